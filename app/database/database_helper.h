@@ -1,0 +1,183 @@
+#pragma once
+
+#include <QString>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "models/account_item.h"
+#include "models/clock.h"
+#include "models/company_settings.h"
+#include "models/contact_record.h"
+#include "models/invoice_record.h"
+#include "models/journal_entry.h"
+#include "models/row.h"
+
+namespace SQLite {
+class Database;
+}
+
+namespace kassolto {
+
+// The single storage object over the SQLite file. Each operation runs to completion on the
+// calling thread and returns fresh records or throws (StateError for refusals, DatabaseError
+// for SQLite failures, FileSystemError, TypeError). One connection behind one mutex: statements
+// run one at a time in call order. Every public operation that changes data runs in one
+// transaction together with its audit row(s); an operation called from inside another joins the
+// outer transaction.
+class DatabaseHelper {
+public:
+    static constexpr int kSchemaVersion = 5;
+    static constexpr const char* kFolderName = "Kassolto";
+    static constexpr const char* kDatabaseFileName = "kassolto.db";
+    static constexpr const char* kArchiveFolderName = "belegarchiv";
+
+    // The process-wide object. Its data root is QStandardPaths::AppDataLocation (organisation
+    // and application name set by the entry point) unless setInstanceDataRoot() named another.
+    static DatabaseHelper& instance();
+    // Before the first instance() call only (tests, tools).
+    static void setInstanceDataRoot(const QString& appDataRoot);
+
+    // A helper whose product folder is <appDataRoot>/Kassolto. Opens nothing yet.
+    explicit DatabaseHelper(QString appDataRoot, std::shared_ptr<Clock> clock = systemClock());
+    ~DatabaseHelper();
+    DatabaseHelper(const DatabaseHelper&) = delete;
+    DatabaseHelper& operator=(const DatabaseHelper&) = delete;
+
+    void setClock(std::shared_ptr<Clock> clock);
+    const Clock& clock() const { return *m_clock; }
+
+    // --- file, schema, migrations ---
+    // The open handle; opens (creating or migrating the file) on first use. A failed open
+    // throws and leaves no handle, so the next call tries again.
+    SQLite::Database& database();
+    QString getAppDataDirectoryPath();  // created when missing
+    QString getDatabaseFilePath();
+
+    // --- audit log ---
+    void writeAuditLog(const QString& action, const QString& details, const QString& recordId,
+                       const QString& tableName, SQLite::Database* executor = nullptr);
+    // Hex SHA-256 of timestamp|table|record|action|details; the verification recomputes it.
+    static QString auditEntryHash(const QString& timestamp, const QString& tableName,
+                                  const QString& recordId, const QString& action,
+                                  const QString& details);
+
+    // --- charts of accounts ---
+    // Repairs UTF-8 text once read as Windows-1252 (the twelve encoding repairs). Safe on any
+    // text, custom account names included.
+    static QString fixUmlautEncoding(const QString& text);
+    // fixUmlautEncoding plus the eight repairs of words that lost a letter; only for the
+    // names and EÜR lines of seeded accounts.
+    static QString repairSeededAccountText(const QString& text);
+    static bool isSeededAccount(const QString& chartCode, const QString& accountNumber);
+
+    // --- journal store ---
+    std::vector<JournalEntry> getJournalEntries();
+    QString getNextBookingDocNumber(int year);
+    qint64 insertJournalEntry(const JournalEntry& entry);
+    void updateUnlockedJournalEntry(const JournalEntry& entry);
+    void deleteUnlockedJournalEntry(qint64 id);
+    void lockJournalEntry(qint64 id);
+    int lockJournalEntriesUntil(const QString& channel, const QString& cutOffDate, int year);
+    qint64 reverseLockedJournalEntry(qint64 id);
+    void attachDocumentToJournalEntry(qint64 documentId, qint64 bookingId);
+
+    // --- master data ---
+    CompanySettings getCompanySettings();
+    void saveCompanySettings(const CompanySettings& settings);
+    std::vector<AccountItem> getAccounts(const QString& chartCode);
+    void insertCustomAccount(const QString& accountNumber, const QString& accountType,
+                             const QString& chartCode, const QString& euerLine,
+                             const QString& name, double taxRate, const QString& taxCase);
+    std::vector<ContactRecord> getContacts();
+    qint64 insertContact(const ContactRecord& record);
+    void updateContact(const ContactRecord& record);
+    void deleteContact(qint64 id);
+    QString getNextContactNumber(const QString& contactType);
+    std::vector<InvoiceRecord> getInvoices();
+
+    // --- receipt archive ---
+    qint64 archiveReceiptFile(const QString& sourcePath,
+                              const QString& docType = QStringLiteral("RECEIPT"),
+                              const QString& einvoiceFormat = QStringLiteral("NONE"),
+                              const QString& einvoiceXml = QString());
+    std::optional<QString> getDocumentFilePath(qint64 documentId);
+
+    // --- helpers shared by the storage files ---
+    // Runs fn under the lock inside a transaction (a savepoint when one is open already);
+    // commits when fn returns, rolls back when it throws. SQLite failures leave as DatabaseError.
+    template <typename Fn>
+    auto write(Fn&& fn) -> decltype(fn(std::declval<SQLite::Database&>()));
+    // Runs fn under the lock without a transaction; SQLite failures leave as DatabaseError.
+    template <typename Fn>
+    auto read(Fn&& fn) -> decltype(fn(std::declval<SQLite::Database&>()));
+
+    // An audit row that must survive the rollback of the operation that wrote it (a refused
+    // booking): written now, and written again after the outermost transaction rolled back.
+    void writeLastingAuditLog(const QString& action, const QString& details,
+                              const QString& recordId, const QString& tableName);
+
+private:
+    struct AuditRow {
+        QString action, details, recordId, tableName;
+    };
+    class WriteScope;
+
+    std::unique_ptr<SQLite::Database> initDatabase();
+    void onCreate(SQLite::Database& db, int version);
+    void onUpgrade(SQLite::Database& db, int oldVersion, int newVersion);
+    void createV3Tables(SQLite::Database& db);
+    void seedInitialData(SQLite::Database& db);
+    void seedFullChartOfAccounts(SQLite::Database& db);
+    void repairBrokenUmlautsInAccounts(SQLite::Database& db);
+
+    void beginWrite();
+    void commitWrite();
+    void rollbackWrite() noexcept;
+    [[noreturn]] static void rethrowAsDatabaseError();
+
+    QString m_appDataRoot;
+    std::shared_ptr<Clock> m_clock;
+    std::unique_ptr<SQLite::Database> m_database;
+    std::recursive_mutex m_mutex;
+    int m_writeDepth = 0;
+    std::vector<AuditRow> m_lastingAuditRows;
+};
+
+template <typename Fn>
+auto DatabaseHelper::read(Fn&& fn) -> decltype(fn(std::declval<SQLite::Database&>())) {
+    std::lock_guard lock(m_mutex);
+    try {
+        return fn(database());
+    } catch (const std::exception&) {
+        rethrowAsDatabaseError();
+    }
+}
+
+template <typename Fn>
+auto DatabaseHelper::write(Fn&& fn) -> decltype(fn(std::declval<SQLite::Database&>())) {
+    std::lock_guard lock(m_mutex);
+    try {
+        SQLite::Database& db = database();
+        beginWrite();
+        try {
+            if constexpr (std::is_void_v<decltype(fn(db))>) {
+                fn(db);
+                commitWrite();
+            } else {
+                auto result = fn(db);
+                commitWrite();
+                return result;
+            }
+        } catch (...) {
+            rollbackWrite();
+            throw;
+        }
+    } catch (const std::exception&) {
+        rethrowAsDatabaseError();
+    }
+}
+
+}  // namespace kassolto

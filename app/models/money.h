@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace kassolto {
+
+// Amounts are double euros, rounded to cents after each step. Qt's 'f' formatting rounds the
+// exact binary value and exact halves away from zero (0.125 -> 0.13, 2.675 -> 2.67).
+namespace money {
+
+inline constexpr double kTolerance = 0.005;
+inline constexpr double kWideTolerance = 0.009;
+
+double roundCents(double value);
+
+// "1234.50", "-3.10": audit details.
+QString pointAmount(double value);
+
+// "1234,50", "-3,10": files (DATEV, CSV, ELSTER, reports), no grouping.
+QString commaAmount(double value);
+
+// Reads "1234,56", "1.234,56", "1234.56" as typed by a user; nothing for empty, inf, nan or junk.
+std::optional<double> parseUserAmount(const QString& text);
+
+}  // namespace money
+}  // namespace kassolto

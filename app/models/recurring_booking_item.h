@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+#include "models/row.h"
+
+namespace kassolto {
+
+// A recurring booking template (table recurring_bookings).
+struct RecurringBookingItem {
+    std::optional<qint64> id;
+    QString title;
+    QString interval = QStringLiteral("MONTHLY");
+    QString nextDueDate;
+    QString accountChannel = QStringLiteral("BANK");
+    bool isIncome = false;
+    QString counterAccount = QStringLiteral("4930");
+    double netAmount = 0.0;
+    double taxRate = 19.0;
+    double grossAmount = 0.0;
+    bool isActive = true;
+
+    static RecurringBookingItem fromMap(const Row& row);
+    Row toMap() const;
+    bool operator==(const RecurringBookingItem&) const = default;
+};
+
+}  // namespace kassolto

@@ -1,0 +1,6 @@
+#!/usr/bin/env bash
+# Builds Kassolto (installing what it needs) and starts it.
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+install_packages
+configure_and_build -DKASSOLTO_BUILD_TESTS=OFF -DKASSOLTO_BUILD_BENCH=OFF
+exec "$BUILD_DIR/app/kassolto"
