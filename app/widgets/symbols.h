@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QPixmap>
+
+namespace kassolto {
+
+// The program's symbols, drawn with QPainter so they look the same on every platform and need
+// no icon font. Outlined is the default form; filled is the form of a selected item.
+enum class Symbol {
+    Dashboard,
+    LongReceipt,
+    InventoryBox,
+    RequestQuote,
+    People,
+    ImportExport,
+    BarChart,
+    CloudDone,
+    Gear,
+    Refresh,
+    Shield,
+    ChevronRight,
+    Calculator,
+    Clock,
+    CheckCircle,
+    Warning,
+    Lock,
+    LabelOutline,
+    Calendar,
+    Clear,
+    AspectRatio,
+    Close,
+    DragCorner,
+};
+
+QPixmap symbolPixmap(Symbol symbol, const QColor& color, int size, bool filled = false,
+                     qreal devicePixelRatio = 1.0);
+QIcon symbolIcon(Symbol symbol, const QColor& color, int size, bool filled = false);
+
+}  // namespace kassolto
