@@ -122,6 +122,7 @@ public:
 private:
     struct AuditRow {
         QString action, details, recordId, tableName;
+        int depth = 0;  // write depth it was written at; a savepoint rollback below it undoes it
     };
     class WriteScope;
 

@@ -1,0 +1,427 @@
+#include "database/database_helper.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QStandardPaths>
+#include <utility>
+
+#include "models/errors.h"
+
+namespace kassolto {
+
+namespace {
+
+QString& instanceDataRoot() {
+    static QString root;
+    return root;
+}
+
+std::string utf8(const QString& text) { return text.toUtf8().toStdString(); }
+
+const char* const kCreateCompanySettings =
+    "CREATE TABLE company_settings ("
+    "id INTEGER PRIMARY KEY CHECK (id = 1), "
+    "company_name TEXT NOT NULL, "
+    "owner_name TEXT NOT NULL DEFAULT '', "
+    "street TEXT NOT NULL DEFAULT '', "
+    "zip_code TEXT NOT NULL DEFAULT '', "
+    "city TEXT NOT NULL DEFAULT '', "
+    "country TEXT NOT NULL DEFAULT 'DE', "
+    "tax_number TEXT NOT NULL DEFAULT '', "
+    "vat_id TEXT NOT NULL DEFAULT '', "
+    "leitweg_id TEXT NOT NULL DEFAULT '', "
+    "iban TEXT NOT NULL DEFAULT '', "
+    "bic TEXT NOT NULL DEFAULT '', "
+    "chart_of_accounts TEXT NOT NULL DEFAULT 'SKR03', "
+    "accounting_method TEXT NOT NULL DEFAULT 'EUR', "
+    "tax_mode TEXT NOT NULL DEFAULT 'REGEL', "
+    "locked_until_date TEXT NOT NULL DEFAULT ''"
+    ")";
+
+const char* const kCreateAccounts =
+    "CREATE TABLE accounts ("
+    "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+    "chart_code TEXT NOT NULL, "
+    "account_number TEXT NOT NULL, "
+    "name TEXT NOT NULL, "
+    "account_type TEXT NOT NULL, "
+    "default_tax_rate REAL NOT NULL DEFAULT 0.0, "
+    "tax_case TEXT NOT NULL DEFAULT 'EXEMPT', "
+    "ustva_code TEXT NOT NULL DEFAULT '', "
+    "euer_line TEXT NOT NULL DEFAULT '', "
+    "is_active INTEGER NOT NULL DEFAULT 1, "
+    "UNIQUE(chart_code, account_number)"
+    ")";
+
+const char* const kCreateContacts =
+    "CREATE TABLE contacts ("
+    "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+    "contact_type TEXT NOT NULL, "
+    "contact_number TEXT NOT NULL UNIQUE, "
+    "company_name TEXT NOT NULL DEFAULT '', "
+    "first_name TEXT NOT NULL DEFAULT '', "
+    "last_name TEXT NOT NULL DEFAULT '', "
+    "name TEXT NOT NULL, "
+    "street TEXT NOT NULL DEFAULT '', "
+    "zip_code TEXT NOT NULL DEFAULT '', "
+    "city TEXT NOT NULL DEFAULT '', "
+    "country TEXT NOT NULL DEFAULT 'DE', "
+    "email TEXT NOT NULL DEFAULT '', "
+    "vat_id TEXT NOT NULL DEFAULT '', "
+    "tax_number TEXT NOT NULL DEFAULT '', "
+    "leitweg_id TEXT NOT NULL DEFAULT '', "
+    "payment_term_days INTEGER NOT NULL DEFAULT 14, "
+    "iban TEXT NOT NULL DEFAULT ''"
+    ")";
+
+const char* const kCreateDocuments =
+    "CREATE TABLE documents ("
+    "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+    "file_path TEXT NOT NULL, "
+    "file_name TEXT NOT NULL, "
+    "mime_type TEXT NOT NULL DEFAULT 'application/pdf', "
+    "sha256_hash TEXT NOT NULL, "
+    "doc_type TEXT NOT NULL DEFAULT 'RECEIPT', "
+    "einvoice_format TEXT NOT NULL DEFAULT 'NONE', "
+    "einvoice_xml TEXT NOT NULL DEFAULT '', "
+    "einvoice_json TEXT NOT NULL DEFAULT '', "
+    "is_locked INTEGER NOT NULL DEFAULT 0, "
+    "created_at TEXT NOT NULL"
+    ")";
+
+const char* const kCreateInvoices =
+    "CREATE TABLE invoices ("
+    "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+    "doc_type TEXT NOT NULL, "
+    "invoice_number TEXT NOT NULL UNIQUE, "
+    "contact_id INTEGER NOT NULL, "
+    "issue_date TEXT NOT NULL, "
+    "due_date TEXT NOT NULL, "
+    "status TEXT NOT NULL DEFAULT 'OPEN', "
+    "net_amount REAL NOT NULL DEFAULT 0.0, "
+    "tax_amount REAL NOT NULL DEFAULT 0.0, "
+    "gross_amount REAL NOT NULL DEFAULT 0.0, "
+    "paid_amount REAL NOT NULL DEFAULT 0.0, "
+    "leitweg_id TEXT NOT NULL DEFAULT '', "
+    "payment_terms TEXT NOT NULL DEFAULT '', "
+    "einvoice_format TEXT NOT NULL DEFAULT 'NONE', "
+    "einvoice_xml TEXT NOT NULL DEFAULT '', "
+    "FOREIGN KEY (contact_id) REFERENCES contacts (id)"
+    ")";
+
+const char* const kCreateInvoiceItems =
+    "CREATE TABLE invoice_items ("
+    "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+    "invoice_id INTEGER NOT NULL, "
+    "position_no INTEGER NOT NULL, "
+    "description TEXT NOT NULL, "
+    "quantity REAL NOT NULL DEFAULT 1.0, "
+    "unit TEXT NOT NULL DEFAULT 'Stk.', "
+    "unit_price_net REAL NOT NULL DEFAULT 0.0, "
+    "tax_rate REAL NOT NULL DEFAULT 19.0, "
+    "line_net REAL NOT NULL DEFAULT 0.0, "
+    "line_tax REAL NOT NULL DEFAULT 0.0, "
+    "line_gross REAL NOT NULL DEFAULT 0.0, "
+    "FOREIGN KEY (invoice_id) REFERENCES invoices (id) ON DELETE CASCADE"
+    ")";
+
+const char* const kCreateJournalEntries =
+    "CREATE TABLE journal_entries ("
+    "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+    "doc_number TEXT NOT NULL, "
+    "booking_date TEXT NOT NULL, "
+    "document_date TEXT NOT NULL, "
+    "account_channel TEXT NOT NULL DEFAULT 'GENERAL', "
+    "debit_account TEXT NOT NULL, "
+    "credit_account TEXT NOT NULL, "
+    "net_amount REAL NOT NULL, "
+    "tax_amount REAL NOT NULL, "
+    "gross_amount REAL NOT NULL, "
+    "tax_rate REAL NOT NULL DEFAULT 0.0, "
+    "tax_case TEXT NOT NULL DEFAULT 'EXEMPT', "
+    "description TEXT NOT NULL, "
+    "contact_id INTEGER, "
+    "invoice_id INTEGER, "
+    "document_id INTEGER, "
+    "is_locked INTEGER NOT NULL DEFAULT 0, "
+    "reversal_of_id INTEGER, "
+    "created_at TEXT NOT NULL, "
+    "FOREIGN KEY (contact_id) REFERENCES contacts (id), "
+    "FOREIGN KEY (invoice_id) REFERENCES invoices (id), "
+    "FOREIGN KEY (document_id) REFERENCES documents (id), "
+    "FOREIGN KEY (reversal_of_id) REFERENCES journal_entries (id)"
+    ")";
+
+const char* const kCreateAssets =
+    "CREATE TABLE IF NOT EXISTS assets ("
+    "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+    "asset_number TEXT NOT NULL UNIQUE, "
+    "name TEXT NOT NULL, "
+    "category TEXT NOT NULL DEFAULT 'EDV', "
+    "purchase_date TEXT NOT NULL, "
+    "acquisition_net REAL NOT NULL, "
+    "useful_life_years INTEGER NOT NULL DEFAULT 3, "
+    "depreciation_method TEXT NOT NULL DEFAULT 'LINEAR', "
+    "asset_account TEXT NOT NULL DEFAULT '0420', "
+    "depreciation_account TEXT NOT NULL DEFAULT '4830', "
+    "last_booked_year INTEGER NOT NULL DEFAULT 0, "
+    "notes TEXT NOT NULL DEFAULT ''"
+    ")";
+
+const char* const kCreateRecurringBookings =
+    "CREATE TABLE IF NOT EXISTS recurring_bookings ("
+    "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+    "title TEXT NOT NULL, "
+    "interval TEXT NOT NULL DEFAULT 'MONTHLY', "
+    "next_due_date TEXT NOT NULL, "
+    "account_channel TEXT NOT NULL DEFAULT 'BANK', "
+    "is_income INTEGER NOT NULL DEFAULT 0, "
+    "counter_account TEXT NOT NULL, "
+    "net_amount REAL NOT NULL, "
+    "tax_rate REAL NOT NULL DEFAULT 19.0, "
+    "gross_amount REAL NOT NULL, "
+    "is_active INTEGER NOT NULL DEFAULT 1"
+    ")";
+
+const char* const kCreateAuditLog =
+    "CREATE TABLE audit_log ("
+    "id INTEGER PRIMARY KEY AUTOINCREMENT, "
+    "timestamp TEXT NOT NULL, "
+    "table_name TEXT NOT NULL, "
+    "record_id TEXT NOT NULL, "
+    "action TEXT NOT NULL, "
+    "details TEXT NOT NULL, "
+    "entry_hash TEXT NOT NULL"
+    ")";
+
+std::string savepointName(int depth) { return "s" + std::to_string(depth); }
+
+}  // namespace
+
+DatabaseHelper& DatabaseHelper::instance() {
+    static DatabaseHelper helper(instanceDataRoot().isEmpty() ? QStandardPaths::writableLocation(
+                                                                    QStandardPaths::AppDataLocation)
+                                                              : instanceDataRoot());
+    return helper;
+}
+
+void DatabaseHelper::setInstanceDataRoot(const QString& appDataRoot) {
+    instanceDataRoot() = appDataRoot;
+}
+
+DatabaseHelper::DatabaseHelper(QString appDataRoot, std::shared_ptr<Clock> clock)
+    : m_appDataRoot(std::move(appDataRoot)), m_clock(clock ? std::move(clock) : systemClock()) {}
+
+DatabaseHelper::~DatabaseHelper() = default;
+
+void DatabaseHelper::setClock(std::shared_ptr<Clock> clock) {
+    std::lock_guard lock(m_mutex);
+    m_clock = clock ? std::move(clock) : systemClock();
+}
+
+SQLite::Database& DatabaseHelper::database() {
+    std::lock_guard lock(m_mutex);
+    if (!m_database) {
+        try {
+            m_database = initDatabase();
+        } catch (const std::exception&) {
+            rethrowAsDatabaseError();
+        }
+    }
+    return *m_database;
+}
+
+QString DatabaseHelper::getAppDataDirectoryPath() {
+    const QString path = QDir(m_appDataRoot).filePath(QString::fromLatin1(kFolderName));
+    if (!QDir().mkpath(path)) {
+        throw FileSystemError(QStringLiteral("Creation failed"), path);
+    }
+    return path;
+}
+
+QString DatabaseHelper::getDatabaseFilePath() {
+    return QDir(getAppDataDirectoryPath()).filePath(QString::fromLatin1(kDatabaseFileName));
+}
+
+std::unique_ptr<SQLite::Database> DatabaseHelper::initDatabase() {
+    // Proves the SQLite library answers before the real file is touched.
+    { SQLite::Database probe(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE); }
+
+    const QString path = getDatabaseFilePath();
+    auto db = std::make_unique<SQLite::Database>(utf8(path),
+                                                 SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    db->exec("PRAGMA foreign_keys = ON");
+    db->exec("PRAGMA journal_mode = WAL");
+
+    const int version = db->execAndGet("PRAGMA user_version").getInt();
+    if (version == kSchemaVersion) return db;
+
+    // Creation or migration and the new version stand or fall together.
+    db->exec("BEGIN IMMEDIATE");
+    try {
+        if (version == 0) {
+            onCreate(*db, kSchemaVersion);
+        } else if (version < kSchemaVersion) {
+            onUpgrade(*db, version, kSchemaVersion);
+        }
+        db->exec("PRAGMA user_version = " + std::to_string(kSchemaVersion));
+        db->exec("COMMIT");
+    } catch (...) {
+        db->tryExec("ROLLBACK");
+        throw;  // db closes on the way out, so no half-opened handle survives
+    }
+    return db;
+}
+
+void DatabaseHelper::onCreate(SQLite::Database& db, int /*version*/) {
+    db.exec(kCreateCompanySettings);
+    db.exec(kCreateAccounts);
+    db.exec(kCreateContacts);
+    db.exec(kCreateDocuments);
+    db.exec(kCreateInvoices);
+    db.exec(kCreateInvoiceItems);
+    db.exec(kCreateJournalEntries);
+    createV3Tables(db);
+    db.exec(kCreateAuditLog);
+    seedInitialData(db);
+}
+
+void DatabaseHelper::onUpgrade(SQLite::Database& db, int oldVersion, int /*newVersion*/) {
+    if (oldVersion < 2) {
+        db.exec("ALTER TABLE contacts ADD COLUMN company_name TEXT NOT NULL DEFAULT ''");
+        db.exec("ALTER TABLE contacts ADD COLUMN first_name TEXT NOT NULL DEFAULT ''");
+        db.exec("ALTER TABLE contacts ADD COLUMN last_name TEXT NOT NULL DEFAULT ''");
+        db.exec("UPDATE contacts SET company_name = name WHERE company_name = ''");
+    }
+    if (oldVersion < 3) {
+        createV3Tables(db);
+    }
+    if (oldVersion < 4) {
+        seedFullChartOfAccounts(db);
+        repairBrokenUmlautsInAccounts(db);
+    }
+}
+
+void DatabaseHelper::createV3Tables(SQLite::Database& db) {
+    db.exec(kCreateAssets);
+    db.exec(kCreateRecurringBookings);
+}
+
+void DatabaseHelper::seedInitialData(SQLite::Database& db) {
+    SQLite::Statement insert(
+        db,
+        "INSERT INTO company_settings (id, company_name, owner_name, street, zip_code, city, "
+        "country, tax_number, vat_id, leitweg_id, iban, bic, chart_of_accounts, "
+        "accounting_method, tax_mode, locked_until_date) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    const char* const values[] = {"Veltrano Musterbetrieb",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "DE",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "",
+                                  "SKR03",
+                                  "EUR",
+                                  "REGEL",
+                                  ""};
+    insert.bind(1, static_cast<int64_t>(1));
+    int index = 2;
+    for (const char* value : values) insert.bind(index++, value);
+    insert.exec();
+
+    seedFullChartOfAccounts(db);
+
+    // The open has not stored its handle yet, so the row goes through the creation's db.
+    writeAuditLog(QStringLiteral("CREATE_SCHEMA"),
+                  QStringLiteral("Lokale SQLite-Datenbank für Kassolto initialisiert."),
+                  QStringLiteral("init"), QStringLiteral("database"), &db);
+}
+
+void DatabaseHelper::beginWrite() {
+    SQLite::Database& db = database();
+    if (m_writeDepth == 0) {
+        db.exec("BEGIN IMMEDIATE");
+    } else {
+        db.exec("SAVEPOINT " + savepointName(m_writeDepth));
+    }
+    ++m_writeDepth;
+}
+
+void DatabaseHelper::commitWrite() {
+    SQLite::Database& db = *m_database;
+    if (m_writeDepth == 1) {
+        db.exec("COMMIT");
+        m_writeDepth = 0;
+        m_lastingAuditRows.clear();
+    } else {
+        db.exec("RELEASE " + savepointName(m_writeDepth - 1));
+        --m_writeDepth;
+    }
+}
+
+void DatabaseHelper::rollbackWrite() noexcept {
+    if (m_writeDepth <= 0 || !m_database) return;
+    SQLite::Database& db = *m_database;
+    if (m_writeDepth > 1) {
+        const std::string name = savepointName(m_writeDepth - 1);
+        db.tryExec(("ROLLBACK TO " + name + "; RELEASE " + name).c_str());
+        --m_writeDepth;
+        // Lasting rows written inside the savepoint are gone now; put them back at this level
+        // so they stay if the outer transaction commits.
+        for (AuditRow& row : m_lastingAuditRows) {
+            if (row.depth <= m_writeDepth) continue;
+            try {
+                writeAuditLog(row.action, row.details, row.recordId, row.tableName, &db);
+                row.depth = m_writeDepth;
+            } catch (...) {
+                // Nothing to report from here; the outermost rollback tries again.
+            }
+        }
+        return;
+    }
+
+    db.tryExec("ROLLBACK");
+    m_writeDepth = 0;
+    std::vector<AuditRow> lasting = std::exchange(m_lastingAuditRows, {});
+    if (lasting.empty()) return;
+    // The operation is undone, but its refusal rows must stay: write them on their own.
+    if (db.tryExec("BEGIN IMMEDIATE") != SQLITE_OK) return;
+    try {
+        for (const AuditRow& row : lasting) {
+            writeAuditLog(row.action, row.details, row.recordId, row.tableName, &db);
+        }
+        db.exec("COMMIT");
+    } catch (...) {
+        db.tryExec("ROLLBACK");
+    }
+}
+
+void DatabaseHelper::writeLastingAuditLog(const QString& action, const QString& details,
+                                          const QString& recordId, const QString& tableName) {
+    std::lock_guard lock(m_mutex);
+    writeAuditLog(action, details, recordId, tableName);
+    if (m_writeDepth > 0) {
+        m_lastingAuditRows.push_back({action, details, recordId, tableName, m_writeDepth});
+    }
+}
+
+void DatabaseHelper::rethrowAsDatabaseError() {
+    try {
+        throw;
+    } catch (const KassoltoError&) {
+        throw;
+    } catch (const SQLite::Exception& e) {
+        throw DatabaseError(QString::fromUtf8(e.what()), e.getErrorCode());
+    } catch (const std::exception& e) {
+        throw DatabaseError(QString::fromUtf8(e.what()), -1);
+    }
+}
+
+}  // namespace kassolto
