@@ -1,0 +1,204 @@
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <QStringList>
+
+#include "database/database_helper.h"
+#include "database/sql_util.h"
+#include "models/errors.h"
+#include "models/money.h"
+
+namespace kassolto {
+
+namespace {
+
+const char* const kTable = "journal_entries";
+const QString kTableName = QStringLiteral("journal_entries");
+
+std::vector<QVariant> args(std::initializer_list<QVariant> values) { return values; }
+
+QVariant idValue(qint64 id) { return QVariant::fromValue<qint64>(id); }
+
+}  // namespace
+
+std::vector<JournalEntry> DatabaseHelper::getJournalEntries() {
+    return read([](SQLite::Database& db) {
+        std::vector<JournalEntry> entries;
+        for (const Row& row : sql::queryRows(
+                 db, "SELECT * FROM journal_entries ORDER BY booking_date DESC, id DESC")) {
+            entries.push_back(JournalEntry::fromMap(row));
+        }
+        return entries;
+    });
+}
+
+QString DatabaseHelper::getNextBookingDocNumber(int year) {
+    return read([year](SQLite::Database& db) {
+        const QString prefix = QStringLiteral("BU-%1-").arg(year);
+        const qint64 highest = sql::highestRunningNumber(
+            db, "SELECT doc_number FROM journal_entries WHERE doc_number LIKE ?", prefix, 0);
+        return prefix + QString::number(highest + 1).rightJustified(4, QLatin1Char('0'));
+    });
+}
+
+qint64 DatabaseHelper::insertJournalEntry(const JournalEntry& entry) {
+    return write([&](SQLite::Database& db) {
+        const QString lockedUntil = getCompanySettings().lockedUntilDate;
+        // ISO dates compare as text; an empty booking date sorts first and is refused too.
+        if (!lockedUntil.isEmpty() && entry.bookingDate <= lockedUntil) {
+            // The refusal must stay on record even though everything else is rolled back.
+            writeLastingAuditLog(
+                QStringLiteral("BLOCKED_LOCKED_PERIOD"),
+                QStringLiteral("Buchungsversuch in festgeschriebenem Zeitraum bis %1.")
+                    .arg(lockedUntil),
+                entry.docNumber, kTableName);
+            throw StateError(
+                QStringLiteral("GoBD-Sperre: Buchungsdatum (%1) liegt im festgeschriebenen "
+                               "Zeitraum bis %2.")
+                    .arg(entry.bookingDate, lockedUntil));
+        }
+
+        const qint64 id = sql::insertRow(db, kTable, entry.toMap());
+        writeAuditLog(QStringLiteral("INSERT"),
+                      QStringLiteral("Beleg %1: Soll %2 an Haben %3, Brutto %4 EUR (%5).")
+                          .arg(entry.docNumber, entry.debitAccount, entry.creditAccount,
+                               money::pointAmount(entry.grossAmount), entry.description),
+                      QString::number(id), kTableName);
+        return id;
+    });
+}
+
+void DatabaseHelper::updateUnlockedJournalEntry(const JournalEntry& entry) {
+    if (!entry.id) return;
+    const qint64 id = *entry.id;
+    write([&](SQLite::Database& db) {
+        const std::optional<Row> stored =
+            sql::queryFirst(db, "SELECT doc_number, is_locked FROM journal_entries WHERE id = ?",
+                            args({idValue(id)}));
+        if (!stored) return;
+        if (rowread::flag(*stored, u"is_locked", false)) {
+            throw StateError(QStringLiteral("GoBD-Sperre: Buchung %1 ist festgeschrieben und darf "
+                                            "nur noch per Storno korrigiert werden.")
+                                 .arg(rowread::text(*stored, u"doc_number")));
+        }
+        sql::updateRowById(db, kTable, entry.toMap(), id);
+        writeAuditLog(
+            QStringLiteral("UPDATE"),
+            QStringLiteral("Offene Buchung %1 bearbeitet: Soll %2 / Haben %3, Brutto %4 EUR.")
+                .arg(entry.docNumber, entry.debitAccount, entry.creditAccount,
+                     money::pointAmount(entry.grossAmount)),
+            QString::number(id), kTableName);
+    });
+}
+
+void DatabaseHelper::deleteUnlockedJournalEntry(qint64 id) {
+    write([&](SQLite::Database& db) {
+        const std::optional<Row> stored =
+            sql::queryFirst(db, "SELECT doc_number, is_locked FROM journal_entries WHERE id = ?",
+                            args({idValue(id)}));
+        if (!stored) return;
+        const QString docNumber = rowread::text(*stored, u"doc_number");
+        if (rowread::flag(*stored, u"is_locked", false)) {
+            throw StateError(QStringLiteral("GoBD-Sperre: Buchung %1 ist festgeschrieben und darf "
+                                            "nicht gelöscht werden.")
+                                 .arg(docNumber));
+        }
+        sql::execute(db, "DELETE FROM journal_entries WHERE id = ?", args({idValue(id)}));
+        writeAuditLog(
+            QStringLiteral("DELETE"),
+            QStringLiteral("Noch nicht festgeschriebener Entwurf %1 gelöscht.").arg(docNumber),
+            QString::number(id), kTableName);
+    });
+}
+
+void DatabaseHelper::lockJournalEntry(qint64 id) {
+    write([&](SQLite::Database& db) {
+        sql::execute(db, "UPDATE journal_entries SET is_locked = 1 WHERE id = ?",
+                     args({idValue(id)}));
+        writeAuditLog(QStringLiteral("LOCK"),
+                      QStringLiteral("Buchungssatz GoBD-konform festgeschrieben."),
+                      QString::number(id), kTableName);
+    });
+}
+
+int DatabaseHelper::lockJournalEntriesUntil(const QString& channel, const QString& cutOffDate,
+                                            int year) {
+    return write([&](SQLite::Database& db) {
+        QStringList terms = {QStringLiteral("is_locked = 0"), QStringLiteral("booking_date LIKE ?"),
+                             QStringLiteral("booking_date <= ?")};
+        std::vector<QVariant> params = {QStringLiteral("%1-%").arg(year), cutOffDate};
+        if (channel != QLatin1String("ALL")) {
+            terms.append(QStringLiteral("account_channel = ?"));
+            params.emplace_back(channel);
+        }
+        const std::string statement = "UPDATE journal_entries SET is_locked = 1 WHERE " +
+                                      sql::utf8(terms.join(QLatin1String(" AND ")));
+        const int count = sql::execute(db, statement.c_str(), params);
+        writeAuditLog(QStringLiteral("BATCH_LOCK"),
+                      QStringLiteral("%1 Buchung(en) im Jahr %2 bis %3 GoBD-festgeschrieben.")
+                          .arg(QString::number(count), QString::number(year), cutOffDate),
+                      QStringLiteral("%1/%2").arg(QString::number(year), cutOffDate), kTableName);
+        return count;
+    });
+}
+
+qint64 DatabaseHelper::reverseLockedJournalEntry(qint64 id) {
+    return write([&](SQLite::Database& db) {
+        const std::optional<Row> stored =
+            sql::queryFirst(db, "SELECT * FROM journal_entries WHERE id = ?", args({idValue(id)}));
+        if (!stored) {
+            throw StateError(QStringLiteral("Buchungssatz #%1 nicht gefunden.").arg(id));
+        }
+        const JournalEntry original = JournalEntry::fromMap(*stored);
+
+        // Numbered in the year of the reversed booking, even when reversed in a later year.
+        bool ok = false;
+        int year = original.bookingDate.section(QLatin1Char('-'), 0, 0).toInt(&ok, 10);
+        if (!ok) year = m_clock->currentYear();
+
+        // A Generalumkehr: same accounts, negated amounts, so each account's balance cancels.
+        // 0.0 - x keeps a zero amount at +0.0.
+        JournalEntry reversal;
+        reversal.docNumber = getNextBookingDocNumber(year);
+        reversal.bookingDate = m_clock->today();
+        reversal.documentDate = original.documentDate;
+        reversal.accountChannel = original.accountChannel;
+        reversal.debitAccount = original.debitAccount;
+        reversal.creditAccount = original.creditAccount;
+        reversal.netAmount = 0.0 - original.netAmount;
+        reversal.taxAmount = 0.0 - original.taxAmount;
+        reversal.grossAmount = 0.0 - original.grossAmount;
+        reversal.taxRate = original.taxRate;
+        reversal.taxCase = original.taxCase;
+        reversal.description =
+            QStringLiteral("STORNO zu %1: %2").arg(original.docNumber, original.description);
+        reversal.contactId = original.contactId;
+        reversal.invoiceId = original.invoiceId;
+        reversal.documentId = original.documentId;
+        reversal.isLocked = true;
+        reversal.reversalOfId = original.id;
+        reversal.createdAt = m_clock->timestamp();
+
+        // Directly, not through insertJournalEntry: a reversal may fall into a closed period.
+        const qint64 newId = sql::insertRow(db, kTable, reversal.toMap());
+        writeAuditLog(QStringLiteral("REVERSE"),
+                      QStringLiteral("GoBD-Generalumkehr (%1) zu Beleg %2 über %3 EUR erzeugt.")
+                          .arg(reversal.docNumber, original.docNumber,
+                               money::pointAmount(original.grossAmount)),
+                      QString::number(newId), kTableName);
+        return newId;
+    });
+}
+
+void DatabaseHelper::attachDocumentToJournalEntry(qint64 documentId, qint64 bookingId) {
+    write([&](SQLite::Database& db) {
+        // Locked bookings may still receive their receipt.
+        sql::execute(db, "UPDATE journal_entries SET document_id = ? WHERE id = ?",
+                     args({idValue(documentId), idValue(bookingId)}));
+        writeAuditLog(QStringLiteral("ATTACH_DOCUMENT"),
+                      QStringLiteral("Digitaler Beleg #%1 mit Buchung #%2 verknüpft.")
+                          .arg(QString::number(documentId), QString::number(bookingId)),
+                      QString::number(bookingId), kTableName);
+    });
+}
+
+}  // namespace kassolto

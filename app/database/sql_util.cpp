@@ -1,0 +1,189 @@
+#include "database/sql_util.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <sqlite3.h>
+
+#include <QByteArray>
+#include <QMetaType>
+#include <limits>
+#include <stdexcept>
+
+namespace kassolto::sql {
+
+namespace {
+
+bool isIdentifier(QStringView name) {
+    if (name.isEmpty()) return false;
+    for (QChar c : name) {
+        const bool ok = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+                        (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('_');
+        if (!ok) return false;
+    }
+    return true;
+}
+
+std::string identifier(QStringView name) {
+    if (!isIdentifier(name)) {
+        throw std::invalid_argument("invalid SQL identifier: " + name.toString().toStdString());
+    }
+    return name.toString().toStdString();
+}
+
+std::string tableIdentifier(const char* table) { return identifier(QString::fromLatin1(table)); }
+
+}  // namespace
+
+std::string utf8(const QString& text) { return text.toUtf8().toStdString(); }
+
+void bindValue(SQLite::Statement& statement, int index, const QVariant& value) {
+    if (!value.isValid() || value.isNull()) {
+        statement.bind(index);
+        return;
+    }
+    switch (value.typeId()) {
+        case QMetaType::Bool:
+            statement.bind(index, static_cast<int64_t>(value.toBool() ? 1 : 0));
+            return;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::LongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+            statement.bind(index, static_cast<int64_t>(value.toLongLong()));
+            return;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            statement.bind(index, value.toDouble());
+            return;
+        case QMetaType::QString:
+            statement.bind(index, utf8(value.toString()));
+            return;
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = value.toByteArray();
+            statement.bind(index, bytes.constData(), static_cast<int>(bytes.size()));
+            return;
+        }
+        default:
+            throw std::invalid_argument(std::string("unsupported SQL value type: ") +
+                                        value.typeName());
+    }
+}
+
+int bindValues(SQLite::Statement& statement, const std::vector<QVariant>& values, int index) {
+    for (const QVariant& value : values) bindValue(statement, index++, value);
+    return index;
+}
+
+Row currentRow(SQLite::Statement& statement) {
+    Row row;
+    for (int i = 0; i < statement.getColumnCount(); ++i) {
+        const SQLite::Column column = statement.getColumn(i);
+        const QString name = QString::fromUtf8(statement.getColumnName(i));
+        switch (column.getType()) {
+            case SQLITE_INTEGER:
+                row.set(name, QVariant::fromValue<qint64>(column.getInt64()));
+                break;
+            case SQLITE_FLOAT:
+                row.set(name, column.getDouble());
+                break;
+            case SQLITE_TEXT:
+                row.set(name, QString::fromUtf8(column.getText(), column.getBytes()));
+                break;
+            case SQLITE_BLOB:
+                row.set(name,
+                        QByteArray(static_cast<const char*>(column.getBlob()), column.getBytes()));
+                break;
+            default:
+                row.set(name, QVariant());
+                break;
+        }
+    }
+    return row;
+}
+
+std::vector<Row> queryRows(SQLite::Database& db, const char* sql,
+                           const std::vector<QVariant>& params) {
+    SQLite::Statement query(db, sql);
+    bindValues(query, params);
+    std::vector<Row> rows;
+    while (query.executeStep()) rows.push_back(currentRow(query));
+    return rows;
+}
+
+std::optional<Row> queryFirst(SQLite::Database& db, const char* sql,
+                              const std::vector<QVariant>& params) {
+    SQLite::Statement query(db, sql);
+    bindValues(query, params);
+    if (!query.executeStep()) return std::nullopt;
+    return currentRow(query);
+}
+
+int execute(SQLite::Database& db, const char* sql, const std::vector<QVariant>& params) {
+    SQLite::Statement statement(db, sql);
+    bindValues(statement, params);
+    return statement.exec();
+}
+
+std::string insertStatement(const char* table, const Row& row) {
+    std::string columns;
+    std::string placeholders;
+    for (const auto& [name, value] : row.entries()) {
+        if (!columns.empty()) {
+            columns += ", ";
+            placeholders += ", ";
+        }
+        columns += identifier(name);
+        placeholders += '?';
+    }
+    if (columns.empty()) return "INSERT INTO " + tableIdentifier(table) + " DEFAULT VALUES";
+    return "INSERT INTO " + tableIdentifier(table) + " (" + columns + ") VALUES (" + placeholders +
+           ")";
+}
+
+std::string updateByIdStatement(const char* table, const Row& row) {
+    std::string assignments;
+    for (const auto& [name, value] : row.entries()) {
+        if (!assignments.empty()) assignments += ", ";
+        assignments += identifier(name) + " = ?";
+    }
+    if (assignments.empty()) throw std::invalid_argument("update without columns");
+    return "UPDATE " + tableIdentifier(table) + " SET " + assignments + " WHERE id = ?";
+}
+
+qint64 insertRow(SQLite::Database& db, const char* table, const Row& row) {
+    SQLite::Statement insert(db, insertStatement(table, row));
+    int index = 1;
+    for (const auto& [name, value] : row.entries()) bindValue(insert, index++, value);
+    insert.exec();
+    return db.getLastInsertRowid();
+}
+
+int updateRowById(SQLite::Database& db, const char* table, const Row& row, qint64 id) {
+    SQLite::Statement update(db, updateByIdStatement(table, row));
+    int index = 1;
+    for (const auto& [name, value] : row.entries()) bindValue(update, index++, value);
+    update.bind(index, static_cast<int64_t>(id));
+    return update.exec();
+}
+
+qint64 highestRunningNumber(SQLite::Database& db, const char* sql, const QString& prefix,
+                            qint64 start) {
+    SQLite::Statement query(db, sql);
+    query.bind(1, utf8(prefix + QLatin1Char('%')));
+    qint64 highest = start;
+    while (query.executeStep()) {
+        const SQLite::Column column = query.getColumn(0);
+        QString text = column.isNull() ? QString() : QString::fromUtf8(column.getText());
+        // LIKE ignores ASCII case, the prefix removal does not: "bu-2025-0003" reads as 0.
+        const qsizetype at = text.indexOf(prefix);
+        if (at >= 0) text.remove(at, prefix.size());
+        bool ok = false;
+        qint64 value = text.toLongLong(&ok, 10);
+        if (!ok || value == std::numeric_limits<qint64>::max()) value = 0;
+        if (value > highest) highest = value;
+    }
+    return highest;
+}
+
+}  // namespace kassolto::sql
