@@ -1,0 +1,398 @@
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <map>
+
+#include "models/errors.h"
+#include "support/test_support.h"
+
+namespace kassolto::test {
+namespace {
+
+class JournalStoreTest : public StorageTest {
+  protected:
+    static JournalEntry booking(const QString& docNumber, const QString& bookingDate,
+                                double gross = 119.0,
+                                const QString& channel = QStringLiteral("BANK")) {
+        JournalEntry e;
+        e.docNumber = docNumber;
+        e.bookingDate = bookingDate;
+        e.documentDate = bookingDate;
+        e.accountChannel = channel;
+        e.debitAccount = QStringLiteral("4930");
+        e.creditAccount = QStringLiteral("1200");
+        e.grossAmount = gross;
+        e.netAmount = gross / 1.19;
+        e.taxAmount = gross - e.netAmount;
+        e.taxRate = 19.0;
+        e.taxCase = QStringLiteral("STANDARD");
+        e.description = QStringLiteral("Büromaterial");
+        e.createdAt = QStringLiteral("2025-06-15T10:30:00.000");
+        return e;
+    }
+
+    void setLockedUntil(const QString& date) {
+        CompanySettings settings = db().getCompanySettings();
+        settings.lockedUntilDate = date;
+        db().saveCompanySettings(settings);
+    }
+
+    qint64 auditCount() { return scalarInt(QStringLiteral("SELECT COUNT(*) FROM audit_log")); }
+    qint64 journalCount() {
+        return scalarInt(QStringLiteral("SELECT COUNT(*) FROM journal_entries"));
+    }
+    Row lastAudit() {
+        return rows(QStringLiteral("SELECT action, record_id, details, table_name FROM audit_log "
+                                   "ORDER BY id DESC LIMIT 1"))
+            .front();
+    }
+    static QString text(const Row& row, const char* column) {
+        return row.value(QString::fromLatin1(column)).toString();
+    }
+};
+
+TEST_F(JournalStoreTest, NextDocNumberRunsOnFromTheHighestNumberOfTheYear) {
+    struct Case {
+        std::vector<const char*> stored;
+        int year;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {{}, 2025, "BU-2025-0001"},
+        {{"BU-2025-0007", "BU-2025-0012"}, 2025, "BU-2025-0013"},
+        {{"BU-2025-9999"}, 2025, "BU-2025-10000"},
+        {{"BU-2025-ABC"}, 2025, "BU-2025-0001"},
+        {{"BU-2024-0050", "BU-2025-0003", "BU-2026-0900"}, 2025, "BU-2025-0004"},
+        // Lower case matches LIKE but not the prefix, so it reads as 0.
+        {{"bu-2025-0042"}, 2025, "BU-2025-0001"},
+        {{"BU-2025-99999999999999999999"}, 2025, "BU-2025-0001"},  // overflows
+        {{"BU-2025-9223372036854775807"}, 2025, "BU-2025-0001"},   // +1 would overflow
+        {{"BU-2025-9223372036854775806"}, 2025, "BU-2025-9223372036854775807"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        db().database().exec("DELETE FROM journal_entries");
+        for (const char* number : c.stored) {
+            db().insertJournalEntry(
+                booking(QString::fromLatin1(number), QStringLiteral("2025-05-01")));
+        }
+        EXPECT_EQ(db().getNextBookingDocNumber(c.year), QString::fromLatin1(c.expected));
+    }
+}
+
+TEST_F(JournalStoreTest, InsertStoresTheEntryAndWritesItsAuditRow) {
+    const JournalEntry entry =
+        booking(QStringLiteral("BU-2025-0001"), QStringLiteral("2025-05-01"));
+    const qint64 id = db().insertJournalEntry(entry);
+
+    const std::vector<JournalEntry> stored = db().getJournalEntries();
+    ASSERT_EQ(stored.size(), 1u);
+    JournalEntry expected = entry;
+    expected.id = id;
+    EXPECT_EQ(stored.front(), expected);
+
+    const Row audit = lastAudit();
+    EXPECT_EQ(text(audit, "action"), QStringLiteral("INSERT"));
+    EXPECT_EQ(text(audit, "record_id"), QString::number(id));
+    EXPECT_EQ(text(audit, "table_name"), QStringLiteral("journal_entries"));
+    EXPECT_EQ(text(audit, "details"),
+              QStringLiteral("Beleg BU-2025-0001: Soll 4930 an Haben 1200, Brutto 119.00 EUR "
+                             "(Büromaterial)."));
+}
+
+TEST_F(JournalStoreTest, PeriodLockRefusesBookingsOnOrBeforeTheLockDate) {
+    struct Case {
+        const char* lock;
+        const char* bookingDate;
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {"2025-03-31", "2025-03-31", true}, {"2025-03-31", "2025-04-01", false},
+        {"2025-03-31", "2024-12-31", true}, {"2025-03-31", "", true},  // empty sorts first
+        {"", "1999-01-01", false},          {"", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.lock) + " / " + c.bookingDate);
+        setLockedUntil(QString::fromLatin1(c.lock));
+        db().database().exec("DELETE FROM journal_entries");
+        const qint64 auditBefore = auditCount();
+        const JournalEntry entry =
+            booking(QStringLiteral("BU-2025-0005"), QString::fromLatin1(c.bookingDate));
+        if (!c.refused) {
+            db().insertJournalEntry(entry);
+            EXPECT_EQ(journalCount(), 1);
+            EXPECT_EQ(text(lastAudit(), "action"), QStringLiteral("INSERT"));
+            continue;
+        }
+        try {
+            db().insertJournalEntry(entry);
+            ADD_FAILURE() << "not refused";
+        } catch (const StateError& e) {
+            EXPECT_EQ(e.message(),
+                      QStringLiteral("GoBD-Sperre: Buchungsdatum (%1) liegt im festgeschriebenen "
+                                     "Zeitraum bis %2.")
+                          .arg(QString::fromLatin1(c.bookingDate), QString::fromLatin1(c.lock)));
+        }
+        EXPECT_EQ(journalCount(), 0);
+        EXPECT_EQ(auditCount(), auditBefore + 1);
+        const Row audit = lastAudit();
+        EXPECT_EQ(text(audit, "action"), QStringLiteral("BLOCKED_LOCKED_PERIOD"));
+        EXPECT_EQ(text(audit, "record_id"), QStringLiteral("BU-2025-0005"));
+        EXPECT_EQ(text(audit, "details"),
+                  QStringLiteral("Buchungsversuch in festgeschriebenem Zeitraum bis %1.")
+                      .arg(QString::fromLatin1(c.lock)));
+    }
+}
+
+TEST_F(JournalStoreTest, RefusalRowSurvivesTheRollbackOfAnEnclosingOperation) {
+    setLockedUntil(QStringLiteral("2025-03-31"));
+    const qint64 auditBefore = auditCount();
+    EXPECT_THROW(db().write([&](SQLite::Database&) {
+        db().insertJournalEntry(
+            booking(QStringLiteral("BU-2025-0001"), QStringLiteral("2025-04-01")));
+        db().insertJournalEntry(
+            booking(QStringLiteral("BU-2025-0002"), QStringLiteral("2025-03-01")));
+    }),
+                 StateError);
+    EXPECT_EQ(journalCount(), 0);
+    EXPECT_EQ(auditCount(), auditBefore + 1);
+    EXPECT_EQ(text(lastAudit(), "action"), QStringLiteral("BLOCKED_LOCKED_PERIOD"));
+}
+
+TEST_F(JournalStoreTest, FailedAuditInsertLeavesNoChange) {
+    const qint64 openId = db().insertJournalEntry(
+        booking(QStringLiteral("BU-2025-0001"), QStringLiteral("2025-05-01")));
+    const std::vector<JournalEntry> before = db().getJournalEntries();
+    db().database().exec(
+        "CREATE TRIGGER refuse_audit BEFORE INSERT ON audit_log BEGIN "
+        "SELECT RAISE(ABORT, 'audit refused'); END");
+
+    EXPECT_THROW(db().insertJournalEntry(
+                     booking(QStringLiteral("BU-2025-0002"), QStringLiteral("2025-05-02"))),
+                 DatabaseError);
+    JournalEntry changed = before.front();
+    changed.grossAmount = 1.0;
+    EXPECT_THROW(db().updateUnlockedJournalEntry(changed), DatabaseError);
+    EXPECT_THROW(db().lockJournalEntry(openId), DatabaseError);
+    EXPECT_THROW(db().reverseLockedJournalEntry(openId), DatabaseError);
+    EXPECT_THROW(db().deleteUnlockedJournalEntry(openId), DatabaseError);
+
+    EXPECT_EQ(db().getJournalEntries(), before);
+}
+
+TEST_F(JournalStoreTest, LockedBookingCannotBeUpdatedOrDeleted) {
+    const qint64 id = db().insertJournalEntry(
+        booking(QStringLiteral("BU-2025-0003"), QStringLiteral("2025-05-01")));
+    db().lockJournalEntry(id);
+    const std::vector<JournalEntry> before = db().getJournalEntries();
+    const qint64 auditBefore = auditCount();
+
+    JournalEntry changed = before.front();
+    changed.grossAmount = 1.0;
+    changed.isLocked = false;
+    try {
+        db().updateUnlockedJournalEntry(changed);
+        ADD_FAILURE() << "update not refused";
+    } catch (const StateError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("GoBD-Sperre: Buchung BU-2025-0003 ist "
+                                              "festgeschrieben und darf nur noch per Storno "
+                                              "korrigiert werden."));
+    }
+    try {
+        db().deleteUnlockedJournalEntry(id);
+        ADD_FAILURE() << "delete not refused";
+    } catch (const StateError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("GoBD-Sperre: Buchung BU-2025-0003 ist "
+                                              "festgeschrieben und darf nicht gelöscht werden."));
+    }
+    EXPECT_EQ(db().getJournalEntries(), before);
+    EXPECT_EQ(auditCount(), auditBefore);
+}
+
+TEST_F(JournalStoreTest, OpenBookingIsUpdatedAndDeletedWithAuditRows) {
+    const qint64 id = db().insertJournalEntry(
+        booking(QStringLiteral("BU-2025-0004"), QStringLiteral("2025-05-01")));
+    JournalEntry changed =
+        booking(QStringLiteral("BU-2025-0004"), QStringLiteral("2025-05-03"), -12.5);
+    changed.id = id;
+    changed.debitAccount = QStringLiteral("4940");
+    db().updateUnlockedJournalEntry(changed);
+    EXPECT_EQ(db().getJournalEntries().front(), changed);
+    EXPECT_EQ(text(lastAudit(), "details"),
+              QStringLiteral("Offene Buchung BU-2025-0004 bearbeitet: Soll 4940 / Haben 1200, "
+                             "Brutto -12.50 EUR."));
+
+    db().deleteUnlockedJournalEntry(id);
+    EXPECT_EQ(journalCount(), 0);
+    const Row audit = lastAudit();
+    EXPECT_EQ(text(audit, "action"), QStringLiteral("DELETE"));
+    EXPECT_EQ(text(audit, "record_id"), QString::number(id));
+    EXPECT_EQ(text(audit, "details"),
+              QStringLiteral("Noch nicht festgeschriebener Entwurf BU-2025-0004 gelöscht."));
+
+    // Without an id, or for a row that is gone, nothing happens.
+    const qint64 auditBefore = auditCount();
+    JournalEntry withoutId = changed;
+    withoutId.id.reset();
+    db().updateUnlockedJournalEntry(withoutId);
+    db().updateUnlockedJournalEntry(changed);
+    db().deleteUnlockedJournalEntry(id);
+    EXPECT_EQ(journalCount(), 0);
+    EXPECT_EQ(auditCount(), auditBefore);
+}
+
+TEST_F(JournalStoreTest, LockUntilLocksOpenBookingsOfTheYearUpToTheCutOff) {
+    struct Seed {
+        const char* doc;
+        const char* date;
+        const char* channel;
+    };
+    for (const Seed& s : std::vector<Seed>{{"BU-2025-0001", "2025-01-10", "BANK"},
+                                           {"BU-2025-0002", "2025-06-30", "CASH"},
+                                           {"BU-2025-0003", "2025-07-01", "BANK"},
+                                           {"BU-2024-0001", "2024-05-01", "BANK"},
+                                           {"BU-2025-0004", "2025-03-01", "GENERAL"}}) {
+        db().insertJournalEntry(booking(QString::fromLatin1(s.doc), QString::fromLatin1(s.date),
+                                        100.0, QString::fromLatin1(s.channel)));
+    }
+    struct Step {
+        const char* channel;
+        int expected;
+        const char* details;
+    };
+    const std::vector<Step> steps = {
+        {"BANK", 1, "1 Buchung(en) im Jahr 2025 bis 2025-06-30 GoBD-festgeschrieben."},
+        {"ALL", 2, "2 Buchung(en) im Jahr 2025 bis 2025-06-30 GoBD-festgeschrieben."},
+        {"ALL", 0, "0 Buchung(en) im Jahr 2025 bis 2025-06-30 GoBD-festgeschrieben."},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.details);
+        const qint64 auditBefore = auditCount();
+        EXPECT_EQ(db().lockJournalEntriesUntil(QString::fromLatin1(step.channel),
+                                               QStringLiteral("2025-06-30"), 2025),
+                  step.expected);
+        EXPECT_EQ(auditCount(), auditBefore + 1);
+        const Row audit = lastAudit();
+        EXPECT_EQ(text(audit, "action"), QStringLiteral("BATCH_LOCK"));
+        EXPECT_EQ(text(audit, "record_id"), QStringLiteral("2025/2025-06-30"));
+        EXPECT_EQ(text(audit, "details"), QString::fromLatin1(step.details));
+    }
+    std::map<QString, bool> locked;
+    for (const JournalEntry& e : db().getJournalEntries()) locked[e.docNumber] = e.isLocked;
+    EXPECT_EQ(locked, (std::map<QString, bool>{{QStringLiteral("BU-2025-0001"), true},
+                                               {QStringLiteral("BU-2025-0002"), true},
+                                               {QStringLiteral("BU-2025-0003"), false},
+                                               {QStringLiteral("BU-2024-0001"), false},
+                                               {QStringLiteral("BU-2025-0004"), true}}));
+}
+
+TEST_F(JournalStoreTest, ReversalKeepsTheAccountsAndCancelsTheAmounts) {
+    JournalEntry original = booking(QStringLiteral("BU-2025-0003"), QStringLiteral("2025-12-20"));
+    original.netAmount = 100.0;
+    original.taxAmount = 19.0;
+    original.documentDate = QStringLiteral("2025-12-18");
+    const qint64 originalId = db().insertJournalEntry(original);
+    db().insertJournalEntry(booking(QStringLiteral("BU-2025-0007"), QStringLiteral("2025-12-21")));
+    db().insertJournalEntry(booking(QStringLiteral("BU-2026-0001"), QStringLiteral("2026-01-02")));
+    db().lockJournalEntry(originalId);
+    // The reversal ignores the period lock.
+    clock().set(QDateTime(QDate(2026, 1, 10), QTime(9, 15, 0, 250)));
+    setLockedUntil(QStringLiteral("2026-12-31"));
+    const qint64 insertsBefore =
+        scalarInt(QStringLiteral("SELECT COUNT(*) FROM audit_log WHERE action = 'INSERT'"));
+
+    const qint64 reversalId = db().reverseLockedJournalEntry(originalId);
+
+    JournalEntry expected = original;
+    expected.id = reversalId;
+    expected.docNumber = QStringLiteral("BU-2025-0008");
+    expected.bookingDate = QStringLiteral("2026-01-10");
+    expected.netAmount = -100.0;
+    expected.taxAmount = -19.0;
+    expected.grossAmount = -119.0;
+    expected.description = QStringLiteral("STORNO zu BU-2025-0003: Büromaterial");
+    expected.isLocked = true;
+    expected.reversalOfId = originalId;
+    expected.createdAt = QStringLiteral("2026-01-10T09:15:00.250");
+    std::map<qint64, JournalEntry> byId;
+    for (const JournalEntry& e : db().getJournalEntries()) byId.emplace(*e.id, e);
+    EXPECT_EQ(byId.at(reversalId), expected);
+
+    // Signed per account (debit +, credit -), the pair nets to zero.
+    std::map<QString, double> balance;
+    for (qint64 id : {originalId, reversalId}) {
+        balance[byId.at(id).debitAccount] += byId.at(id).grossAmount;
+        balance[byId.at(id).creditAccount] -= byId.at(id).grossAmount;
+    }
+    EXPECT_EQ(balance, (std::map<QString, double>{{QStringLiteral("1200"), 0.0},
+                                                  {QStringLiteral("4930"), 0.0}}));
+
+    const Row audit = lastAudit();
+    EXPECT_EQ(text(audit, "action"), QStringLiteral("REVERSE"));
+    EXPECT_EQ(text(audit, "record_id"), QString::number(reversalId));
+    EXPECT_EQ(text(audit, "details"),
+              QStringLiteral("GoBD-Generalumkehr (BU-2025-0008) zu Beleg BU-2025-0003 über "
+                             "119.00 EUR erzeugt."));
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM audit_log WHERE action = 'INSERT'")),
+              insertsBefore);
+}
+
+TEST_F(JournalStoreTest, ReversalOfABookingWithoutReadableYearUsesTheCurrentYear) {
+    const qint64 id =
+        db().insertJournalEntry(booking(QStringLiteral("X-1"), QStringLiteral("31.12.2024")));
+    clock().set(QDateTime(QDate(2026, 2, 1), QTime(8, 0)));
+    const qint64 reversalId = db().reverseLockedJournalEntry(id);
+    EXPECT_EQ(
+        scalarText(
+            QStringLiteral("SELECT doc_number FROM journal_entries WHERE id = %1").arg(reversalId)),
+        QStringLiteral("BU-2026-0001"));
+}
+
+TEST_F(JournalStoreTest, ReversalOfAMissingBookingFailsAndWritesNothing) {
+    db().database();
+    const qint64 auditBefore = auditCount();
+    try {
+        db().reverseLockedJournalEntry(999);
+        ADD_FAILURE() << "no failure";
+    } catch (const StateError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Buchungssatz #999 nicht gefunden."));
+    }
+    EXPECT_EQ(journalCount(), 0);
+    EXPECT_EQ(auditCount(), auditBefore);
+}
+
+TEST_F(JournalStoreTest, DocumentIsAttachedToALockedBooking) {
+    const qint64 bookingId = db().insertJournalEntry(
+        booking(QStringLiteral("BU-2025-0001"), QStringLiteral("2025-05-01")));
+    db().lockJournalEntry(bookingId);
+    db().database().exec(
+        "INSERT INTO documents (file_path, file_name, sha256_hash, created_at) "
+        "VALUES ('/a/1_q.pdf', 'q.pdf', 'ab', '2025-06-15T10:30:00.000')");
+    const qint64 documentId = scalarInt(QStringLiteral("SELECT MAX(id) FROM documents"));
+
+    db().attachDocumentToJournalEntry(documentId, bookingId);
+    EXPECT_EQ(db().getJournalEntries().front().documentId, documentId);
+    const Row audit = lastAudit();
+    EXPECT_EQ(text(audit, "action"), QStringLiteral("ATTACH_DOCUMENT"));
+    EXPECT_EQ(text(audit, "record_id"), QString::number(bookingId));
+    EXPECT_EQ(text(audit, "details"),
+              QStringLiteral("Digitaler Beleg #%1 mit Buchung #%2 verknüpft.")
+                  .arg(documentId)
+                  .arg(bookingId));
+
+    // A missing document breaks the foreign key: no change, no audit row.
+    const qint64 auditBefore = auditCount();
+    EXPECT_THROW(db().attachDocumentToJournalEntry(documentId + 100, bookingId), DatabaseError);
+    EXPECT_EQ(db().getJournalEntries().front().documentId, documentId);
+    EXPECT_EQ(auditCount(), auditBefore);
+}
+
+TEST_F(JournalStoreTest, LockWritesItsAuditRowEvenForAMissingId) {
+    db().lockJournalEntry(42);
+    const Row audit = lastAudit();
+    EXPECT_EQ(text(audit, "action"), QStringLiteral("LOCK"));
+    EXPECT_EQ(text(audit, "record_id"), QStringLiteral("42"));
+    EXPECT_EQ(text(audit, "details"), QStringLiteral("Buchungssatz GoBD-konform festgeschrieben."));
+}
+
+}  // namespace
+}  // namespace kassolto::test
