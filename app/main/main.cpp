@@ -1,10 +1,3 @@
-#include <QApplication>
-#include <QLabel>
+#include "main/kassolto_app.h"
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    QLabel label(QStringLiteral("Kassolto"));
-    label.resize(400, 200);
-    label.show();
-    return app.exec();
-}
+int main(int argc, char** argv) { return kassolto::runKassolto(argc, argv); }

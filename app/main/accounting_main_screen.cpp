@@ -1,0 +1,430 @@
+#include "main/accounting_main_screen.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QSignalBlocker>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+#include <QWindow>
+
+#include "database/database_helper.h"
+#include "main/app_logo.h"
+#include "main/busy_spinner.h"
+#include "main/elided_label.h"
+#include "main/navigation_section.h"
+#include "main/section_tile.h"
+#include "models/errors.h"
+#include "screens/section_registry.h"
+#include "widgets/message_bar.h"
+#include "widgets/symbols.h"
+
+namespace kassolto {
+
+namespace {
+
+constexpr int kSidebarWidth = 336;
+constexpr int kTopBarHeight = 64;
+constexpr int kBodyMargin = 16;
+constexpr int kLogoSize = 42;
+const QColor kGreen = QColor::fromRgba(0xFF15803D);
+
+QFont scaledFont(const QFont& base, qreal factor, QFont::Weight weight) {
+    QFont font = base;
+    font.setPointSizeF(base.pointSizeF() * factor);
+    font.setWeight(weight);
+    return font;
+}
+
+}  // namespace
+
+struct AccountingMainScreen::LoadOutcome {
+    bool ok = false;
+    QString error;
+    std::shared_ptr<const CompanySettings> settings;
+    std::shared_ptr<const std::vector<AccountItem>> accounts;
+    std::shared_ptr<const std::vector<JournalEntry>> journalEntries;
+    std::shared_ptr<const std::vector<InvoiceRecord>> invoices;
+    std::shared_ptr<const std::vector<ContactRecord>> contacts;
+};
+
+AccountingMainScreen::AccountingMainScreen(QWidget* parent)
+    : AccountingMainScreen(DatabaseHelper::instance(), systemClock(), parent) {}
+
+AccountingMainScreen::AccountingMainScreen(DatabaseHelper& db, std::shared_ptr<const Clock> clock,
+                                           QWidget* parent)
+    : QWidget(parent), m_db(db), m_clock(std::move(clock)), m_fiscalYear(m_clock->currentYear()) {
+    m_data.settings = std::make_shared<const CompanySettings>(CompanySettings::defaults());
+    m_data.accounts = std::make_shared<const std::vector<AccountItem>>();
+    m_data.journalEntries = std::make_shared<const std::vector<JournalEntry>>();
+    m_data.invoices = std::make_shared<const std::vector<InvoiceRecord>>();
+    m_data.contacts = std::make_shared<const std::vector<ContactRecord>>();
+
+    setWindowTitle(QStringLiteral("Kassolto"));
+    setWindowIcon(QIcon(AppLogo::pixmap(64)));
+    setObjectName(QStringLiteral("accountingMainScreen"));
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(buildSidebar());
+    layout->addWidget(buildMainColumn(), 1);
+
+    rebuild();
+    loadData();
+}
+
+AccountingMainScreen::~AccountingMainScreen() {
+    // A load still running reads through m_db; its result is dropped by the guard.
+    for (auto& [id, worker] : m_workers) {
+        if (worker.joinable()) worker.join();
+    }
+}
+
+QWidget* AccountingMainScreen::buildSidebar() {
+    auto* sidebar = new QFrame;
+    sidebar->setObjectName(QStringLiteral("sidebar"));
+    sidebar->setFixedWidth(kSidebarWidth);
+    sidebar->setStyleSheet(QStringLiteral(
+        "#sidebar { background: #F8FAFC; border: none; border-right: 1px solid #E2E8F0; }"
+        "#sidebarFooter { border-top: 1px solid #E2E8F0; }"
+        "QScrollArea, #sectionList { background: transparent; border: none; }"));
+
+    // Header: logo and product title, then company name and the chart/method line.
+    auto* header = new QWidget;
+    auto* headerLayout = new QVBoxLayout(header);
+    headerLayout->setContentsMargins(20, 20, 20, 12);
+    headerLayout->setSpacing(4);
+    auto* titleRow = new QHBoxLayout;
+    titleRow->setSpacing(12);
+    m_logo = new QLabel;
+    m_logo->setObjectName(QStringLiteral("appLogo"));
+    m_logo->setFixedSize(kLogoSize, kLogoSize);
+    m_logo->setPixmap(AppLogo::pixmap(kLogoSize, devicePixelRatioF()));
+    auto* productTitle = new QLabel(QStringLiteral("Kassolto"));
+    productTitle->setObjectName(QStringLiteral("productTitle"));
+    productTitle->setFont(scaledFont(font(), 1.4, QFont::Bold));
+    productTitle->setStyleSheet(QStringLiteral("color: #0F172A;"));
+    titleRow->addWidget(m_logo);
+    titleRow->addWidget(productTitle, 1);
+    headerLayout->addLayout(titleRow);
+    headerLayout->addSpacing(10);
+    m_companyName = new ElidedLabel;
+    m_companyName->setObjectName(QStringLiteral("companyName"));
+    m_companyName->setFont(scaledFont(font(), 1.05, QFont::DemiBold));
+    headerLayout->addWidget(m_companyName);
+    m_chartLine = new QLabel;
+    m_chartLine->setObjectName(QStringLiteral("chartLine"));
+    m_chartLine->setTextFormat(Qt::PlainText);
+    m_chartLine->setFont(scaledFont(font(), 0.85, QFont::Normal));
+    m_chartLine->setStyleSheet(QStringLiteral("color: #64748B;"));
+    headerLayout->addWidget(m_chartLine);
+
+    // The nine tiles; the list scrolls when the window is too low.
+    auto* list = new QWidget;
+    list->setObjectName(QStringLiteral("sectionList"));
+    auto* listLayout = new QVBoxLayout(list);
+    listLayout->setContentsMargins(12, 4, 12, 12);
+    listLayout->setSpacing(8);
+    for (int i = 0; i < NavigationSection::kCount; ++i) {
+        auto* tile = new SectionTile(i);
+        tile->setObjectName(QStringLiteral("sectionTile%1").arg(i));
+        connect(tile, &SectionTile::clicked, this, [this, i] { setSelectedSection(i); });
+        m_tiles.append(tile);
+        listLayout->addWidget(tile);
+    }
+    listLayout->addStretch(1);
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("sectionScroll"));
+    scroll->setWidget(list);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    // Footer: the tax mode.
+    auto* footer = new QFrame;
+    footer->setObjectName(QStringLiteral("sidebarFooter"));
+    auto* footerLayout = new QHBoxLayout(footer);
+    footerLayout->setContentsMargins(20, 12, 20, 14);
+    footerLayout->setSpacing(8);
+    auto* shield = new QLabel;
+    shield->setPixmap(symbolPixmap(Symbol::Shield, kGreen, 18, false, devicePixelRatioF()));
+    shield->setFixedSize(18, 18);
+    m_taxMode = new QLabel;
+    m_taxMode->setObjectName(QStringLiteral("taxMode"));
+    m_taxMode->setTextFormat(Qt::PlainText);
+    m_taxMode->setFont(scaledFont(font(), 0.9, QFont::DemiBold));
+    m_taxMode->setStyleSheet(QStringLiteral("color: #15803D;"));
+    footerLayout->addWidget(shield);
+    footerLayout->addWidget(m_taxMode, 1);
+
+    auto* layout = new QVBoxLayout(sidebar);
+    layout->setContentsMargins(0, 0, 1, 0);
+    layout->setSpacing(0);
+    layout->addWidget(header);
+    layout->addWidget(scroll, 1);
+    layout->addWidget(footer);
+    return sidebar;
+}
+
+QWidget* AccountingMainScreen::buildMainColumn() {
+    auto* column = new QWidget;
+    column->setObjectName(QStringLiteral("mainColumn"));
+    column->setAttribute(Qt::WA_StyledBackground);
+    column->setStyleSheet(QStringLiteral("#mainColumn { background: #F1F5F9; }"));
+
+    auto* topBar = new QFrame;
+    topBar->setObjectName(QStringLiteral("topBar"));
+    topBar->setFixedHeight(kTopBarHeight);
+    topBar->setStyleSheet(QStringLiteral(
+        "#topBar { background: #FFFFFF; border: none; border-bottom: 1px solid #E2E8F0; }"
+        "#refreshButton { background: #FFFFFF; color: #1E3A8A; border: 1px solid #CBD5E1;"
+        " border-radius: 8px; padding: 6px 14px; font-weight: 600; }"
+        "#refreshButton:hover { background: #EFF6FF; border-color: #1E3A8A; }"
+        "#refreshButton:pressed { background: #DBEAFE; }"));
+    auto* barLayout = new QHBoxLayout(topBar);
+    barLayout->setContentsMargins(24, 0, 16, 1);
+    barLayout->setSpacing(10);
+    m_sectionTitle = new ElidedLabel;
+    m_sectionTitle->setObjectName(QStringLiteral("sectionTitle"));
+    m_sectionTitle->setFont(scaledFont(font(), 1.45, QFont::Bold));
+    barLayout->addWidget(m_sectionTitle, 1);
+    auto* yearLabel = new QLabel(QStringLiteral("Wirtschaftsjahr:"));
+    yearLabel->setObjectName(QStringLiteral("fiscalYearLabel"));
+    yearLabel->setStyleSheet(QStringLiteral("color: #334155;"));
+    barLayout->addSpacing(12);
+    barLayout->addWidget(yearLabel);
+    m_yearCombo = new QComboBox;
+    m_yearCombo->setObjectName(QStringLiteral("fiscalYearCombo"));
+    m_yearCombo->setMinimumWidth(110);
+    connect(m_yearCombo, &QComboBox::activated, this,
+            [this](int row) { setFiscalYear(m_yearCombo->itemData(row).toInt()); });
+    barLayout->addWidget(m_yearCombo);
+    barLayout->addSpacing(12);
+    m_refreshButton = new QPushButton(QStringLiteral("Aktualisieren"));
+    m_refreshButton->setObjectName(QStringLiteral("refreshButton"));
+    m_refreshButton->setIcon(symbolIcon(Symbol::Refresh, QColor::fromRgba(0xFF1E3A8A), 18));
+    m_refreshButton->setCursor(Qt::PointingHandCursor);
+    connect(m_refreshButton, &QPushButton::clicked, this, [this] { loadData(); });
+    barLayout->addWidget(m_refreshButton);
+
+    m_body = new QStackedWidget;
+    m_body->setObjectName(QStringLiteral("body"));
+    m_spinnerPage = new QWidget;
+    auto* spinnerLayout = new QVBoxLayout(m_spinnerPage);
+    m_spinner = new BusySpinner;
+    m_spinner->setObjectName(QStringLiteral("loadingSpinner"));
+    spinnerLayout->addWidget(m_spinner, 0, Qt::AlignCenter);
+    m_screenPage = new QWidget;
+    m_screenLayout = new QVBoxLayout(m_screenPage);
+    m_screenLayout->setContentsMargins(kBodyMargin, kBodyMargin, kBodyMargin, kBodyMargin);
+    m_body->addWidget(m_spinnerPage);
+    m_body->addWidget(m_screenPage);
+
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(topBar);
+    layout->addWidget(m_body, 1);
+    return column;
+}
+
+QString AccountingMainScreen::chartLine(const CompanySettings& settings) {
+    const QString method = settings.accountingMethod == QLatin1String("EUR")
+                               ? QStringLiteral("EÜR")
+                               : QStringLiteral("Bilanz");
+    return settings.chartOfAccounts + QStringLiteral(" · ") + method +
+           QStringLiteral(" · Lokal SQLite");
+}
+
+QString AccountingMainScreen::taxModeText(const CompanySettings& settings) {
+    return settings.taxMode == QLatin1String("KLEINUNTERNEHMER_19")
+               ? QStringLiteral("Kleinunternehmer (§ 19 UStG)")
+               : QStringLiteral("Regelbesteuerung (19 % / 7 %)");
+}
+
+int AccountingMainScreen::shownSection() const {
+    return NavigationSection::normalizedIndex(m_selectedSection);
+}
+
+void AccountingMainScreen::setSelectedSection(int index) {
+    m_selectedSection = index;
+    rebuild();
+}
+
+void AccountingMainScreen::setFiscalYear(int year) {
+    m_fiscalYear = year;
+    rebuild();
+}
+
+void AccountingMainScreen::rebuild() {
+    const int shown = shownSection();
+    const CompanySettings& settings = *m_data.settings;
+    m_companyName->setText(settings.companyName);
+    m_chartLine->setText(chartLine(settings));
+    m_taxMode->setText(taxModeText(settings));
+    for (SectionTile* tile : std::as_const(m_tiles)) tile->setSelected(tile->index() == shown);
+    m_sectionTitle->setText(NavigationSection::at(shown).title);
+    rebuildYearChoices();
+
+    if (m_isLoading) {
+        m_body->setCurrentWidget(m_spinnerPage);
+        return;
+    }
+    m_body->setCurrentWidget(m_screenPage);
+    if (m_screen && m_screenIndex == shown) {
+        m_screen->applyArgs(currentArgs());
+    } else {
+        buildCurrentScreen(shown);
+    }
+}
+
+void AccountingMainScreen::rebuildYearChoices() {
+    // Computed from the clock at each rebuild. A year chosen before a New Year may have left the
+    // four-year window; it stays offered so the drop-down always shows the year in use.
+    const int current = m_clock->currentYear();
+    QList<int> years;
+    for (int year = current - 2; year <= current + 1; ++year) years.append(year);
+    if (!years.contains(m_fiscalYear)) {
+        auto pos = std::lower_bound(years.begin(), years.end(), m_fiscalYear);
+        years.insert(pos, m_fiscalYear);
+    }
+    const QSignalBlocker blocker(m_yearCombo);
+    if (years != m_yearChoices) {
+        m_yearChoices = years;
+        m_yearCombo->clear();
+        for (int year : std::as_const(years)) {
+            m_yearCombo->addItem(QStringLiteral("Jahr %1").arg(year), year);
+        }
+    }
+    m_yearCombo->setCurrentIndex(m_yearChoices.indexOf(m_fiscalYear));
+}
+
+SectionArgs AccountingMainScreen::currentArgs() {
+    SectionArgs args;
+    args.fiscalYear = m_fiscalYear;
+    args.settings = m_data.settings;
+    args.accounts = m_data.accounts;
+    args.mainData = &m_data;
+    // Posted, so a screen that calls it finishes its own work before the reload starts.
+    QPointer<AccountingMainScreen> self(this);
+    args.onDataChanged = [self] {
+        if (!self) return;
+        QMetaObject::invokeMethod(
+            self.data(),
+            [self] {
+                if (self) self->loadData();
+            },
+            Qt::QueuedConnection);
+    };
+    return args;
+}
+
+void AccountingMainScreen::buildCurrentScreen(int index) {
+    if (m_screen) {
+        // The old screen may be the sender of what led here; it goes once control returns.
+        m_screen->hide();
+        m_screenLayout->removeWidget(m_screen);
+        m_screen->deleteLater();
+        m_screen = nullptr;
+    }
+    m_screen = SectionRegistry::createScreen(index, currentArgs(), m_screenPage);
+    m_screenIndex = index;
+    m_screenLayout->addWidget(m_screen);
+    m_screen->show();
+}
+
+void AccountingMainScreen::loadData() {
+    const quint64 loadId = static_cast<quint64>(++m_loadsStarted);
+    QPointer<AccountingMainScreen> guard(this);
+    DatabaseHelper* db = &m_db;
+    // The five reads run in order on their own thread; the window stays responsive while a large
+    // journal is read. Only the posted result touches the window.
+    m_workers.emplace(
+        loadId, std::thread([db, guard, loadId] {
+            auto outcome = std::make_shared<LoadOutcome>();
+            try {
+                auto settings = std::make_shared<const CompanySettings>(db->getCompanySettings());
+                auto accounts = std::make_shared<const std::vector<AccountItem>>(
+                    db->getAccounts(settings->chartOfAccounts));
+                auto journal =
+                    std::make_shared<const std::vector<JournalEntry>>(db->getJournalEntries());
+                auto invoices =
+                    std::make_shared<const std::vector<InvoiceRecord>>(db->getInvoices());
+                auto contacts =
+                    std::make_shared<const std::vector<ContactRecord>>(db->getContacts());
+                outcome->settings = std::move(settings);
+                outcome->accounts = std::move(accounts);
+                outcome->journalEntries = std::move(journal);
+                outcome->invoices = std::move(invoices);
+                outcome->contacts = std::move(contacts);
+                outcome->ok = true;
+            } catch (const KassoltoError& error) {
+                outcome->error = error.textForm();
+            } catch (const std::exception& error) {
+                outcome->error = QStringLiteral("Exception: ") + QString::fromUtf8(error.what());
+            } catch (...) {
+                outcome->error = QStringLiteral("Exception: Unbekannter Fehler");
+            }
+            QMetaObject::invokeMethod(
+                qApp,
+                [guard, loadId, outcome] {
+                    if (guard) guard->finishLoad(loadId, outcome);
+                },
+                Qt::QueuedConnection);
+        }));
+}
+
+void AccountingMainScreen::finishLoad(quint64 loadId, const std::shared_ptr<LoadOutcome>& outcome) {
+    if (auto it = m_workers.find(loadId); it != m_workers.end()) {
+        // The worker's last act was posting this; it is ending now.
+        if (it->second.joinable()) it->second.join();
+        m_workers.erase(it);
+    }
+    if (outcome->ok) {
+        m_data.settings = outcome->settings;
+        m_data.accounts = outcome->accounts;
+        m_data.journalEntries = outcome->journalEntries;
+        m_data.invoices = outcome->invoices;
+        m_data.contacts = outcome->contacts;
+        m_hasLoaded = true;
+    } else if (!m_hasLoaded) {
+        // Until one load succeeded the window shows its start values; say why, and let
+        // "Aktualisieren" try again. Later failures keep the data on screen silently.
+        MessageBar::showError(this, outcome->error);
+    }
+    m_isLoading = false;
+    rebuild();
+    emit dataLoaded();
+}
+
+void AccountingMainScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!m_firstFrameSeen && windowHandle()) windowHandle()->installEventFilter(this);
+}
+
+bool AccountingMainScreen::eventFilter(QObject* watched, QEvent* event) {
+    if (!m_firstFrameSeen && watched == windowHandle() && event->type() == QEvent::Expose &&
+        windowHandle()->isExposed()) {
+        m_firstFrameSeen = true;
+        windowHandle()->removeEventFilter(this);
+        // Queued: runs once the exposed frame has been painted.
+        QMetaObject::invokeMethod(this, &AccountingMainScreen::runUpdateCheck,
+                                  Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void AccountingMainScreen::runUpdateCheck() {
+    // UPDATE CHECK CALL SITE: UpdateChecker::checkForUpdate with the manifest address, then
+    // UpdateChecker::showUpdateDialog(this, info) when an update is offered. Wired up once
+    // services/update_checker.h is in.
+}
+
+}  // namespace kassolto

@@ -1,0 +1,84 @@
+#include "main/kassolto_app.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QStyle>
+
+#include "database/database_helper.h"
+#include "main/accounting_main_screen.h"
+#include "main/app_identity.h"
+#include "models/errors.h"
+
+namespace kassolto {
+
+void KassoltoApp::setIdentity() {
+    QCoreApplication::setOrganizationName(QString::fromUtf8(identity::kOrganizationName));
+    QCoreApplication::setApplicationName(QString::fromUtf8(identity::kApplicationName));
+    QCoreApplication::setApplicationVersion(QString::fromUtf8(identity::kVersion));
+}
+
+void KassoltoApp::applyTheme(QApplication& app) {
+    // There is only a light theme; the system's dark mode is not followed.
+    app.setStyle(QStringLiteral("Fusion"));
+    QPalette palette = app.style()->standardPalette();
+    palette.setColor(QPalette::Window, QColor(0xF1, 0xF5, 0xF9));
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::Text, QColor(0x0F, 0x17, 0x2A));
+    palette.setColor(QPalette::WindowText, QColor(0x0F, 0x17, 0x2A));
+    palette.setColor(QPalette::ButtonText, QColor(0x0F, 0x17, 0x2A));
+    palette.setColor(QPalette::Highlight, QColor::fromRgba(0xFF1E3A8A));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    app.setPalette(palette);
+}
+
+std::optional<QString> KassoltoApp::openDatabase(DatabaseHelper& db) {
+    QString path;
+    try {
+        path = db.getDatabaseFilePath();
+        db.database();
+        return std::nullopt;
+    } catch (const KassoltoError& error) {
+        if (const auto* fsError = dynamic_cast<const FileSystemError*>(&error);
+            fsError && path.isEmpty()) {
+            path = fsError->path();
+        }
+        return QStringLiteral(
+                   "Die Datenbank konnte nicht geöffnet werden.\n\nDatei: %1\nFehler: %2\n\n"
+                   "Kassolto wird beendet.")
+            .arg(path, error.textForm());
+    } catch (const std::exception& error) {
+        return QStringLiteral(
+                   "Die Datenbank konnte nicht geöffnet werden.\n\nDatei: %1\nFehler: %2\n\n"
+                   "Kassolto wird beendet.")
+            .arg(path, QStringLiteral("Exception: ") + QString::fromUtf8(error.what()));
+    }
+}
+
+std::unique_ptr<AccountingMainScreen> KassoltoApp::createHome() {
+    auto window = std::make_unique<AccountingMainScreen>();
+    window->resize(1280, 720);
+    return window;
+}
+
+int KassoltoApp::run(QApplication& app, DatabaseHelper& db,
+                     const std::function<void(const QString&)>& showFatal) {
+    if (const auto failure = openDatabase(db)) {
+        showFatal(*failure);
+        return kDatabaseOpenFailed;
+    }
+    auto window = createHome();
+    window->show();
+    return app.exec();
+}
+
+int runKassolto(int argc, char** argv) {
+    KassoltoApp::setIdentity();
+    QApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(QString::fromUtf8(identity::kDisplayName));
+    KassoltoApp::applyTheme(app);
+    return KassoltoApp::run(app, DatabaseHelper::instance(), [](const QString& text) {
+        QMessageBox::critical(nullptr, QStringLiteral("Kassolto"), text);
+    });
+}
+
+}  // namespace kassolto

@@ -1,0 +1,30 @@
+#include "screens/section_registry.h"
+
+#include "main/navigation_section.h"
+#include "screens/placeholder_screen.h"
+
+namespace kassolto {
+
+SectionScreen* SectionRegistry::createScreen(int index, const SectionArgs& args, QWidget* parent) {
+    SectionScreen* screen = nullptr;
+    switch (index) {
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+        case 7:
+        case 8:
+            screen = new PlaceholderScreen(NavigationSection::at(index).title, args, parent);
+            break;
+        default:
+            screen = new SectionScreen(args, parent);
+            break;
+    }
+    screen->setObjectName(QStringLiteral("section%1").arg(index));
+    return screen;
+}
+
+}  // namespace kassolto

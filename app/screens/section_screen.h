@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "models/account_item.h"
+#include "models/company_settings.h"
+#include "models/contact_record.h"
+#include "models/invoice_record.h"
+#include "models/journal_entry.h"
+
+namespace kassolto {
+
+// What the main window holds and shows at a glance. Each load replaces the lists as a whole and
+// never changes one in place, so a screen may keep the pointers it was handed.
+struct MainWindowData {
+    std::shared_ptr<const CompanySettings> settings;
+    std::shared_ptr<const std::vector<AccountItem>> accounts;
+    std::shared_ptr<const std::vector<JournalEntry>> journalEntries;
+    std::shared_ptr<const std::vector<InvoiceRecord>> invoices;
+    std::shared_ptr<const std::vector<ContactRecord>> contacts;
+    // The overview's booking list search and filter (ALL, LOCKED, OPEN) live here, so they
+    // survive switching to another section and back.
+    QString searchText;
+    QString bookingFilter = QStringLiteral("ALL");
+};
+
+// The arguments the main window hands a section screen at creation and at every rebuild.
+struct SectionArgs {
+    int fiscalYear = 0;
+    std::shared_ptr<const CompanySettings> settings;
+    std::shared_ptr<const std::vector<AccountItem>> accounts;
+    // Posts the main window's reload; returns at once.
+    std::function<void()> onDataChanged;
+    // The main window's own data (the overview reads it directly); owned by the main window,
+    // which outlives its screens.
+    MainWindowData* mainData = nullptr;
+};
+
+// Base of every section screen. The main window creates the screen anew when its section is
+// selected and, while the section stays shown, hands it the current arguments through
+// applyArgs(); the screen keeps its state and reacts only to what changed.
+class SectionScreen : public QWidget {
+    Q_OBJECT
+  public:
+    explicit SectionScreen(SectionArgs args, QWidget* parent = nullptr);
+
+    const SectionArgs& args() const { return m_args; }
+    int fiscalYear() const { return m_args.fiscalYear; }
+
+    // Stores the new arguments, then calls setFiscalYear() when the year differs,
+    // setSettings() when the settings or accounts object differs, and mainDataRebuilt() always.
+    void applyArgs(const SectionArgs& args);
+
+  protected:
+    // args() already holds the new values when these run.
+    virtual void setFiscalYear(int fiscalYear);
+    virtual void setSettings(const std::shared_ptr<const CompanySettings>& settings,
+                             const std::shared_ptr<const std::vector<AccountItem>>& accounts);
+    // Every rebuild of the main window, after the hooks above (the overview recomputes here).
+    virtual void mainDataRebuilt();
+
+    // The main window's reload; safe to call when none was given.
+    void notifyDataChanged() const;
+
+  private:
+    SectionArgs m_args;
+};
+
+}  // namespace kassolto
