@@ -34,6 +34,8 @@ std::optional<double> parseUserAmount(const QString& text) {
         }
     }
     if (t.contains(QLatin1Char(','))) {
+        // German grouping points come before the decimal comma; "1,234.56" is no German amount.
+        if (t.lastIndexOf(QLatin1Char('.')) > t.indexOf(QLatin1Char(','))) return std::nullopt;
         t.remove(QLatin1Char('.'));
         t.replace(QLatin1Char(','), QLatin1Char('.'));
     }
