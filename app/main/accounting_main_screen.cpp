@@ -22,6 +22,7 @@
 #include "main/section_tile.h"
 #include "models/errors.h"
 #include "screens/section_registry.h"
+#include "services/update_checker.h"
 #include "widgets/message_bar.h"
 #include "widgets/symbols.h"
 
@@ -422,9 +423,18 @@ bool AccountingMainScreen::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void AccountingMainScreen::runUpdateCheck() {
-    // UPDATE CHECK CALL SITE: UpdateChecker::checkForUpdate with the manifest address, then
-    // UpdateChecker::showUpdateDialog(this, info) when an update is offered. Wired up once
-    // services/update_checker.h is in.
+    if (!m_updateCheckEnabled) return;
+    std::optional<QUrl> address;
+    try {
+        address = UpdateChecker::versionUrl(m_db.getAppDataDirectoryPath());
+    } catch (const std::exception&) {
+        return;  // a failed check shows nothing
+    }
+    if (!address) return;
+    QPointer<AccountingMainScreen> self(this);
+    UpdateChecker::checkForUpdate(*address, this, [self](std::optional<UpdateInfo> info) {
+        if (info && self) UpdateChecker::showUpdateDialog(self, *info);
+    });
 }
 
 }  // namespace kassolto

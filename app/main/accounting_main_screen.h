@@ -54,6 +54,8 @@ class AccountingMainScreen : public QWidget {
     SectionScreen* currentScreen() const { return m_screen; }
     // Loads started so far (tests: a fiscal-year change must not start one).
     int loadsStarted() const { return m_loadsStarted; }
+    // The one update check after the first frame (tests and tools turn it off before show()).
+    void setUpdateCheckEnabled(bool enabled) { m_updateCheckEnabled = enabled; }
 
     // The texts of the sidebar's second line and footer for the given settings.
     static QString chartLine(const CompanySettings& settings);
@@ -90,6 +92,7 @@ class AccountingMainScreen : public QWidget {
     int m_loadsStarted = 0;
     std::map<quint64, std::thread> m_workers;
     bool m_firstFrameSeen = false;
+    bool m_updateCheckEnabled = true;
 
     QList<SectionTile*> m_tiles;
     QLabel* m_logo = nullptr;

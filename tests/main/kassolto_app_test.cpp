@@ -1,0 +1,96 @@
+#include "main/kassolto_app.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include "database/database_helper.h"
+#include "main/accounting_main_screen.h"
+#include "main/app_logo.h"
+
+namespace kassolto {
+namespace {
+
+TEST(KassoltoAppTest, DatabaseThatCannotBeOpenedEndsWithoutAWindow) {
+    struct Case {
+        const char* name;
+        // Blocks the data folder (or the file inside it); returns what the text must name.
+        std::function<QString(const QString& root)> block;
+    };
+    const std::vector<Case> cases = {
+        {"database file is a folder",
+         [](const QString& root) {
+             const QString file = root + QStringLiteral("/Kassolto/kassolto.db");
+             QDir().mkpath(file);
+             return file;
+         }},
+        {"product folder is a file",
+         [](const QString& root) {
+             QFile blocker(root + QStringLiteral("/Kassolto"));
+             blocker.open(QIODevice::WriteOnly);
+             return root + QStringLiteral("/Kassolto");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir root;
+        const QString named = c.block(root.path());
+        DatabaseHelper db(root.path());
+
+        const auto text = KassoltoApp::openDatabase(db);
+        ASSERT_TRUE(text.has_value());
+        EXPECT_TRUE(
+            text->startsWith(QStringLiteral("Die Datenbank konnte nicht geöffnet werden.")));
+        EXPECT_TRUE(text->contains(named)) << text->toStdString();
+        EXPECT_TRUE(text->contains(QStringLiteral("Exception"))) << text->toStdString();
+
+        std::vector<QString> reported;
+        const int code =
+            KassoltoApp::run(*qApp, db, [&](const QString& shown) { reported.push_back(shown); });
+        EXPECT_EQ(code, 1);
+        ASSERT_EQ(reported.size(), 1u);
+        EXPECT_EQ(reported.front(), *text);
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            EXPECT_EQ(qobject_cast<AccountingMainScreen*>(widget), nullptr);
+        }
+    }
+}
+
+TEST(KassoltoAppTest, OpenCreatesTheDatabaseInTheProductFolder) {
+    QTemporaryDir root;
+    DatabaseHelper db(root.path());
+    EXPECT_FALSE(KassoltoApp::openDatabase(db).has_value());
+    EXPECT_TRUE(QFile::exists(root.path() + QStringLiteral("/Kassolto/kassolto.db")));
+
+    KassoltoApp::setIdentity();
+    EXPECT_TRUE(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                    .endsWith(QStringLiteral("/Kassolto Software/kassolto")));
+}
+
+TEST(AppLogoTest, UnreadableImageGivesTheNavyCalculatorSquare) {
+    const QImage fallback =
+        AppLogo::pixmap(42, 1.0, QStringLiteral(":/assets/missing.jpeg")).toImage();
+    ASSERT_EQ(fallback.size(), QSize(42, 42));
+    EXPECT_EQ(fallback.pixelColor(21, 2).rgb(), QColor::fromRgba(0xFF1E3A8A).rgb());
+    EXPECT_EQ(fallback.pixelColor(0, 0).alpha(), 0);  // rounded corner
+    int white = 0;
+    for (int y = 0; y < 42; ++y) {
+        for (int x = 0; x < 42; ++x) white += fallback.pixelColor(x, y) == QColor(Qt::white);
+    }
+    EXPECT_GT(white, 20);  // the calculator symbol
+
+    const QImage logo = AppLogo::pixmap(42).toImage();
+    ASSERT_EQ(logo.size(), QSize(42, 42));
+    EXPECT_NE(logo, fallback);  // the asset is packed in and readable
+
+    const QImage sharp = AppLogo::pixmap(42, 2.0).toImage();
+    EXPECT_EQ(sharp.size(), QSize(84, 84));
+}
+
+}  // namespace
+}  // namespace kassolto

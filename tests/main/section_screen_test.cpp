@@ -1,0 +1,103 @@
+#include "screens/section_screen.h"
+
+#include <gtest/gtest.h>
+
+#include "main/navigation_section.h"
+#include "screens/placeholder_screen.h"
+#include "screens/section_registry.h"
+
+namespace kassolto {
+namespace {
+
+class RecordingScreen : public SectionScreen {
+  public:
+    using SectionScreen::notifyDataChanged;
+    using SectionScreen::SectionScreen;
+    std::vector<int> years;
+    int settingsCalls = 0;
+    int rebuilds = 0;
+    bool argsCurrentInHook = true;
+
+  protected:
+    void setFiscalYear(int year) override {
+        years.push_back(year);
+        argsCurrentInHook = argsCurrentInHook && args().fiscalYear == year;
+    }
+    void setSettings(const std::shared_ptr<const CompanySettings>& settings,
+                     const std::shared_ptr<const std::vector<AccountItem>>& accounts) override {
+        ++settingsCalls;
+        argsCurrentInHook =
+            argsCurrentInHook && args().settings == settings && args().accounts == accounts;
+    }
+    void mainDataRebuilt() override { ++rebuilds; }
+};
+
+SectionArgs argsFor(int year) {
+    SectionArgs args;
+    args.fiscalYear = year;
+    args.settings = std::make_shared<const CompanySettings>();
+    args.accounts = std::make_shared<const std::vector<AccountItem>>();
+    return args;
+}
+
+TEST(SectionScreenTest, ApplyArgsCallsOnlyTheHooksOfWhatChanged) {
+    SectionArgs args = argsFor(2025);
+    RecordingScreen screen(args);
+
+    screen.applyArgs(args);  // a rebuild with nothing new
+    EXPECT_TRUE(screen.years.empty());
+    EXPECT_EQ(screen.settingsCalls, 0);
+    EXPECT_EQ(screen.rebuilds, 1);
+
+    args.fiscalYear = 2024;
+    screen.applyArgs(args);
+    EXPECT_EQ(screen.years, std::vector<int>{2024});
+    EXPECT_EQ(screen.settingsCalls, 0);
+
+    // A new settings object counts as new even when its content is equal.
+    args.settings = std::make_shared<const CompanySettings>(*args.settings);
+    screen.applyArgs(args);
+    EXPECT_EQ(screen.settingsCalls, 1);
+
+    args.accounts = std::make_shared<const std::vector<AccountItem>>();
+    screen.applyArgs(args);
+    EXPECT_EQ(screen.settingsCalls, 2);
+    EXPECT_EQ(screen.years, std::vector<int>{2024});
+    EXPECT_EQ(screen.rebuilds, 4);
+    EXPECT_TRUE(screen.argsCurrentInHook);
+}
+
+TEST(SectionScreenTest, DataChangedReachesTheCallbackAndIsSafeWithoutOne) {
+    SectionArgs args = argsFor(2025);
+    RecordingScreen without(args);
+    without.notifyDataChanged();
+
+    int calls = 0;
+    args.onDataChanged = [&calls] { ++calls; };
+    RecordingScreen with(args);
+    with.notifyDataChanged();
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(SectionRegistryTest, EverySectionGetsItsScreenAndOtherIndexesAnEmptyOne) {
+    const SectionArgs args = argsFor(2025);
+    for (int index = 0; index < NavigationSection::kCount; ++index) {
+        SCOPED_TRACE(index);
+        std::unique_ptr<SectionScreen> screen(SectionRegistry::createScreen(index, args));
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(screen->objectName(), QStringLiteral("section%1").arg(index));
+        EXPECT_EQ(screen->fiscalYear(), 2025);
+        auto* placeholder = qobject_cast<PlaceholderScreen*>(screen.get());
+        ASSERT_NE(placeholder, nullptr);
+        EXPECT_EQ(placeholder->title(), NavigationSection::at(index).title);
+    }
+    for (int index : {-1, 9}) {
+        std::unique_ptr<SectionScreen> screen(SectionRegistry::createScreen(index, args));
+        ASSERT_NE(screen, nullptr);
+        EXPECT_EQ(qobject_cast<PlaceholderScreen*>(screen.get()), nullptr);
+        EXPECT_TRUE(screen->children().isEmpty());
+    }
+}
+
+}  // namespace
+}  // namespace kassolto
