@@ -3,12 +3,10 @@
 //   process start to the first painted frame after the first load, and the longest stall of the
 //   event loop while that load ran.
 // kassolto_startup_probe --fill <bookings> <appDataRoot>
-//   Creates the database there with that many bookings (untimed), then exits.
-#include <SQLiteCpp/SQLiteCpp.h>
+//   Creates the database there with that many bookings (bench/bench_data), then exits.
 #include <unistd.h>
 
 #include <QApplication>
-#include <QDate>
 #include <QEvent>
 #include <QTimer>
 #include <chrono>
@@ -22,6 +20,10 @@
 #include "main/accounting_main_screen.h"
 #include "main/kassolto_app.h"
 #include "models/clock.h"
+
+#ifdef KASSOLTO_HAVE_BENCH_DATA
+#include "bench_data.h"
+#endif
 
 using namespace kassolto;
 using SteadyClock = std::chrono::steady_clock;
@@ -51,47 +53,17 @@ double processAgeMs() {
 }
 
 int fill(const QString& root, int bookings) {
-    DatabaseHelper::setInstanceDataRoot(root);
-    DatabaseHelper& db = DatabaseHelper::instance();
-    SQLite::Database& handle = db.database();
-    SQLite::Transaction transaction(handle);
-    SQLite::Statement insert(
-        handle,
-        "INSERT INTO journal_entries (doc_number, booking_date, document_date, account_channel, "
-        "debit_account, credit_account, net_amount, tax_amount, gross_amount, tax_rate, tax_case, "
-        "description, is_locked, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    const QDate first(2021, 1, 1);
-    for (int i = 0; i < bookings; ++i) {
-        const QDate date = first.addDays(i % 1800);
-        const bool income = i % 3 == 0;
-        const double net = 10.0 + (i % 997) * 1.25;
-        const double tax = QString::number(net * 0.19, 'f', 2).toDouble();
-        const std::string iso = date.toString(Qt::ISODate).toStdString();
-        const std::string number = QStringLiteral("BU-%1-%2")
-                                       .arg(date.year())
-                                       .arg(i % 10000, 4, 10, QLatin1Char('0'))
-                                       .toStdString();
-        insert.bind(1, number);
-        insert.bind(2, iso);
-        insert.bind(3, iso);
-        insert.bind(4, income ? "BANK" : "CASH");
-        insert.bind(5, income ? "1200" : "4930");
-        insert.bind(6, income ? "8400" : "1000");
-        insert.bind(7, net);
-        insert.bind(8, tax);
-        insert.bind(9, QString::number(net + tax, 'f', 2).toDouble());
-        insert.bind(10, 19.0);
-        insert.bind(11, "STANDARD");
-        insert.bind(12, income ? "Erlös Warenverkauf" : "Bürobedarf");
-        insert.bind(13, i % 2);
-        insert.bind(14, iso + "T09:00:00.000");
-        insert.exec();
-        insert.reset();
-    }
-    transaction.commit();
-    std::printf("%d bookings written to %s\n", bookings,
-                db.getDatabaseFilePath().toLocal8Bit().constData());
+#ifdef KASSOLTO_HAVE_BENCH_DATA
+    bench::buildBenchDatabase(root, bookings);
+    std::printf("%d bookings written below %s\n", bookings, root.toLocal8Bit().constData());
     return 0;
+#else
+    (void)root;
+    (void)bookings;
+    std::fprintf(stderr,
+                 "built without bench/ (KASSOLTO_BUILD_BENCH=OFF): --fill is not available\n");
+    return 2;
+#endif
 }
 
 // Waits for the first paint of the main window after its first load, then reports.

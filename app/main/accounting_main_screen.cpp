@@ -95,7 +95,11 @@ QWidget* AccountingMainScreen::buildSidebar() {
     sidebar->setStyleSheet(QStringLiteral(
         "#sidebar { background: #F8FAFC; border: none; border-right: 1px solid #E2E8F0; }"
         "#sidebarFooter { border-top: 1px solid #E2E8F0; }"
-        "QScrollArea, #sectionList { background: transparent; border: none; }"));
+        "QScrollArea, #sectionList { background: transparent; border: none; }"
+        "QScrollBar:vertical { background: transparent; width: 8px; margin: 2px; }"
+        "QScrollBar::handle:vertical { background: #CBD5E1; border-radius: 2px; min-height: 32px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
 
     // Header: logo and product title, then company name and the chart/method line.
     auto* header = new QWidget;
@@ -123,7 +127,7 @@ QWidget* AccountingMainScreen::buildSidebar() {
     m_chartLine = new QLabel;
     m_chartLine->setObjectName(QStringLiteral("chartLine"));
     m_chartLine->setTextFormat(Qt::PlainText);
-    m_chartLine->setFont(scaledFont(font(), 0.85, QFont::Normal));
+    m_chartLine->setFont(scaledFont(font(), 0.92, QFont::Normal));
     m_chartLine->setStyleSheet(QStringLiteral("color: #64748B;"));
     headerLayout->addWidget(m_chartLine);
 
@@ -131,8 +135,8 @@ QWidget* AccountingMainScreen::buildSidebar() {
     auto* list = new QWidget;
     list->setObjectName(QStringLiteral("sectionList"));
     auto* listLayout = new QVBoxLayout(list);
-    listLayout->setContentsMargins(12, 4, 12, 12);
-    listLayout->setSpacing(8);
+    listLayout->setContentsMargins(12, 4, 8, 12);
+    listLayout->setSpacing(6);
     for (int i = 0; i < NavigationSection::kCount; ++i) {
         auto* tile = new SectionTile(i);
         tile->setObjectName(QStringLiteral("sectionTile%1").arg(i));
@@ -141,12 +145,12 @@ QWidget* AccountingMainScreen::buildSidebar() {
         listLayout->addWidget(tile);
     }
     listLayout->addStretch(1);
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("sectionScroll"));
-    scroll->setWidget(list);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_sectionScroll = new QScrollArea;
+    m_sectionScroll->setObjectName(QStringLiteral("sectionScroll"));
+    m_sectionScroll->setWidget(list);
+    m_sectionScroll->setWidgetResizable(true);
+    m_sectionScroll->setFrameShape(QFrame::NoFrame);
+    m_sectionScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     // Footer: the tax mode.
     auto* footer = new QFrame;
@@ -169,7 +173,7 @@ QWidget* AccountingMainScreen::buildSidebar() {
     layout->setContentsMargins(0, 0, 1, 0);
     layout->setSpacing(0);
     layout->addWidget(header);
-    layout->addWidget(scroll, 1);
+    layout->addWidget(m_sectionScroll, 1);
     layout->addWidget(footer);
     return sidebar;
 }
@@ -271,6 +275,14 @@ void AccountingMainScreen::rebuild() {
     m_chartLine->setText(chartLine(settings));
     m_taxMode->setText(taxModeText(settings));
     for (SectionTile* tile : std::as_const(m_tiles)) tile->setSelected(tile->index() == shown);
+    if (shown != m_revealedTile) {
+        m_revealedTile = shown;
+        // Queued: the list must be laid out before it can scroll to the tile.
+        QMetaObject::invokeMethod(
+            m_sectionScroll,
+            [this, shown] { m_sectionScroll->ensureWidgetVisible(m_tiles[shown], 0, 6); },
+            Qt::QueuedConnection);
+    }
     m_sectionTitle->setText(NavigationSection::at(shown).title);
     rebuildYearChoices();
 

@@ -13,6 +13,7 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 
@@ -95,6 +96,8 @@ class AccountingMainScreen : public QWidget {
     bool m_updateCheckEnabled = true;
 
     QList<SectionTile*> m_tiles;
+    QScrollArea* m_sectionScroll = nullptr;
+    int m_revealedTile = 0;
     QLabel* m_logo = nullptr;
     ElidedLabel* m_companyName = nullptr;
     QLabel* m_chartLine = nullptr;

@@ -2,12 +2,12 @@
 
 #include <QApplication>
 #include <QMessageBox>
-#include <QStyle>
 
 #include "database/database_helper.h"
 #include "main/accounting_main_screen.h"
 #include "main/app_identity.h"
 #include "models/errors.h"
+#include "theme/app_theme.h"
 
 namespace kassolto {
 
@@ -19,16 +19,7 @@ void KassoltoApp::setIdentity() {
 
 void KassoltoApp::applyTheme(QApplication& app) {
     // There is only a light theme; the system's dark mode is not followed.
-    app.setStyle(QStringLiteral("Fusion"));
-    QPalette palette = app.style()->standardPalette();
-    palette.setColor(QPalette::Window, QColor(0xF1, 0xF5, 0xF9));
-    palette.setColor(QPalette::Base, Qt::white);
-    palette.setColor(QPalette::Text, QColor(0x0F, 0x17, 0x2A));
-    palette.setColor(QPalette::WindowText, QColor(0x0F, 0x17, 0x2A));
-    palette.setColor(QPalette::ButtonText, QColor(0x0F, 0x17, 0x2A));
-    palette.setColor(QPalette::Highlight, QColor::fromRgba(0xFF1E3A8A));
-    palette.setColor(QPalette::HighlightedText, Qt::white);
-    app.setPalette(palette);
+    AppTheme::lightTheme().apply(app);
 }
 
 std::optional<QString> KassoltoApp::openDatabase(DatabaseHelper& db) {

@@ -9,7 +9,7 @@ namespace kassolto {
 
 namespace {
 
-constexpr int kPadding = 12;
+constexpr int kPadding = 10;
 constexpr int kChevron = 20;
 const QColor kTitleColor(0x0F, 0x17, 0x2A);
 const QColor kSubtitleColor(0x64, 0x74, 0x8B);
