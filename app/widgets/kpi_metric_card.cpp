@@ -1,0 +1,125 @@
+#include "widgets/kpi_metric_card.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "theme/app_theme.h"
+
+namespace kassolto {
+
+namespace {
+
+constexpr int kCircleRadius = 20;
+constexpr int kSymbolSize = 22;
+// Every card asks for the same width, so equal stretch gives equal shares of the row.
+constexpr int kPreferredWidth = 200;
+constexpr int kMinimumWidth = 120;
+
+class TintedSymbol : public QWidget {
+  public:
+    TintedSymbol(Symbol symbol, const QColor& color, QWidget* parent)
+        : QWidget(parent), m_symbol(symbol), m_color(color) {
+        setFixedSize(2 * kCircleRadius, 2 * kCircleRadius);
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor fill = m_color;
+        fill.setAlphaF(0.14);
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill);
+        p.drawEllipse(QPointF(kCircleRadius, kCircleRadius), kCircleRadius, kCircleRadius);
+        const QPixmap symbol =
+            symbolPixmap(m_symbol, m_color, kSymbolSize, false, devicePixelRatioF());
+        const int offset = kCircleRadius - kSymbolSize / 2;
+        p.drawPixmap(offset, offset, symbol);
+    }
+
+  private:
+    Symbol m_symbol;
+    QColor m_color;
+};
+
+}  // namespace
+
+KpiMetricLine::KpiMetricLine(const QString& text, const QFont& font, const QColor& color,
+                             QWidget* parent)
+    : QWidget(parent), m_text(text), m_color(color) {
+    setFont(font);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    setToolTip(text);
+}
+
+QString KpiMetricLine::shownText() const {
+    return fontMetrics().elidedText(m_text, Qt::ElideRight, width());
+}
+
+QSize KpiMetricLine::sizeHint() const {
+    return {fontMetrics().horizontalAdvance(m_text), fontMetrics().height()};
+}
+
+QSize KpiMetricLine::minimumSizeHint() const { return {0, fontMetrics().height()}; }
+
+void KpiMetricLine::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setPen(m_color);
+    p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownText());
+}
+
+KpiMetricCard::KpiMetricCard(const QString& title, const QString& value, const QColor& color,
+                             Symbol icon, const std::optional<QString>& footnote, QWidget* parent)
+    : QFrame(parent),
+      m_title(title),
+      m_value(value),
+      m_color(color),
+      m_icon(icon),
+      m_footnote(footnote) {
+    setObjectName(QStringLiteral("kpiMetricCard"));
+    setProperty(AppTheme::kCardProperty, true);
+    setAttribute(Qt::WA_StyledBackground);
+    // The own style keeps the card's look also where no theme is applied (tests, tools).
+    setStyleSheet(
+        QStringLiteral("#kpiMetricCard { background-color: #ffffff; border: 1px solid "
+                       "#e2e8f0; border-radius: 12px; }"));
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHorizontalStretch(1);
+    setSizePolicy(policy);
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 14, 16, 14);
+    row->setSpacing(12);
+    row->addWidget(new TintedSymbol(icon, color, this), 0, Qt::AlignVCenter);
+
+    auto* column = new QVBoxLayout;
+    column->setSpacing(2);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto addLine = [&](const QString& name, const QString& text, const QFont& font,
+                       const QColor& lineColor) {
+        auto* line = new KpiMetricLine(text, font, lineColor, this);
+        line->setObjectName(name);
+        column->addWidget(line);
+    };
+    addLine(QStringLiteral("kpiTitle"), title, AppTheme::font(font(), 12.5),
+            AppTheme::color(AppTheme::kCaption));
+    addLine(QStringLiteral("kpiValue"), value, AppTheme::font(font(), 20, true), color);
+    if (footnote) {
+        addLine(QStringLiteral("kpiFootnote"), *footnote, AppTheme::font(font(), 11.5),
+                AppTheme::color(AppTheme::kAmber));
+    }
+    row->addLayout(column, 1);
+}
+
+QList<KpiMetricLine*> KpiMetricCard::lines() const {
+    return findChildren<KpiMetricLine*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+QSize KpiMetricCard::sizeHint() const { return {kPreferredWidth, QFrame::sizeHint().height()}; }
+
+QSize KpiMetricCard::minimumSizeHint() const {
+    return {kMinimumWidth, QFrame::minimumSizeHint().height()};
+}
+
+}  // namespace kassolto

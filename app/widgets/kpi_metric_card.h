@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QColor>
+#include <QFrame>
+#include <QString>
+#include <optional>
+
+#include "widgets/symbols.h"
+
+namespace kassolto {
+
+// One line of plain text, cut with an ellipsis when narrow.
+class KpiMetricLine : public QWidget {
+    Q_OBJECT
+  public:
+    KpiMetricLine(const QString& text, const QFont& font, const QColor& color,
+                  QWidget* parent = nullptr);
+    QString text() const { return m_text; }
+    QColor color() const { return m_color; }
+    QString shownText() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    QString m_text;
+    QColor m_color;
+};
+
+// A key figure in a row of equally wide cards: tinted circle with the symbol, then title, the
+// value in the card's colour and an optional amber footnote.
+class KpiMetricCard : public QFrame {
+    Q_OBJECT
+  public:
+    KpiMetricCard(const QString& title, const QString& value, const QColor& color, Symbol icon,
+                  const std::optional<QString>& footnote = std::nullopt, QWidget* parent = nullptr);
+
+    QString title() const { return m_title; }
+    QString value() const { return m_value; }
+    QColor color() const { return m_color; }
+    Symbol icon() const { return m_icon; }
+    std::optional<QString> footnote() const { return m_footnote; }
+    // The text lines shown beside the symbol, top to bottom.
+    QList<KpiMetricLine*> lines() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+  private:
+    QString m_title;
+    QString m_value;
+    QColor m_color;
+    Symbol m_icon;
+    std::optional<QString> m_footnote;
+};
+
+}  // namespace kassolto

@@ -1,0 +1,140 @@
+#include "widgets/status_chip.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "theme/app_theme.h"
+
+namespace kassolto {
+
+namespace {
+
+constexpr int kSymbolSize = 13;
+constexpr int kSymbolGap = 5;
+constexpr int kPaddingX = 8;
+constexpr int kPaddingY = 3;
+constexpr qreal kRadius = 8;
+constexpr qreal kLabelPixels = 11.5;
+
+QColor rgba(QRgb argb) { return QColor::fromRgba(argb); }
+
+int leadWidth(const StatusChipLook& look) {
+    return kPaddingX + (look.icon ? kSymbolSize + kSymbolGap : 0);
+}
+
+QString fitted(const StatusChipLook& look, const QFont& font, int width) {
+    const QFontMetrics fm(font);
+    return fm.elidedText(look.label, Qt::ElideRight, qMax(0, width - leadWidth(look) - kPaddingX));
+}
+
+}  // namespace
+
+StatusChip::StatusChip(const QString& label, const QColor& foreground, const QColor& background,
+                       const QColor& border, std::optional<Symbol> icon, QWidget* parent)
+    : StatusChip(StatusChipLook{label, foreground, background, border, icon}, parent) {}
+
+StatusChip::StatusChip(StatusChipLook look, QWidget* parent)
+    : QWidget(parent), m_look(std::move(look)) {
+    setObjectName(QStringLiteral("statusChip"));
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    setToolTip(m_look.label);
+    setAccessibleName(m_look.label);
+}
+
+StatusChipLook StatusChip::neutralLook(const QString& label) {
+    return {label, rgba(0xFF334155), rgba(0xFFF1F5F9), rgba(0xFFCBD5E1), Symbol::LabelOutline};
+}
+
+StatusChipLook StatusChip::openLook(const QString& label) {
+    return {label.isEmpty() ? QStringLiteral("Offen") : label, rgba(0xFF92400E), rgba(0xFFFEF3C7),
+            rgba(0xFFD97706), Symbol::Clock};
+}
+
+StatusChipLook StatusChip::paidLook(const QString& label) {
+    return {label.isEmpty() ? QStringLiteral("Bezahlt") : label, rgba(0xFF1B7F4E), rgba(0xFFDCFCE7),
+            rgba(0xFF1B7F4E), Symbol::CheckCircle};
+}
+
+StatusChipLook StatusChip::overdueLook() {
+    return {QStringLiteral("Fällig"), rgba(0xFFB91C1C), rgba(0xFFFEF2F2), rgba(0xFFB91C1C),
+            Symbol::Warning};
+}
+
+StatusChipLook StatusChip::lockedLook() {
+    return {QStringLiteral("Festgeschrieben (GoBD)"), rgba(0xFF0F766E), rgba(0xFFCCFBF1),
+            rgba(0xFF0F766E), Symbol::Lock};
+}
+
+StatusChip* StatusChip::neutral(const QString& label, QWidget* parent) {
+    return new StatusChip(neutralLook(label), parent);
+}
+
+StatusChip* StatusChip::open(const QString& label, QWidget* parent) {
+    return new StatusChip(openLook(label), parent);
+}
+
+StatusChip* StatusChip::paid(const QString& label, QWidget* parent) {
+    return new StatusChip(paidLook(label), parent);
+}
+
+StatusChip* StatusChip::overdue(QWidget* parent) { return new StatusChip(overdueLook(), parent); }
+
+StatusChip* StatusChip::locked(QWidget* parent) { return new StatusChip(lockedLook(), parent); }
+
+QString StatusChip::shownText() const { return fitted(m_look, chipFont(font()), width()); }
+
+QFont StatusChip::chipFont(const QFont& base) { return AppTheme::font(base, kLabelPixels, true); }
+
+QSize StatusChip::sizeFor(const StatusChipLook& look, const QFont& base) {
+    const QFontMetrics fm(chipFont(base));
+    const int textWidth = fm.horizontalAdvance(look.label);
+    const int height = qMax(fm.height(), kSymbolSize) + 2 * kPaddingY;
+    return {leadWidth(look) + textWidth + kPaddingX, height};
+}
+
+QSize StatusChip::sizeHint() const { return sizeFor(m_look, font()); }
+
+QSize StatusChip::minimumSizeHint() const {
+    const QFontMetrics fm(chipFont(font()));
+    return {leadWidth(m_look) + fm.horizontalAdvance(QChar(0x2026)) + kPaddingX,
+            sizeHint().height()};
+}
+
+void StatusChip::paint(QPainter& painter, const QRect& rect, const StatusChipLook& look,
+                       const QFont& base) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF frame = QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setPen(QPen(look.borderColor, 1));
+    painter.setBrush(look.backgroundColor);
+    painter.drawRoundedRect(frame, kRadius, kRadius);
+
+    int x = rect.left() + kPaddingX;
+    if (look.icon) {
+        const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+        const QPixmap symbol =
+            symbolPixmap(*look.icon, look.foregroundColor, kSymbolSize, false, dpr);
+        painter.drawPixmap(x, rect.top() + (rect.height() - kSymbolSize) / 2, symbol);
+        x += kSymbolSize + kSymbolGap;
+    }
+    const QFont font = chipFont(base);
+    painter.setFont(font);
+    painter.setPen(look.foregroundColor);
+    const QRect textRect(x, rect.top(), qMax(0, rect.right() - kPaddingX - x + 1), rect.height());
+    painter.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+                     fitted(look, font, rect.width()));
+    painter.restore();
+}
+
+void StatusChip::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    // Drawn at its natural height even if a layout stretches the widget.
+    QRect area = rect();
+    const int height = qMin(area.height(), sizeHint().height());
+    area.setTop((rect().height() - height) / 2);
+    area.setHeight(height);
+    paint(painter, area, m_look, font());
+}
+
+}  // namespace kassolto
