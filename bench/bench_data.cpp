@@ -1,0 +1,135 @@
+#include "bench_data.h"
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <QDate>
+#include <array>
+#include <memory>
+#include <random>
+
+#include "database/database_helper.h"
+#include "models/clock.h"
+#include "models/money.h"
+
+namespace kassolto::bench {
+namespace {
+
+struct Template {
+    const char* debit;
+    const char* credit;
+    const char* channel;
+    double taxRate;
+    const char* taxCase;
+    const char* text;
+    double minGross;
+    double maxGross;
+};
+
+// A small trader's year: sales by bank and cash, the usual running costs, private drawings.
+constexpr std::array<Template, 10> kTemplates = {{
+    {"1200", "8400", "BANK", 19.0, "STANDARD", "Erlöse Rechnung", 80.0, 4800.0},
+    {"1200", "8400", "BANK", 19.0, "STANDARD", "Zahlungseingang Kunde", 40.0, 2500.0},
+    {"1000", "8300", "CASH", 7.0, "REDUCED", "Barverkauf", 3.0, 250.0},
+    {"4930", "1200", "BANK", 19.0, "STANDARD", "Büromaterial", 5.0, 400.0},
+    {"4210", "1200", "BANK", 0.0, "EXEMPT", "Miete Geschäftsräume", 850.0, 1400.0},
+    {"4530", "1000", "CASH", 19.0, "STANDARD", "Tankbeleg", 30.0, 120.0},
+    {"4920", "1200", "BANK", 19.0, "STANDARD", "Telefon und Internet", 25.0, 90.0},
+    {"4360", "1200", "BANK", 0.0, "EXEMPT", "Versicherungsbeitrag", 40.0, 600.0},
+    {"4650", "1000", "CASH", 19.0, "STANDARD", "Bewirtung Kunde", 20.0, 300.0},
+    {"1800", "1200", "GENERAL", 0.0, "EXEMPT", "Privatentnahme", 100.0, 2000.0},
+}};
+
+std::string utf8(const QString& text) { return text.toUtf8().toStdString(); }
+
+}  // namespace
+
+void buildBenchDatabase(const QString& appDataRoot, int bookings) {
+    const auto clock =
+        std::make_shared<FixedClock>(QDateTime(QDate(kBenchLastYear, 12, 31), QTime(18, 0)));
+    DatabaseHelper helper(appDataRoot, clock);
+
+    // The closed years stay closed for new bookings, as after a real period close.
+    CompanySettings settings = helper.getCompanySettings();
+    settings.lockedUntilDate = QStringLiteral("%1-12-31").arg(kBenchLastYear - 1);
+    helper.saveCompanySettings(settings);
+
+    SQLite::Database& db = helper.database();
+    SQLite::Statement insertEntry(
+        db,
+        "INSERT INTO journal_entries (doc_number, booking_date, document_date, account_channel, "
+        "debit_account, credit_account, net_amount, tax_amount, gross_amount, tax_rate, "
+        "tax_case, description, contact_id, invoice_id, document_id, is_locked, "
+        "reversal_of_id, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, NULL, "
+        "NULL, ?, NULL, ?)");
+    SQLite::Statement insertAudit(db,
+                                  "INSERT INTO audit_log (timestamp, table_name, record_id, "
+                                  "action, details, entry_hash) VALUES (?, ?, ?, ?, ?, ?)");
+
+    std::mt19937_64 random(20250615);
+    std::uniform_int_distribution<std::size_t> pickTemplate(0, kTemplates.size() - 1);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const int years = kBenchLastYear - kBenchFirstYear + 1;
+    const QString table = QStringLiteral("journal_entries");
+    const QString action = QStringLiteral("INSERT");
+
+    SQLite::Transaction transaction(db);
+    for (int y = 0; y < years; ++y) {
+        const int year = kBenchFirstYear + y;
+        const int inYear = bookings / years + (y < bookings % years ? 1 : 0);
+        const QDate first(year, 1, 1);
+        const int days = first.daysInYear();
+        for (int i = 0; i < inYear; ++i) {
+            const Template& t = kTemplates[pickTemplate(random)];
+            const QDate date = first.addDays(static_cast<qint64>(i) * days / inYear);
+            const QString bookingDate = date.toString(Qt::ISODate);
+            const QString documentDate = date.addDays(-(i % 4)).toString(Qt::ISODate);
+            const QString docNumber =
+                QStringLiteral("BU-%1-%2").arg(year).arg(i + 1, 4, 10, QLatin1Char('0'));
+            const double gross =
+                money::roundCents(t.minGross + unit(random) * (t.maxGross - t.minGross));
+            const double net = money::roundCents(gross / (1.0 + t.taxRate / 100.0));
+            const double tax = money::roundCents(gross - net);
+            const QString description =
+                QStringLiteral("%1 %2").arg(QString::fromUtf8(t.text)).arg(i + 1);
+            const QString createdAt =
+                isoTimestamp(QDateTime(date, QTime(8, 0).addSecs((i * 37) % 36000)));
+
+            int column = 1;
+            insertEntry.bind(column++, utf8(docNumber));
+            insertEntry.bind(column++, utf8(bookingDate));
+            insertEntry.bind(column++, utf8(documentDate));
+            insertEntry.bind(column++, t.channel);
+            insertEntry.bind(column++, t.debit);
+            insertEntry.bind(column++, t.credit);
+            insertEntry.bind(column++, net);
+            insertEntry.bind(column++, tax);
+            insertEntry.bind(column++, gross);
+            insertEntry.bind(column++, t.taxRate);
+            insertEntry.bind(column++, t.taxCase);
+            insertEntry.bind(column++, utf8(description));
+            insertEntry.bind(column++, year < kBenchLastYear ? 1 : 0);
+            insertEntry.bind(column++, utf8(createdAt));
+            insertEntry.exec();
+            insertEntry.reset();
+
+            // The audit row the journal store would have written, so a verification passes.
+            const QString recordId = QString::number(db.getLastInsertRowid());
+            const QString details =
+                QStringLiteral("Beleg %1: Soll %2 an Haben %3, Brutto %4 EUR (%5).")
+                    .arg(docNumber, QString::fromLatin1(t.debit), QString::fromLatin1(t.credit),
+                         money::pointAmount(gross), description);
+            const QString hash =
+                DatabaseHelper::auditEntryHash(createdAt, table, recordId, action, details);
+            column = 1;
+            for (const QString* value : {&createdAt, &table, &recordId, &action, &details, &hash}) {
+                insertAudit.bind(column++, utf8(*value));
+            }
+            insertAudit.exec();
+            insertAudit.reset();
+        }
+    }
+    transaction.commit();
+    db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+}
+
+}  // namespace kassolto::bench

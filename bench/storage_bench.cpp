@@ -1,0 +1,414 @@
+// The journal store against hand-written SQLiteCpp code doing the same SQL work on a copy of the
+// same 100,000-booking database, with the same pragmas (foreign_keys ON, WAL, synchronous FULL).
+//
+//   build/bench/storage_bench [--bookings=N] [--quick] [google benchmark flags]
+
+#include <SQLiteCpp/SQLiteCpp.h>
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bench_data.h"
+#include "database/database_helper.h"
+#include "models/clock.h"
+#include "models/money.h"
+
+namespace kassolto::bench {
+namespace {
+
+constexpr int kDefaultBookings = 100000;
+
+std::string utf8(const QString& text) { return text.toUtf8().toStdString(); }
+
+// The booking both sides store: after the locked period, unlinked, open.
+JournalEntry sampleBooking() {
+    JournalEntry e;
+    e.docNumber = QStringLiteral("BU-2025-90001");
+    e.bookingDate = QStringLiteral("2025-11-20");
+    e.documentDate = QStringLiteral("2025-11-19");
+    e.accountChannel = QStringLiteral("BANK");
+    e.debitAccount = QStringLiteral("4930");
+    e.creditAccount = QStringLiteral("1200");
+    e.netAmount = 100.0;
+    e.taxAmount = 19.0;
+    e.grossAmount = 119.0;
+    e.taxRate = 19.0;
+    e.taxCase = QStringLiteral("STANDARD");
+    e.description = QStringLiteral("Büromaterial Druckerpapier");
+    e.createdAt = QStringLiteral("2025-11-20T09:15:00.000");
+    return e;
+}
+
+// What a plain step loop reads a booking into.
+struct RawEntry {
+    std::int64_t id = 0;
+    std::string docNumber, bookingDate, documentDate, accountChannel, debitAccount, creditAccount;
+    double netAmount = 0, taxAmount = 0, grossAmount = 0, taxRate = 0;
+    std::string taxCase, description;
+    std::optional<std::int64_t> contactId, invoiceId, documentId;
+    bool isLocked = false;
+    std::optional<std::int64_t> reversalOfId;
+    std::string createdAt;
+};
+
+std::optional<std::int64_t> optionalInt(const SQLite::Column& c) {
+    if (c.isNull()) return std::nullopt;
+    return c.getInt64();
+}
+
+void bindOptional(SQLite::Statement& s, int index, const std::optional<qint64>& v) {
+    if (v) {
+        s.bind(index, static_cast<std::int64_t>(*v));
+    } else {
+        s.bind(index);
+    }
+}
+
+void openRaw(SQLite::Database& db) {
+    db.exec("PRAGMA foreign_keys = ON");
+    db.exec("PRAGMA journal_mode = WAL");
+}
+
+// The raw counterpart of insertJournalEntry: one transaction with the settings read, the
+// journal row (19 bound columns) and its audit row with SHA-256.
+std::int64_t rawInsert(SQLite::Database& db, const Clock& clock, const JournalEntry& e) {
+    db.exec("BEGIN IMMEDIATE");
+    try {
+        SQLite::Statement settings(db, "SELECT * FROM company_settings WHERE id = ?");
+        settings.bind(1, static_cast<std::int64_t>(1));
+        std::string lockedUntil;
+        if (settings.executeStep())
+            lockedUntil = settings.getColumn("locked_until_date").getString();
+        const std::string bookingDate = utf8(e.bookingDate);
+        if (!lockedUntil.empty() && bookingDate <= lockedUntil) throw std::runtime_error("locked");
+
+        SQLite::Statement insert(
+            db,
+            "INSERT INTO journal_entries (id, doc_number, booking_date, document_date, "
+            "account_channel, debit_account, credit_account, net_amount, tax_amount, "
+            "gross_amount, tax_rate, tax_case, description, contact_id, invoice_id, document_id, "
+            "is_locked, reversal_of_id, created_at) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        bindOptional(insert, 1, e.id);
+        insert.bind(2, utf8(e.docNumber));
+        insert.bind(3, bookingDate);
+        insert.bind(4, utf8(e.documentDate));
+        insert.bind(5, utf8(e.accountChannel));
+        insert.bind(6, utf8(e.debitAccount));
+        insert.bind(7, utf8(e.creditAccount));
+        insert.bind(8, e.netAmount);
+        insert.bind(9, e.taxAmount);
+        insert.bind(10, e.grossAmount);
+        insert.bind(11, e.taxRate);
+        insert.bind(12, utf8(e.taxCase));
+        insert.bind(13, utf8(e.description));
+        bindOptional(insert, 14, e.contactId);
+        bindOptional(insert, 15, e.invoiceId);
+        bindOptional(insert, 16, e.documentId);
+        insert.bind(17, e.isLocked ? 1 : 0);
+        bindOptional(insert, 18, e.reversalOfId);
+        insert.bind(19, utf8(e.createdAt));
+        insert.exec();
+        const std::int64_t id = db.getLastInsertRowid();
+
+        const QString timestamp = clock.timestamp();
+        const QString table = QStringLiteral("journal_entries");
+        const QString recordId = QString::number(id);
+        const QString action = QStringLiteral("INSERT");
+        const QString details = QStringLiteral("Beleg %1: Soll %2 an Haben %3, Brutto %4 EUR (%5).")
+                                    .arg(e.docNumber, e.debitAccount, e.creditAccount,
+                                         money::pointAmount(e.grossAmount), e.description);
+        const QString input = timestamp + QLatin1Char('|') + table + QLatin1Char('|') + recordId +
+                              QLatin1Char('|') + action + QLatin1Char('|') + details;
+        const std::string hash =
+            QCryptographicHash::hash(input.toUtf8(), QCryptographicHash::Sha256)
+                .toHex()
+                .toStdString();
+        SQLite::Statement audit(db,
+                                "INSERT INTO audit_log (timestamp, table_name, record_id, "
+                                "action, details, entry_hash) VALUES (?, ?, ?, ?, ?, ?)");
+        audit.bind(1, utf8(timestamp));
+        audit.bind(2, utf8(table));
+        audit.bind(3, utf8(recordId));
+        audit.bind(4, utf8(action));
+        audit.bind(5, utf8(details));
+        audit.bind(6, hash);
+        audit.exec();
+        db.exec("COMMIT");
+        return id;
+    } catch (...) {
+        db.tryExec("ROLLBACK");
+        throw;
+    }
+}
+
+std::vector<RawEntry> rawReadAll(SQLite::Database& db) {
+    std::vector<RawEntry> entries;
+    SQLite::Statement query(db,
+                            "SELECT * FROM journal_entries ORDER BY booking_date DESC, id DESC");
+    while (query.executeStep()) {
+        RawEntry e;
+        e.id = query.getColumn(0).getInt64();
+        e.docNumber = query.getColumn(1).getString();
+        e.bookingDate = query.getColumn(2).getString();
+        e.documentDate = query.getColumn(3).getString();
+        e.accountChannel = query.getColumn(4).getString();
+        e.debitAccount = query.getColumn(5).getString();
+        e.creditAccount = query.getColumn(6).getString();
+        e.netAmount = query.getColumn(7).getDouble();
+        e.taxAmount = query.getColumn(8).getDouble();
+        e.grossAmount = query.getColumn(9).getDouble();
+        e.taxRate = query.getColumn(10).getDouble();
+        e.taxCase = query.getColumn(11).getString();
+        e.description = query.getColumn(12).getString();
+        e.contactId = optionalInt(query.getColumn(13));
+        e.invoiceId = optionalInt(query.getColumn(14));
+        e.documentId = optionalInt(query.getColumn(15));
+        e.isLocked = query.getColumn(16).getInt64() == 1;
+        e.reversalOfId = optionalInt(query.getColumn(17));
+        e.createdAt = query.getColumn(18).getString();
+        entries.push_back(std::move(e));
+    }
+    return entries;
+}
+
+QString textColumn(const SQLite::Column& c) {
+    if (c.isNull()) return {};
+    return QString::fromUtf8(static_cast<const char*>(c.getBlob()), c.getBytes());
+}
+
+std::optional<qint64> optionalId(const SQLite::Column& c) {
+    if (c.isNull()) return std::nullopt;
+    return c.getInt64();
+}
+
+// Not a target: the same loop straight into JournalEntry records (QString texts), i.e. what the
+// store would cost without the Row/QVariant step in between.
+std::vector<JournalEntry> rawReadRecords(SQLite::Database& db) {
+    std::vector<JournalEntry> entries;
+    SQLite::Statement query(db,
+                            "SELECT * FROM journal_entries ORDER BY booking_date DESC, id DESC");
+    while (query.executeStep()) {
+        JournalEntry e;
+        e.id = query.getColumn(0).getInt64();
+        e.docNumber = textColumn(query.getColumn(1));
+        e.bookingDate = textColumn(query.getColumn(2));
+        e.documentDate = textColumn(query.getColumn(3));
+        e.accountChannel = textColumn(query.getColumn(4));
+        e.debitAccount = textColumn(query.getColumn(5));
+        e.creditAccount = textColumn(query.getColumn(6));
+        e.netAmount = query.getColumn(7).getDouble();
+        e.taxAmount = query.getColumn(8).getDouble();
+        e.grossAmount = query.getColumn(9).getDouble();
+        e.taxRate = query.getColumn(10).getDouble();
+        e.taxCase = textColumn(query.getColumn(11));
+        e.description = textColumn(query.getColumn(12));
+        e.contactId = optionalId(query.getColumn(13));
+        e.invoiceId = optionalId(query.getColumn(14));
+        e.documentId = optionalId(query.getColumn(15));
+        e.isLocked = query.getColumn(16).getInt64() == 1;
+        e.reversalOfId = optionalId(query.getColumn(17));
+        e.createdAt = textColumn(query.getColumn(18));
+        entries.push_back(std::move(e));
+    }
+    return entries;
+}
+
+// Keeps the console output and remembers each benchmark's real time per iteration.
+class CollectingReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.error_occurred) continue;
+            // With repetitions only the median counts; without, the single run.
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type == Run::RT_Iteration || median) {
+                std::string name = run.run_name.function_name;
+                m_nanos[name] =
+                    run.real_accumulated_time / static_cast<double>(run.iterations) * 1e9;
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::optional<double> nanos(const std::string& name) const {
+        const auto it = m_nanos.find(name);
+        if (it == m_nanos.end()) return std::nullopt;
+        return it->second;
+    }
+
+  private:
+    std::map<std::string, double> m_nanos;
+};
+
+QString copyDatabase(const QString& master, const QString& root) {
+    const QString folder =
+        root + QLatin1Char('/') + QString::fromLatin1(DatabaseHelper::kFolderName);
+    QDir().mkpath(folder);
+    const QString name = QString::fromLatin1(DatabaseHelper::kDatabaseFileName);
+    const QString source = master + QLatin1Char('/') +
+                           QString::fromLatin1(DatabaseHelper::kFolderName) + QLatin1Char('/') +
+                           name;
+    if (!QFile::copy(source, folder + QLatin1Char('/') + name)) {
+        std::fprintf(stderr, "cannot copy %s\n", qPrintable(source));
+        std::exit(1);
+    }
+    return root;
+}
+
+QString dbFile(const QString& root) {
+    return root + QLatin1Char('/') + QString::fromLatin1(DatabaseHelper::kFolderName) +
+           QLatin1Char('/') + QString::fromLatin1(DatabaseHelper::kDatabaseFileName);
+}
+
+void printRatio(const CollectingReporter& reporter, const char* label, const char* ours,
+                const char* raw, double target) {
+    const auto a = reporter.nanos(ours);
+    const auto b = reporter.nanos(raw);
+    if (!a || !b || *b <= 0) return;
+    const double ratio = *a / *b;
+    std::printf("ratio %s = %.2f (target <= %.1f)%s\n", label, ratio, target,
+                ratio <= target ? "" : "  MISSED");
+}
+
+}  // namespace
+}  // namespace kassolto::bench
+
+int main(int argc, char** argv) {
+    using namespace kassolto;
+    using namespace kassolto::bench;
+
+    int bookings = kDefaultBookings;
+    bool quick = false;
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--bookings=", 11) == 0) {
+            bookings = std::atoi(argv[i] + 11);
+        } else if (std::strcmp(argv[i], "--quick") == 0) {
+            quick = true;  // one short repetition, for profiling under callgrind
+        } else {
+            args.push_back(argv[i]);
+        }
+    }
+    int benchArgc = static_cast<int>(args.size());
+    benchmark::Initialize(&benchArgc, args.data());
+    QCoreApplication app(benchArgc, args.data());
+
+    QTemporaryDir temp;
+    if (!temp.isValid()) return 1;
+    const QString master = temp.filePath(QStringLiteral("master"));
+    QElapsedTimer timer;
+    timer.start();
+    buildBenchDatabase(master, bookings);
+    std::printf("built %d bookings in %lld ms (%s)\n", bookings,
+                static_cast<long long>(timer.elapsed()), qPrintable(master));
+
+    // A pair of copies for reading, a pair for writing, so the inserts cannot change what the
+    // reads measure.
+    const auto clock = systemClock();
+    DatabaseHelper readHelper(copyDatabase(master, temp.filePath(QStringLiteral("read_ours"))),
+                              clock);
+    DatabaseHelper writeHelper(copyDatabase(master, temp.filePath(QStringLiteral("write_ours"))),
+                               clock);
+    readHelper.database();
+    writeHelper.database();
+    SQLite::Database rawRead(
+        utf8(dbFile(copyDatabase(master, temp.filePath(QStringLiteral("read_raw"))))),
+        SQLite::OPEN_READWRITE);
+    SQLite::Database rawWrite(
+        utf8(dbFile(copyDatabase(master, temp.filePath(QStringLiteral("write_raw"))))),
+        SQLite::OPEN_READWRITE);
+    openRaw(rawRead);
+    openRaw(rawWrite);
+
+    const JournalEntry booking = sampleBooking();
+    const auto setUp = [quick](benchmark::internal::Benchmark* b, benchmark::TimeUnit unit) {
+        b->Unit(unit)->UseRealTime();
+        if (quick) {
+            b->MinTime(0.01)->Repetitions(1);
+        } else {
+            b->MinTime(1.0)->Repetitions(3)->ReportAggregatesOnly(true);
+        }
+    };
+
+    setUp(benchmark::RegisterBenchmark("insertJournalEntry",
+                                       [&](benchmark::State& state) {
+                                           for (auto _ : state) {
+                                               benchmark::DoNotOptimize(
+                                                   writeHelper.insertJournalEntry(booking));
+                                           }
+                                       }),
+          benchmark::kMicrosecond);
+    setUp(benchmark::RegisterBenchmark("insertJournalEntry_raw",
+                                       [&](benchmark::State& state) {
+                                           for (auto _ : state) {
+                                               benchmark::DoNotOptimize(
+                                                   rawInsert(rawWrite, *clock, booking));
+                                           }
+                                       }),
+          benchmark::kMicrosecond);
+    setUp(benchmark::RegisterBenchmark("getJournalEntries",
+                                       [&](benchmark::State& state) {
+                                           std::size_t rows = 0;
+                                           for (auto _ : state) {
+                                               const auto entries = readHelper.getJournalEntries();
+                                               rows = entries.size();
+                                               benchmark::DoNotOptimize(entries.data());
+                                           }
+                                           state.counters["rows"] = static_cast<double>(rows);
+                                       }),
+          benchmark::kMillisecond);
+    setUp(benchmark::RegisterBenchmark("getJournalEntries_raw",
+                                       [&](benchmark::State& state) {
+                                           std::size_t rows = 0;
+                                           for (auto _ : state) {
+                                               const auto entries = rawReadAll(rawRead);
+                                               rows = entries.size();
+                                               benchmark::DoNotOptimize(entries.data());
+                                           }
+                                           state.counters["rows"] = static_cast<double>(rows);
+                                       }),
+          benchmark::kMillisecond);
+    setUp(benchmark::RegisterBenchmark("getJournalEntries_rawRecords",
+                                       [&](benchmark::State& state) {
+                                           for (auto _ : state) {
+                                               const auto entries = rawReadRecords(rawRead);
+                                               benchmark::DoNotOptimize(entries.data());
+                                           }
+                                       }),
+          benchmark::kMillisecond);
+    setUp(benchmark::RegisterBenchmark("getNextBookingDocNumber",
+                                       [&](benchmark::State& state) {
+                                           for (auto _ : state) {
+                                               benchmark::DoNotOptimize(
+                                                   readHelper.getNextBookingDocNumber(2025));
+                                           }
+                                       }),
+          benchmark::kMillisecond);
+
+    CollectingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    std::printf("\n");
+    printRatio(reporter, "insertJournalEntry/raw", "insertJournalEntry", "insertJournalEntry_raw",
+               1.3);
+    printRatio(reporter, "getJournalEntries/raw", "getJournalEntries", "getJournalEntries_raw",
+               1.5);
+    printRatio(reporter, "getJournalEntries_rawRecords/raw (not a target)",
+               "getJournalEntries_rawRecords", "getJournalEntries_raw", 1.5);
+    if (const auto next = reporter.nanos("getNextBookingDocNumber")) {
+        std::printf("getNextBookingDocNumber with %d bookings = %.3f ms\n", bookings, *next / 1e6);
+    }
+    return 0;
+}
