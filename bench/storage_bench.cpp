@@ -1,7 +1,7 @@
 // The journal store against hand-written SQLiteCpp code doing the same SQL work on a copy of the
 // same 100,000-booking database, with the same pragmas (foreign_keys ON, WAL, synchronous FULL).
 //
-//   build/bench/storage_bench [--bookings=N] [--quick] [google benchmark flags]
+//   build/bench/storage_bench [--bookings=N] [--quick] [--iterations=N] [google benchmark flags]
 
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <benchmark/benchmark.h>
@@ -290,10 +290,13 @@ int main(int argc, char** argv) {
 
     int bookings = kDefaultBookings;
     bool quick = false;
+    int iterations = 0;
     std::vector<char*> args;
     for (int i = 0; i < argc; ++i) {
         if (std::strncmp(argv[i], "--bookings=", 11) == 0) {
             bookings = std::atoi(argv[i] + 11);
+        } else if (std::strncmp(argv[i], "--iterations=", 13) == 0) {
+            iterations = std::atoi(argv[i] + 13);  // a fixed count, for comparing syscalls
         } else if (std::strcmp(argv[i], "--quick") == 0) {
             quick = true;  // one short repetition, for profiling under callgrind
         } else {
@@ -320,7 +323,8 @@ int main(int argc, char** argv) {
                               clock);
     DatabaseHelper writeHelper(copyDatabase(master, temp.filePath(QStringLiteral("write_ours"))),
                                clock);
-    readHelper.database();
+    std::printf("next number for %d: %s\n", kBenchLastYear,
+                qPrintable(readHelper.getNextBookingDocNumber(kBenchLastYear)));
     writeHelper.database();
     SQLite::Database rawRead(
         utf8(dbFile(copyDatabase(master, temp.filePath(QStringLiteral("read_raw"))))),
@@ -332,9 +336,12 @@ int main(int argc, char** argv) {
     openRaw(rawWrite);
 
     const JournalEntry booking = sampleBooking();
-    const auto setUp = [quick](benchmark::internal::Benchmark* b, benchmark::TimeUnit unit) {
+    const auto setUp = [quick, iterations](benchmark::internal::Benchmark* b,
+                                           benchmark::TimeUnit unit) {
         b->Unit(unit)->UseRealTime();
-        if (quick) {
+        if (iterations > 0) {
+            b->Iterations(iterations);
+        } else if (quick) {
             b->MinTime(0.01)->Repetitions(1);
         } else {
             b->MinTime(1.0)->Repetitions(3)->ReportAggregatesOnly(true);
@@ -387,13 +394,13 @@ int main(int argc, char** argv) {
                                            }
                                        }),
           benchmark::kMillisecond);
-    setUp(benchmark::RegisterBenchmark("getNextBookingDocNumber",
-                                       [&](benchmark::State& state) {
-                                           for (auto _ : state) {
-                                               benchmark::DoNotOptimize(
-                                                   readHelper.getNextBookingDocNumber(2025));
-                                           }
-                                       }),
+    setUp(benchmark::RegisterBenchmark(
+              "getNextBookingDocNumber",
+              [&](benchmark::State& state) {
+                  for (auto _ : state) {
+                      benchmark::DoNotOptimize(readHelper.getNextBookingDocNumber(kBenchLastYear));
+                  }
+              }),
           benchmark::kMillisecond);
 
     CollectingReporter reporter;
