@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <QtMath>
 
 #include "theme/app_theme.h"
 
@@ -58,7 +59,7 @@ QString KpiMetricLine::shownText() const {
 }
 
 QSize KpiMetricLine::sizeHint() const {
-    return {fontMetrics().horizontalAdvance(m_text), fontMetrics().height()};
+    return {qCeil(QFontMetricsF(font()).horizontalAdvance(m_text)), fontMetrics().height()};
 }
 
 QSize KpiMetricLine::minimumSizeHint() const { return {0, fontMetrics().height()}; }

@@ -19,7 +19,8 @@ constexpr int kMargin = 12;
 class MessageBarOverlay : public QFrame {
     Q_OBJECT
   public:
-    explicit MessageBarOverlay(QWidget* window) : QFrame(window), m_label(new QLabel(this)) {
+    explicit MessageBarOverlay(QWidget* window)
+        : QFrame(window), m_label(new QLabel(this)), m_timer(new QTimer(this)) {
         setObjectName(QStringLiteral("kassoltoMessageBar"));
         setAttribute(Qt::WA_StyledBackground);
         m_label->setObjectName(QStringLiteral("messageBarText"));
@@ -32,8 +33,8 @@ class MessageBarOverlay : public QFrame {
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(16, 12, 16, 12);
         layout->addWidget(m_label);
-        m_timer.setSingleShot(true);
-        connect(&m_timer, &QTimer::timeout, this, &MessageBarOverlay::dismiss);
+        m_timer->setSingleShot(true);
+        connect(m_timer, &QTimer::timeout, this, &MessageBarOverlay::dismiss);
         window->installEventFilter(this);
         hide();
     }
@@ -49,11 +50,11 @@ class MessageBarOverlay : public QFrame {
         place();
         show();
         raise();
-        m_timer.start(qMax(0, ms));
+        m_timer->start(qMax(0, ms));
     }
 
     void dismiss() {
-        m_timer.stop();
+        m_timer->stop();
         m_text.clear();
         m_color = QColor();
         hide();
@@ -90,7 +91,7 @@ class MessageBarOverlay : public QFrame {
     }
 
     QLabel* m_label;
-    QTimer m_timer;
+    QTimer* m_timer;
     QString m_text;
     QColor m_color;
 };

@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
+#include <QtMath>
 
 #include "theme/app_theme.h"
 
@@ -88,7 +89,8 @@ QFont StatusChip::chipFont(const QFont& base) { return AppTheme::font(base, kLab
 
 QSize StatusChip::sizeFor(const StatusChipLook& look, const QFont& base) {
     const QFontMetrics fm(chipFont(base));
-    const int textWidth = fm.horizontalAdvance(look.label);
+    // Rounded up: an integer advance that falls short would elide a label that fits.
+    const int textWidth = qCeil(QFontMetricsF(chipFont(base)).horizontalAdvance(look.label));
     const int height = qMax(fm.height(), kSymbolSize) + 2 * kPaddingY;
     return {leadWidth(look) + textWidth + kPaddingX, height};
 }
