@@ -23,10 +23,10 @@ QVariant idValue(qint64 id) { return QVariant::fromValue<qint64>(id); }
 std::vector<JournalEntry> DatabaseHelper::getJournalEntries() {
     return read([](SQLite::Database& db) {
         std::vector<JournalEntry> entries;
-        for (const Row& row : sql::queryRows(
-                 db, "SELECT * FROM journal_entries ORDER BY booking_date DESC, id DESC")) {
-            entries.push_back(JournalEntry::fromMap(row));
-        }
+        sql::forEachRow(db, "SELECT * FROM journal_entries ORDER BY booking_date DESC, id DESC",
+                        {}, [&entries](const Row& row) {
+                            entries.push_back(JournalEntry::fromMap(row));
+                        });
         return entries;
     });
 }

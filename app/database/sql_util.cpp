@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QMetaType>
+#include <QStringList>
 #include <limits>
 #include <stdexcept>
 
@@ -75,39 +76,62 @@ int bindValues(SQLite::Statement& statement, const std::vector<QVariant>& values
     return index;
 }
 
-Row currentRow(SQLite::Statement& statement) {
-    Row row;
+namespace {
+
+QStringList columnNames(SQLite::Statement& statement) {
+    QStringList names;
+    names.reserve(statement.getColumnCount());
     for (int i = 0; i < statement.getColumnCount(); ++i) {
+        names.append(QString::fromUtf8(statement.getColumnName(i)));
+    }
+    return names;
+}
+
+Row rowWithNames(SQLite::Statement& statement, const QStringList& names) {
+    Row row;
+    row.reserve(names.size());
+    for (int i = 0; i < names.size(); ++i) {
         const SQLite::Column column = statement.getColumn(i);
-        const QString name = QString::fromUtf8(statement.getColumnName(i));
         switch (column.getType()) {
             case SQLITE_INTEGER:
-                row.set(name, QVariant::fromValue<qint64>(column.getInt64()));
+                row.append(names[i], QVariant::fromValue<qint64>(column.getInt64()));
                 break;
             case SQLITE_FLOAT:
-                row.set(name, column.getDouble());
+                row.append(names[i], column.getDouble());
                 break;
             case SQLITE_TEXT:
-                row.set(name, QString::fromUtf8(column.getText(), column.getBytes()));
+                row.append(names[i], QString::fromUtf8(column.getText(), column.getBytes()));
                 break;
             case SQLITE_BLOB:
-                row.set(name,
-                        QByteArray(static_cast<const char*>(column.getBlob()), column.getBytes()));
+                row.append(names[i], QByteArray(static_cast<const char*>(column.getBlob()),
+                                                column.getBytes()));
                 break;
             default:
-                row.set(name, QVariant());
+                row.append(names[i], QVariant());
                 break;
         }
     }
     return row;
 }
 
-std::vector<Row> queryRows(SQLite::Database& db, const char* sql,
-                           const std::vector<QVariant>& params) {
+}  // namespace
+
+Row currentRow(SQLite::Statement& statement) {
+    return rowWithNames(statement, columnNames(statement));
+}
+
+void forEachRow(SQLite::Database& db, const char* sql, const std::vector<QVariant>& params,
+                const std::function<void(const Row&)>& fn) {
     SQLite::Statement query(db, sql);
     bindValues(query, params);
+    const QStringList names = columnNames(query);
+    while (query.executeStep()) fn(rowWithNames(query, names));
+}
+
+std::vector<Row> queryRows(SQLite::Database& db, const char* sql,
+                           const std::vector<QVariant>& params) {
     std::vector<Row> rows;
-    while (query.executeStep()) rows.push_back(currentRow(query));
+    forEachRow(db, sql, params, [&rows](const Row& row) { rows.push_back(row); });
     return rows;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,10 @@ int bindValues(SQLite::Statement& statement, const std::vector<QVariant>& values
 
 // The current row of a stepped statement, typed as SQLite holds it.
 Row currentRow(SQLite::Statement& statement);
+
+// Runs a query and hands each row to fn as it is stepped, so a long result is never held twice.
+void forEachRow(SQLite::Database& db, const char* sql, const std::vector<QVariant>& params,
+                const std::function<void(const Row&)>& fn);
 
 // Runs a query with bound parameters and returns every row.
 std::vector<Row> queryRows(SQLite::Database& db, const char* sql,

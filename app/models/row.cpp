@@ -21,17 +21,30 @@ void Row::set(const QString& column, QVariant value) {
     m_entries.emplace_back(column, std::move(value));
 }
 
-QVariant Row::value(QStringView column) const {
-    for (const auto& entry : m_entries) {
-        if (entry.first == column) return entry.second;
-    }
-    return {};
+void Row::append(const QString& column, QVariant value) {
+    m_entries.emplace_back(column, std::move(value));
 }
 
-bool Row::contains(QStringView column) const {
-    return std::any_of(m_entries.begin(), m_entries.end(),
-                       [&](const auto& entry) { return entry.first == column; });
+void Row::reserve(qsizetype columns) { m_entries.reserve(static_cast<std::size_t>(columns)); }
+
+const QVariant* Row::find(QStringView column) const {
+    const std::size_t count = m_entries.size();
+    for (std::size_t step = 0; step < count; ++step) {
+        const std::size_t i = (m_nextHint + step) % count;
+        if (m_entries[i].first == column) {
+            m_nextHint = i + 1;
+            return &m_entries[i].second;
+        }
+    }
+    return nullptr;
 }
+
+QVariant Row::value(QStringView column) const {
+    const QVariant* found = find(column);
+    return found ? *found : QVariant();
+}
+
+bool Row::contains(QStringView column) const { return find(column) != nullptr; }
 
 void Row::remove(QStringView column) {
     std::erase_if(m_entries, [&](const auto& entry) { return entry.first == column; });

@@ -18,6 +18,10 @@ public:
 
     // Appends, or replaces the value of an existing column in place.
     void set(const QString& column, QVariant value);
+    // Appends without looking for an existing column: for rows read from a query, whose column
+    // names are distinct already.
+    void append(const QString& column, QVariant value);
+    void reserve(qsizetype columns);
     QVariant value(QStringView column) const;  // null QVariant when absent
     bool contains(QStringView column) const;
     void remove(QStringView column);
@@ -25,10 +29,15 @@ public:
     QStringList columns() const;
     const std::vector<std::pair<QString, QVariant>>& entries() const { return m_entries; }
     qsizetype size() const { return static_cast<qsizetype>(m_entries.size()); }
-    bool operator==(const Row&) const = default;
+    bool operator==(const Row& other) const { return m_entries == other.m_entries; }
 
 private:
+    const QVariant* find(QStringView column) const;
+
     std::vector<std::pair<QString, QVariant>> m_entries;
+    // Records read their columns in column order; starting the search after the last hit makes
+    // such a read linear instead of quadratic.
+    mutable std::size_t m_nextHint = 0;
 };
 
 // Typed reads with the record rules: null or absent gives the default, a value of another type
