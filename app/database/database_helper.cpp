@@ -236,7 +236,7 @@ SQLite::Database& DatabaseHelper::database() {
 QString DatabaseHelper::getAppDataDirectoryPath() {
     const QString path = QDir(m_appDataRoot).filePath(QString::fromLatin1(kFolderName));
     if (!QDir().mkpath(path)) {
-        throw FileSystemError(QStringLiteral("Creation failed"), path);
+        throw FileSystemError(QStringLiteral("Datenordner konnte nicht angelegt werden."), path);
     }
     return path;
 }

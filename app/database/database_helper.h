@@ -124,7 +124,6 @@ private:
         QString action, details, recordId, tableName;
         int depth = 0;  // write depth it was written at; a savepoint rollback below it undoes it
     };
-    class WriteScope;
 
     std::unique_ptr<SQLite::Database> initDatabase();
     void onCreate(SQLite::Database& db, int version);
