@@ -13,7 +13,7 @@ namespace {
 
 using SchemaTest = StorageTest;
 
-struct ColumnSpec {
+struct ExpectedColumn {
     const char* name;
     const char* type;
     int notNull;
@@ -23,7 +23,7 @@ struct ColumnSpec {
 
 struct TableSpec {
     const char* name;
-    std::vector<ColumnSpec> columns;
+    std::vector<ExpectedColumn> columns;
 };
 
 // Version 5 as the program must create it, in creation order.
@@ -191,15 +191,15 @@ TEST_F(SchemaTest, NewFileHasTheTenTablesInCreationOrderWithTheirColumns) {
             rows(QStringLiteral("PRAGMA table_info(%1)").arg(QString::fromLatin1(table.name)));
         ASSERT_EQ(columns.size(), table.columns.size());
         for (size_t c = 0; c < columns.size(); ++c) {
-            const ColumnSpec& spec = table.columns[c];
+            const ExpectedColumn& expected = table.columns[c];
             const Row& column = columns[c];
-            SCOPED_TRACE(spec.name);
-            EXPECT_EQ(rowText(column, "name"), QString::fromLatin1(spec.name));
-            EXPECT_EQ(rowText(column, "type"), QString::fromLatin1(spec.type));
-            EXPECT_EQ(column.value(u"notnull").toInt(), spec.notNull);
-            EXPECT_EQ(column.value(u"pk").toInt(), spec.pk);
-            if (spec.defaultValue) {
-                EXPECT_EQ(rowText(column, "dflt_value"), QString::fromUtf8(spec.defaultValue));
+            SCOPED_TRACE(expected.name);
+            EXPECT_EQ(rowText(column, "name"), QString::fromLatin1(expected.name));
+            EXPECT_EQ(rowText(column, "type"), QString::fromLatin1(expected.type));
+            EXPECT_EQ(column.value(u"notnull").toInt(), expected.notNull);
+            EXPECT_EQ(column.value(u"pk").toInt(), expected.pk);
+            if (expected.defaultValue) {
+                EXPECT_EQ(rowText(column, "dflt_value"), QString::fromUtf8(expected.defaultValue));
             } else {
                 EXPECT_TRUE(column.value(u"dflt_value").isNull());
             }
