@@ -24,6 +24,12 @@ void KassoltoApp::applyTheme(QApplication& app) {
 
 std::optional<QString> KassoltoApp::openDatabase(DatabaseHelper& db) {
     QString path;
+    const auto failure = [&path](const QString& reason) {
+        return QStringLiteral(
+                   "Die Datenbank konnte nicht geöffnet werden.\n\nDatei: %1\nFehler: %2\n\n"
+                   "Kassolto wird beendet.")
+            .arg(path, reason);
+    };
     try {
         path = db.getDatabaseFilePath();
         db.database();
@@ -33,15 +39,9 @@ std::optional<QString> KassoltoApp::openDatabase(DatabaseHelper& db) {
             fsError && path.isEmpty()) {
             path = fsError->path();
         }
-        return QStringLiteral(
-                   "Die Datenbank konnte nicht geöffnet werden.\n\nDatei: %1\nFehler: %2\n\n"
-                   "Kassolto wird beendet.")
-            .arg(path, error.textForm());
+        return failure(error.textForm());
     } catch (const std::exception& error) {
-        return QStringLiteral(
-                   "Die Datenbank konnte nicht geöffnet werden.\n\nDatei: %1\nFehler: %2\n\n"
-                   "Kassolto wird beendet.")
-            .arg(path, QStringLiteral("Exception: ") + QString::fromUtf8(error.what()));
+        return failure(QStringLiteral("Exception: ") + QString::fromUtf8(error.what()));
     }
 }
 
