@@ -17,7 +17,7 @@
 #include "database/database_helper.h"
 #include "main/app_logo.h"
 #include "main/busy_spinner.h"
-#include "main/elided_label.h"
+#include "widgets/elided_label.h"
 #include "main/navigation_section.h"
 #include "main/section_tile.h"
 #include "models/errors.h"

@@ -6,6 +6,7 @@
 #include <QtMath>
 
 #include "theme/app_theme.h"
+#include "widgets/elided_label.h"
 
 namespace kassolto {
 
@@ -46,30 +47,6 @@ class TintedSymbol : public QWidget {
 
 }  // namespace
 
-KpiMetricLine::KpiMetricLine(const QString& text, const QFont& font, const QColor& color,
-                             QWidget* parent)
-    : QWidget(parent), m_text(text), m_color(color) {
-    setFont(font);
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    setToolTip(text);
-}
-
-QString KpiMetricLine::shownText() const {
-    return fontMetrics().elidedText(m_text, Qt::ElideRight, width());
-}
-
-QSize KpiMetricLine::sizeHint() const {
-    return {qCeil(QFontMetricsF(font()).horizontalAdvance(m_text)), fontMetrics().height()};
-}
-
-QSize KpiMetricLine::minimumSizeHint() const { return {0, fontMetrics().height()}; }
-
-void KpiMetricLine::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.setPen(m_color);
-    p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shownText());
-}
-
 KpiMetricCard::KpiMetricCard(const QString& title, const QString& value, const QColor& color,
                              Symbol icon, const std::optional<QString>& footnote, QWidget* parent)
     : QFrame(parent),
@@ -99,7 +76,7 @@ KpiMetricCard::KpiMetricCard(const QString& title, const QString& value, const Q
     column->setContentsMargins(0, 0, 0, 0);
     auto addLine = [&](const QString& name, const QString& text, const QFont& font,
                        const QColor& lineColor) {
-        auto* line = new KpiMetricLine(text, font, lineColor, this);
+        auto* line = new ElidedLabel(text, font, lineColor, this);
         line->setObjectName(name);
         column->addWidget(line);
     };
@@ -113,8 +90,8 @@ KpiMetricCard::KpiMetricCard(const QString& title, const QString& value, const Q
     row->addLayout(column, 1);
 }
 
-QList<KpiMetricLine*> KpiMetricCard::lines() const {
-    return findChildren<KpiMetricLine*>(QString(), Qt::FindDirectChildrenOnly);
+QList<ElidedLabel*> KpiMetricCard::lines() const {
+    return findChildren<ElidedLabel*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 QSize KpiMetricCard::sizeHint() const { return {kPreferredWidth, QFrame::sizeHint().height()}; }

@@ -5,30 +5,10 @@
 #include <QString>
 #include <optional>
 
+#include "widgets/elided_label.h"
 #include "widgets/symbols.h"
 
 namespace kassolto {
-
-// One line of plain text, cut with an ellipsis when narrow.
-class KpiMetricLine : public QWidget {
-    Q_OBJECT
-  public:
-    KpiMetricLine(const QString& text, const QFont& font, const QColor& color,
-                  QWidget* parent = nullptr);
-    QString text() const { return m_text; }
-    QColor color() const { return m_color; }
-    QString shownText() const;
-
-    QSize sizeHint() const override;
-    QSize minimumSizeHint() const override;
-
-  protected:
-    void paintEvent(QPaintEvent* event) override;
-
-  private:
-    QString m_text;
-    QColor m_color;
-};
 
 // A key figure in a row of equally wide cards: tinted circle with the symbol, then title, the
 // value in the card's colour and an optional amber footnote.
@@ -44,7 +24,7 @@ class KpiMetricCard : public QFrame {
     Symbol icon() const { return m_icon; }
     std::optional<QString> footnote() const { return m_footnote; }
     // The text lines shown beside the symbol, top to bottom.
-    QList<KpiMetricLine*> lines() const;
+    QList<ElidedLabel*> lines() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

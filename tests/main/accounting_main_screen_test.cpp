@@ -8,7 +8,7 @@
 #include <QTest>
 
 #include "main/busy_spinner.h"
-#include "main/elided_label.h"
+#include "widgets/elided_label.h"
 #include "main/main_window_test_support.h"
 #include "main/section_tile.h"
 #include "widgets/message_bar.h"

@@ -1,11 +1,20 @@
-#include "main/elided_label.h"
+#include "widgets/elided_label.h"
 
 #include <QPainter>
+#include <QtMath>
 
 namespace kassolto {
 
 ElidedLabel::ElidedLabel(QWidget* parent) : QWidget(parent), m_color(0x0F, 0x17, 0x2A) {
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+}
+
+ElidedLabel::ElidedLabel(const QString& text, const QFont& font, const QColor& color,
+                         QWidget* parent)
+    : ElidedLabel(parent) {
+    setFont(font);
+    m_color = color;
+    setText(text);
 }
 
 void ElidedLabel::setText(const QString& text) {
@@ -30,7 +39,7 @@ void ElidedLabel::setColor(const QColor& color) {
 }
 
 QSize ElidedLabel::sizeHint() const {
-    return {fontMetrics().horizontalAdvance(m_text), fontMetrics().height()};
+    return {qCeil(QFontMetricsF(font()).horizontalAdvance(m_text)), fontMetrics().height()};
 }
 
 QSize ElidedLabel::minimumSizeHint() const { return {0, fontMetrics().height()}; }

@@ -11,12 +11,15 @@ class ElidedLabel : public QWidget {
     Q_OBJECT
   public:
     explicit ElidedLabel(QWidget* parent = nullptr);
+    ElidedLabel(const QString& text, const QFont& font, const QColor& color,
+                QWidget* parent = nullptr);
 
     void setText(const QString& text);
     QString text() const { return m_text; }
     // What fits into the current width.
     QString shownText() const;
     void setColor(const QColor& color);
+    QColor color() const { return m_color; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
