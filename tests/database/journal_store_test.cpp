@@ -36,17 +36,8 @@ class JournalStoreTest : public StorageTest {
         db().saveCompanySettings(settings);
     }
 
-    qint64 auditCount() { return scalarInt(QStringLiteral("SELECT COUNT(*) FROM audit_log")); }
     qint64 journalCount() {
         return scalarInt(QStringLiteral("SELECT COUNT(*) FROM journal_entries"));
-    }
-    Row lastAudit() {
-        return rows(QStringLiteral("SELECT action, record_id, details, table_name FROM audit_log "
-                                   "ORDER BY id DESC LIMIT 1"))
-            .front();
-    }
-    static QString text(const Row& row, const char* column) {
-        return row.value(QString::fromLatin1(column)).toString();
     }
 };
 

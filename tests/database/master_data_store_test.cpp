@@ -18,16 +18,6 @@ class MasterDataStoreTest : public StorageTest {
         c.city = QStringLiteral("Köln");
         return c;
     }
-
-    qint64 auditCount() { return scalarInt(QStringLiteral("SELECT COUNT(*) FROM audit_log")); }
-    Row lastAudit() {
-        return rows(QStringLiteral("SELECT action, record_id, details, table_name FROM audit_log "
-                                   "ORDER BY id DESC LIMIT 1"))
-            .front();
-    }
-    static QString text(const Row& row, const char* column) {
-        return row.value(QString::fromLatin1(column)).toString();
-    }
 };
 
 TEST_F(MasterDataStoreTest, SettingsRoundTripAndMissingRowGivesDefaults) {

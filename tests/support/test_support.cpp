@@ -28,8 +28,8 @@ std::vector<Row> queryRows(SQLite::Database& db, const QString& sql) {
             } else if (type == SQLITE_TEXT) {
                 row.set(name, QString::fromUtf8(column.getText()));
             } else if (type == SQLITE_BLOB) {
-                row.set(name, QByteArray(static_cast<const char*>(column.getBlob()),
-                                         column.getBytes()));
+                row.set(name,
+                        QByteArray(static_cast<const char*>(column.getBlob()), column.getBytes()));
             } else {
                 row.set(name, QVariant());
             }
@@ -43,13 +43,28 @@ std::vector<Row> StorageTest::rows(const QString& sql) { return queryRows(db().d
 
 qint64 StorageTest::scalarInt(const QString& sql) {
     const auto r = rows(sql);
-    return r.empty() || r.front().size() == 0 ? -1 : r.front().entries().front().second.toLongLong();
+    return r.empty() || r.front().size() == 0 ? -1
+                                              : r.front().entries().front().second.toLongLong();
 }
 
 QString StorageTest::scalarText(const QString& sql) {
     const auto r = rows(sql);
     return r.empty() || r.front().size() == 0 ? QString()
-                                               : r.front().entries().front().second.toString();
+                                              : r.front().entries().front().second.toString();
+}
+
+qint64 StorageTest::auditCount() {
+    return scalarInt(QStringLiteral("SELECT COUNT(*) FROM audit_log"));
+}
+
+Row StorageTest::lastAudit() {
+    const auto r = rows(QStringLiteral(
+        "SELECT action, record_id, details, table_name FROM audit_log ORDER BY id DESC LIMIT 1"));
+    return r.empty() ? Row() : r.front();
+}
+
+QString StorageTest::text(const Row& row, const char* column) {
+    return row.value(QString::fromLatin1(column)).toString();
 }
 
 }  // namespace kassolto::test

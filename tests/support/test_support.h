@@ -1,7 +1,8 @@
 #pragma once
 
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <QTemporaryDir>
 #include <memory>
 
 #include "database/database_helper.h"
@@ -14,7 +15,7 @@ QDateTime fixedNow();
 
 // A DatabaseHelper on a fresh temporary data root with a fixed clock.
 class StorageTest : public ::testing::Test {
-protected:
+  protected:
     StorageTest();
     DatabaseHelper& db() { return *m_db; }
     FixedClock& clock() { return *m_clock; }
@@ -24,8 +25,12 @@ protected:
     qint64 scalarInt(const QString& sql);
     QString scalarText(const QString& sql);
     std::vector<Row> rows(const QString& sql);
+    qint64 auditCount();
+    // action, record_id, details and table_name of the newest audit row.
+    Row lastAudit();
+    static QString text(const Row& row, const char* column);
 
-private:
+  private:
     QTemporaryDir m_root;
     QString m_rootPath;
     std::shared_ptr<FixedClock> m_clock;
