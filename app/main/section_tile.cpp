@@ -4,6 +4,7 @@
 #include <QPainterPath>
 
 #include "main/navigation_section.h"
+#include "theme/app_theme.h"
 
 namespace kassolto {
 
@@ -29,10 +30,9 @@ QFont titleFont(const QFont& base, bool bold) {
     return font;
 }
 
+// Smaller type loses the dots of "Ü" ("EÜR") on common screens.
 QFont subtitleFont(const QFont& base) {
-    QFont font = base;
-    font.setPointSizeF(base.pointSizeF() * 0.85);
-    return font;
+    return AppTheme::font(base, 12);
 }
 
 }  // namespace
