@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QtMath>
 
 namespace kassolto {
@@ -440,7 +441,17 @@ QPixmap symbolPixmap(Symbol symbol, const QColor& color, int size, bool filled,
                      qreal devicePixelRatio) {
     const qreal dpr = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
     const int pixels = qMax(1, qRound(size * dpr));
-    QPixmap pixmap(pixels, pixels);
+    // Tiles and cards ask for their symbols at every paint.
+    const QString key =
+        QStringLiteral("kassolto-symbol-%1-%2-%3-%4")
+            .arg(QString::number(static_cast<int>(symbol)), QString::number(color.rgba(), 16),
+                 QString::number(pixels), QString::number(filled ? 1 : 0));
+    QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap)) {
+        pixmap.setDevicePixelRatio(dpr);
+        return pixmap;
+    }
+    pixmap = QPixmap(pixels, pixels);
     pixmap.fill(Qt::transparent);
     {
         QPainter painter(&pixmap);
@@ -449,6 +460,7 @@ QPixmap symbolPixmap(Symbol symbol, const QColor& color, int size, bool filled,
         SymbolPainter s(painter, color, filled);
         drawSymbol(s, symbol);
     }
+    QPixmapCache::insert(key, pixmap);
     pixmap.setDevicePixelRatio(dpr);
     return pixmap;
 }
