@@ -325,6 +325,7 @@ SectionArgs AccountingMainScreen::currentArgs() {
     args.settings = m_data.settings;
     args.accounts = m_data.accounts;
     args.mainData = &m_data;
+    args.db = &m_db;
     // Posted, so a screen that calls it finishes its own work before the reload starts.
     QPointer<AccountingMainScreen> self(this);
     args.onDataChanged = [self] {

@@ -22,6 +22,11 @@ struct AssetItem {
     qint64 lastBookedYear = 0;
     QString notes;
 
+    // Depreciation of one calendar year, rounded to cents; 0 when nothing falls into it.
+    double annualAfaForYear(int year) const;
+    // Remaining book value on 31 December of the year, rounded to cents; never negative.
+    double bookValueAtEndOfYear(int year) const;
+
     static AssetItem fromMap(const Row& row);
     Row toMap() const;
     bool operator==(const AssetItem&) const = default;

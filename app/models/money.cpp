@@ -22,23 +22,10 @@ QString commaAmount(double value) {
 }
 
 std::optional<double> parseUserAmount(const QString& text) {
+    // Every comma is a decimal point, so a grouped "1.234,56" reads as no number at all
+    // rather than as a wrong one.
     QString t = text.trimmed();
-    t.remove(QChar(0x20AC));  // euro sign
-    t.remove(QChar(0x00A0));
-    t.remove(QLatin1Char(' '));
-    if (t.isEmpty()) return std::nullopt;
-    for (QChar c : t) {
-        if (!(c.isDigit() || c == QLatin1Char(',') || c == QLatin1Char('.') ||
-              c == QLatin1Char('-') || c == QLatin1Char('+'))) {
-            return std::nullopt;
-        }
-    }
-    if (t.contains(QLatin1Char(','))) {
-        // German grouping points come before the decimal comma; "1,234.56" is no German amount.
-        if (t.lastIndexOf(QLatin1Char('.')) > t.indexOf(QLatin1Char(','))) return std::nullopt;
-        t.remove(QLatin1Char('.'));
-        t.replace(QLatin1Char(','), QLatin1Char('.'));
-    }
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
     bool ok = false;
     const double value = t.toDouble(&ok);
     if (!ok || !std::isfinite(value)) return std::nullopt;

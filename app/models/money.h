@@ -20,7 +20,8 @@ QString pointAmount(double value);
 // "1234,50", "-3,10": files (DATEV, CSV, ELSTER, reports), no grouping.
 QString commaAmount(double value);
 
-// Reads "1234,56", "1.234,56", "1234.56" as typed by a user; nothing for empty, inf, nan or junk.
+// Reads an amount typed by a user: trimmed, every "," taken as ".", finite only. "12,5",
+// "49.90" and " -119 " read; "1.234,56", "1,234.56", "99 €", "inf", "nan" and "" do not.
 std::optional<double> parseUserAmount(const QString& text);
 
 }  // namespace money

@@ -1,9 +1,15 @@
 #include "screens/section_screen.h"
 
+#include "database/database_helper.h"
+
 namespace kassolto {
 
 SectionScreen::SectionScreen(SectionArgs args, QWidget* parent)
     : QWidget(parent), m_args(std::move(args)) {}
+
+DatabaseHelper& SectionScreen::database() const {
+    return m_args.db ? *m_args.db : DatabaseHelper::instance();
+}
 
 void SectionScreen::applyArgs(const SectionArgs& args) {
     const bool yearChanged = args.fiscalYear != m_args.fiscalYear;

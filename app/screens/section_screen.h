@@ -14,6 +14,8 @@
 
 namespace kassolto {
 
+class DatabaseHelper;
+
 // What the main window holds and shows at a glance. Each load replaces the lists as a whole and
 // never changes one in place, so a screen may keep the pointers it was handed.
 struct MainWindowData {
@@ -38,6 +40,8 @@ struct SectionArgs {
     // The main window's own data (the overview reads it directly); owned by the main window,
     // which outlives its screens.
     MainWindowData* mainData = nullptr;
+    // The main window's storage; null means DatabaseHelper::instance().
+    DatabaseHelper* db = nullptr;
 };
 
 // Base of every section screen. The main window creates the screen anew when its section is
@@ -50,6 +54,8 @@ class SectionScreen : public QWidget {
 
     const SectionArgs& args() const { return m_args; }
     int fiscalYear() const { return m_args.fiscalYear; }
+    // The storage of args(), and its clock as the one source of today and now.
+    DatabaseHelper& database() const;
 
     // Stores the new arguments, then calls setFiscalYear() when the year differs,
     // setSettings() when the settings or accounts object differs, and mainDataRebuilt() always.

@@ -9,7 +9,7 @@
 namespace kassolto {
 
 bool ConfirmDialog::ask(QWidget* parent, const QString& title, const QString& text,
-                        const QString& confirmLabel) {
+                        const QString& confirmLabel, const ConfirmStyle& style) {
     QDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("confirmDialog"));
     dialog.setWindowTitle(title);
@@ -47,6 +47,12 @@ bool ConfirmDialog::ask(QWidget* parent, const QString& title, const QString& te
     auto* confirm = new QPushButton(confirmLabel, &dialog);
     confirm->setObjectName(QStringLiteral("confirmAccept"));
     confirm->setAutoDefault(false);
+    if (style.color.isValid()) {
+        confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: #FFFFFF; "
+                                              "border: none; border-radius: 8px; padding: 8px 16px; }")
+                                   .arg(style.color.name()));
+    }
+    if (style.symbol) confirm->setIcon(symbolIcon(*style.symbol, QColor(Qt::white), 18));
     buttons->addWidget(cancel);
     buttons->addWidget(confirm);
     layout->addLayout(buttons);

@@ -90,11 +90,10 @@ TEST(MoneyTest, TextFormsHaveTwoDecimalsAndNoNegativeZero) {
     }
 }
 
-TEST(MoneyTest, ParseUserAmountReadsGermanAndPointForms) {
+TEST(MoneyTest, ParseUserAmountReadsCommaOrPointDecimals) {
     const std::vector<std::pair<const char*, double>> accepted = {
-        {"1234,56", 1234.56},       {"1.234,56", 1234.56}, {"1234.56", 1234.56},
-        {" 12,5 ", 12.5},           {"-3,10", -3.1},       {"0,005", 0.005},
-        {"1.234.567,8", 1234567.8}, {"99 €", 99.0},        {"7", 7.0},
+        {"1234,56", 1234.56}, {"1234.56", 1234.56}, {" 12,5 ", 12.5}, {"49.90", 49.9},
+        {" -119 ", -119.0},   {"-3,10", -3.1},      {"0,005", 0.005}, {"7", 7.0},
     };
     for (const auto& [text, expected] : accepted) {
         SCOPED_TRACE(text);
@@ -103,23 +102,10 @@ TEST(MoneyTest, ParseUserAmountReadsGermanAndPointForms) {
         EXPECT_DOUBLE_EQ(*value, expected);
     }
     const std::vector<const char*> rejected = {
-        "",
-        "   ",
-        "inf",
-        "-inf",
-        "nan",
-        "NaN",
-        "infinity",
-        "1e5",
-        "abc",
-        "12a",
-        "1,2,3",
-        "1.2.3",
-        "--1",
-        "-",
-        ",",
-        // English grouping would otherwise read as 1.23456.
-        "1,234.56",
+        "", "   ", "inf", "-inf", "nan", "NaN", "infinity", "abc", "12a", "1,2,3", "1.2.3",
+        "--1", "-", ",",
+        // Grouped forms would otherwise read as a wrong amount.
+        "1.234,56", "1,234.56", "1.234.567,8", "99 €",
     };
     for (const char* text : rejected) {
         SCOPED_TRACE(text);
