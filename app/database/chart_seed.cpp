@@ -433,36 +433,48 @@ bool DatabaseHelper::isSeededAccount(const QString& chartCode, const QString& ac
     return keys.contains(chartCode + QLatin1Char(':') + accountNumber);
 }
 
-void DatabaseHelper::repairBrokenUmlautsInAccounts(SQLite::Database& db) {
-    struct Change {
-        qint64 id;
-        QString name, euerLine;
-    };
-    std::vector<Change> changes;
-    {
-        SQLite::Statement select(
-            db, "SELECT id, chart_code, account_number, name, euer_line FROM accounts");
-        while (select.executeStep()) {
-            const QString chart = columnText(select.getColumn(1));
-            const QString number = columnText(select.getColumn(2));
-            const QString name = columnText(select.getColumn(3));
-            const QString euerLine = columnText(select.getColumn(4));
-            // Word repairs would spoil correct custom names ("Broschüren"), so only seeded
-            // accounts get them.
-            const bool seeded = isSeededAccount(chart, number);
-            const QString newName =
-                seeded ? repairSeededAccountText(name) : fixUmlautEncoding(name);
-            const QString newLine =
-                seeded ? repairSeededAccountText(euerLine) : fixUmlautEncoding(euerLine);
-            if (newName != name || newLine != euerLine) {
-                changes.push_back({select.getColumn(0).getInt64(), newName, newLine});
-            }
+namespace {
+
+struct AccountRepair {
+    qint64 id;
+    QString name, euerLine;
+};
+
+// The rows whose name or EÜR line the repair would change, from one full select.
+std::vector<AccountRepair> accountRepairs(SQLite::Database& db) {
+    std::vector<AccountRepair> changes;
+    SQLite::Statement select(db,
+                             "SELECT id, chart_code, account_number, name, euer_line FROM accounts");
+    while (select.executeStep()) {
+        const QString chart = columnText(select.getColumn(1));
+        const QString number = columnText(select.getColumn(2));
+        const QString name = columnText(select.getColumn(3));
+        const QString euerLine = columnText(select.getColumn(4));
+        // Word repairs would spoil correct custom names ("Broschüren"), so only seeded
+        // accounts get them.
+        const bool seeded = DatabaseHelper::isSeededAccount(chart, number);
+        const QString newName = seeded ? DatabaseHelper::repairSeededAccountText(name)
+                                       : DatabaseHelper::fixUmlautEncoding(name);
+        const QString newLine = seeded ? DatabaseHelper::repairSeededAccountText(euerLine)
+                                       : DatabaseHelper::fixUmlautEncoding(euerLine);
+        if (newName != name || newLine != euerLine) {
+            changes.push_back({select.getColumn(0).getInt64(), newName, newLine});
         }
     }
+    return changes;
+}
 
+}  // namespace
+
+bool DatabaseHelper::accountsNeedRepair(SQLite::Database& db) {
+    return !accountRepairs(db).empty();
+}
+
+void DatabaseHelper::repairBrokenUmlautsInAccounts(SQLite::Database& db) {
+    const std::vector<AccountRepair> changes = accountRepairs(db);
     if (changes.empty()) return;
     SQLite::Statement update(db, "UPDATE accounts SET name = ?, euer_line = ? WHERE id = ?");
-    for (const Change& change : changes) {
+    for (const AccountRepair& change : changes) {
         update.reset();
         update.bind(1, change.name.toUtf8().toStdString());
         update.bind(2, change.euerLine.toUtf8().toStdString());

@@ -250,8 +250,9 @@ std::unique_ptr<SQLite::Database> DatabaseHelper::initDatabase() {
     { SQLite::Database probe(":memory:", SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE); }
 
     const QString path = getDatabaseFilePath();
-    auto db = std::make_unique<SQLite::Database>(utf8(path),
-                                                 SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+    // A short write by another process (an SQLite tool) makes a statement wait, not fail.
+    auto db = std::make_unique<SQLite::Database>(
+        utf8(path), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, kBusyTimeoutMs);
     db->exec("PRAGMA foreign_keys = ON");
     db->exec("PRAGMA journal_mode = WAL");
 

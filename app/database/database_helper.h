@@ -119,6 +119,9 @@ public:
     void writeLastingAuditLog(const QString& action, const QString& details,
                               const QString& recordId, const QString& tableName);
 
+    // How long a statement waits for a lock another connection or process holds.
+    static constexpr int kBusyTimeoutMs = 5000;
+
 private:
     struct AuditRow {
         QString action, details, recordId, tableName;
@@ -137,6 +140,9 @@ private:
     void commitWrite();
     void rollbackWrite() noexcept;
     [[noreturn]] static void rethrowAsDatabaseError();
+
+    // --- account repair ---
+    static bool accountsNeedRepair(SQLite::Database& db);
 
     QString m_appDataRoot;
     std::shared_ptr<Clock> m_clock;

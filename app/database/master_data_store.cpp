@@ -42,9 +42,12 @@ void DatabaseHelper::saveCompanySettings(const CompanySettings& settings) {
 }
 
 std::vector<AccountItem> DatabaseHelper::getAccounts(const QString& chartCode) {
-    // The repair may change names, so it runs as a write.
-    return write([&](SQLite::Database& db) {
-        repairBrokenUmlautsInAccounts(db);
+    return read([&](SQLite::Database& db) {
+        // A repaired file costs one extra select; the write lock is taken only for a repair, which
+        // selects again inside its transaction.
+        if (accountsNeedRepair(db)) {
+            write([this](SQLite::Database& writeDb) { repairBrokenUmlautsInAccounts(writeDb); });
+        }
         std::vector<AccountItem> accounts;
         for (const Row& row : sql::queryRows(db,
                                              "SELECT * FROM accounts WHERE chart_code = ? AND "
