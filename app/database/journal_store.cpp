@@ -1,5 +1,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <QDate>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include "database/database_helper.h"
@@ -17,6 +19,16 @@ const QString kTableName = QStringLiteral("journal_entries");
 std::vector<QVariant> args(std::initializer_list<QVariant> values) { return values; }
 
 QVariant idValue(qint64 id) { return QVariant::fromValue<qint64>(id); }
+
+// The period lock and the year filters compare dates as text, which holds only for real
+// yyyy-MM-dd dates.
+void checkStorable(const JournalEntry& entry) {
+    static const QRegularExpression isoForm(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}$"));
+    if (!isoForm.match(entry.bookingDate).hasMatch() ||
+        !QDate::fromString(entry.bookingDate, Qt::ISODate).isValid()) {
+        throw StateError(QStringLiteral("Ungültiges Buchungsdatum: ") + entry.bookingDate);
+    }
+}
 
 }  // namespace
 
@@ -41,6 +53,7 @@ QString DatabaseHelper::getNextBookingDocNumber(int year) {
 }
 
 qint64 DatabaseHelper::insertJournalEntry(const JournalEntry& entry) {
+    checkStorable(entry);
     return write([&](SQLite::Database& db) {
         const QString lockedUntil = getCompanySettings().lockedUntilDate;
         // ISO dates compare as text; an empty booking date sorts first and is refused too.
@@ -80,6 +93,7 @@ void DatabaseHelper::updateUnlockedJournalEntry(const JournalEntry& entry) {
                                             "nur noch per Storno korrigiert werden.")
                                  .arg(rowread::text(*stored, u"doc_number")));
         }
+        checkStorable(entry);
         sql::updateRowById(db, kTable, entry.toMap(), id);
         writeAuditLog(
             QStringLiteral("UPDATE"),

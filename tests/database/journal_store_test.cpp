@@ -1,5 +1,6 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <functional>
 #include <map>
 
 #include "models/errors.h"
@@ -98,8 +99,8 @@ TEST_F(JournalStoreTest, PeriodLockRefusesBookingsOnOrBeforeTheLockDate) {
     };
     const std::vector<Case> cases = {
         {"2025-03-31", "2025-03-31", true}, {"2025-03-31", "2025-04-01", false},
-        {"2025-03-31", "2024-12-31", true}, {"2025-03-31", "", true},  // empty sorts first
-        {"", "1999-01-01", false},          {"", "", false},
+        {"2025-03-31", "2024-12-31", true},
+        {"", "1999-01-01", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.lock) + " / " + c.bookingDate);
@@ -131,6 +132,53 @@ TEST_F(JournalStoreTest, PeriodLockRefusesBookingsOnOrBeforeTheLockDate) {
         EXPECT_EQ(text(audit, "details"),
                   QStringLiteral("Buchungsversuch in festgeschriebenem Zeitraum bis %1.")
                       .arg(QString::fromLatin1(c.lock)));
+    }
+}
+
+TEST_F(JournalStoreTest, BookingDateThatIsNotARealIsoDateIsRefusedInsideAndOutsideTheLock) {
+    struct Case {
+        const char* bookingDate;
+        bool refused;
+    };
+    const std::vector<Case> cases = {
+        {"2025-06-15", false}, {"2024-02-29", false}, {"2025-6-15", true},  {"30.06.2025", true},
+        {"2025-02-29", true},  {"2025-13-01", true},  {"2025-06-31", true}, {"", true},
+        {" 2025-06-15", true}, {"2025-06-15 ", true}, {"2025/06/15", true}, {"20250615", true},
+        {"0000-01-01", true},  {"2025-06-15T10:00", true},
+    };
+    const QString original = QStringLiteral("2025-07-01");
+    for (const char* lock : {"2025-06-30", ""}) {
+        setLockedUntil(QString::fromLatin1(lock));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(lock) + " / '" + c.bookingDate + "'");
+            db().database().exec("DELETE FROM journal_entries");
+            const qint64 openId =
+                db().insertJournalEntry(booking(QStringLiteral("BU-2025-0001"), original));
+            const qint64 auditBefore = auditCount();
+            const QString date = QString::fromLatin1(c.bookingDate);
+            JournalEntry entry = booking(QStringLiteral("BU-2025-0002"), date);
+            JournalEntry edit = booking(QStringLiteral("BU-2025-0001"), date);
+            edit.id = openId;
+            if (!c.refused) {
+                if (date > QLatin1String(lock)) db().insertJournalEntry(entry);
+                db().updateUnlockedJournalEntry(edit);
+                continue;
+            }
+            for (const auto& store : std::vector<std::function<void()>>{
+                     [&] { db().insertJournalEntry(entry); },
+                     [&] { db().updateUnlockedJournalEntry(edit); }}) {
+                try {
+                    store();
+                    ADD_FAILURE() << "not refused";
+                } catch (const StateError& e) {
+                    EXPECT_EQ(e.message(), QStringLiteral("Ungültiges Buchungsdatum: ") + date);
+                }
+            }
+            EXPECT_EQ(journalCount(), 1);
+            EXPECT_EQ(scalarText(QStringLiteral("SELECT booking_date FROM journal_entries")),
+                      original);
+            EXPECT_EQ(auditCount(), auditBefore);
+        }
     }
 }
 
@@ -328,8 +376,10 @@ TEST_F(JournalStoreTest, ReversalKeepsTheAccountsAndCancelsTheAmounts) {
 }
 
 TEST_F(JournalStoreTest, ReversalOfABookingWithoutReadableYearUsesTheCurrentYear) {
+    // Such dates can only stem from files written before the store checked them.
     const qint64 id =
-        db().insertJournalEntry(booking(QStringLiteral("X-1"), QStringLiteral("31.12.2024")));
+        db().insertJournalEntry(booking(QStringLiteral("X-1"), QStringLiteral("2024-12-31")));
+    db().database().exec("UPDATE journal_entries SET booking_date = '31.12.2024'");
     clock().set(QDateTime(QDate(2026, 2, 1), QTime(8, 0)));
     const qint64 reversalId = db().reverseLockedJournalEntry(id);
     EXPECT_EQ(
