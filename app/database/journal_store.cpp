@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QRegularExpression>
 #include <QStringList>
+#include <cmath>
 
 #include "database/database_helper.h"
 #include "database/sql_util.h"
@@ -21,12 +22,17 @@ std::vector<QVariant> args(std::initializer_list<QVariant> values) { return valu
 QVariant idValue(qint64 id) { return QVariant::fromValue<qint64>(id); }
 
 // The period lock and the year filters compare dates as text, which holds only for real
-// yyyy-MM-dd dates.
+// yyyy-MM-dd dates; one infinite amount spoils every later total.
 void checkStorable(const JournalEntry& entry) {
     static const QRegularExpression isoForm(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}$"));
     if (!isoForm.match(entry.bookingDate).hasMatch() ||
         !QDate::fromString(entry.bookingDate, Qt::ISODate).isValid()) {
         throw StateError(QStringLiteral("Ungültiges Buchungsdatum: ") + entry.bookingDate);
+    }
+    for (const double value : {entry.netAmount, entry.taxAmount, entry.grossAmount, entry.taxRate}) {
+        if (!std::isfinite(value)) {
+            throw StateError(QStringLiteral("Ungültiger Betrag in Buchung %1.").arg(entry.docNumber));
+        }
     }
 }
 

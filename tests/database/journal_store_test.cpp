@@ -1,6 +1,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <functional>
+#include <limits>
 #include <map>
 
 #include "models/errors.h"
@@ -180,6 +181,51 @@ TEST_F(JournalStoreTest, BookingDateThatIsNotARealIsoDateIsRefusedInsideAndOutsi
             EXPECT_EQ(auditCount(), auditBefore);
         }
     }
+}
+
+TEST_F(JournalStoreTest, AmountOrRateThatIsNotFiniteIsRefused) {
+    struct Case {
+        const char* field;
+        double JournalEntry::*member;
+    };
+    const std::vector<Case> cases = {
+        {"net", &JournalEntry::netAmount},
+        {"tax", &JournalEntry::taxAmount},
+        {"gross", &JournalEntry::grossAmount},
+        {"rate", &JournalEntry::taxRate},
+    };
+    const qint64 openId = db().insertJournalEntry(
+        booking(QStringLiteral("BU-2025-0001"), QStringLiteral("2025-05-01")));
+    const std::vector<JournalEntry> before = db().getJournalEntries();
+    const qint64 auditBefore = auditCount();
+    for (const Case& c : cases) {
+        for (const double bad : {std::numeric_limits<double>::infinity(),
+                                 -std::numeric_limits<double>::infinity(),
+                                 std::numeric_limits<double>::quiet_NaN()}) {
+            SCOPED_TRACE(std::string(c.field) + " " + std::to_string(bad));
+            JournalEntry entry =
+                booking(QStringLiteral("BU-2025-0002"), QStringLiteral("2025-05-02"));
+            entry.*c.member = bad;
+            JournalEntry edit = entry;
+            edit.id = openId;
+            edit.docNumber = QStringLiteral("BU-2025-0001");
+            for (const auto& [store, number] :
+                 std::vector<std::pair<std::function<void()>, const char*>>{
+                     {[&] { db().insertJournalEntry(entry); }, "BU-2025-0002"},
+                     {[&] { db().updateUnlockedJournalEntry(edit); }, "BU-2025-0001"}}) {
+                try {
+                    store();
+                    ADD_FAILURE() << "not refused";
+                } catch (const StateError& e) {
+                    EXPECT_EQ(e.message(),
+                              QStringLiteral("Ungültiger Betrag in Buchung %1.")
+                                  .arg(QString::fromLatin1(number)));
+                }
+            }
+        }
+    }
+    EXPECT_EQ(db().getJournalEntries(), before);
+    EXPECT_EQ(auditCount(), auditBefore);
 }
 
 TEST_F(JournalStoreTest, RefusalRowSurvivesTheRollbackOfAnEnclosingOperation) {
