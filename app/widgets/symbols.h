@@ -32,6 +32,15 @@ enum class Symbol {
     AspectRatio,
     Close,
     DragCorner,
+    // journal table
+    Upload,
+    Attachment,
+    Undo,
+    LockOpen,
+    Edit,
+    Delete,
+    Search,
+    LockClock,
 };
 
 QPixmap symbolPixmap(Symbol symbol, const QColor& color, int size, bool filled = false,

@@ -1,0 +1,239 @@
+#include "screens/journal_table_delegate.h"
+
+#include <QAbstractItemView>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolTip>
+
+#include "services/journal_table_rows.h"
+#include "theme/app_theme.h"
+#include "widgets/symbols.h"
+
+namespace kassolto {
+
+namespace {
+
+constexpr QRgb kSelectedBackground = 0xFFDBEAFE;
+constexpr QRgb kSelectedBar = 0xFF1967D2;
+constexpr QRgb kHoveredBackground = 0xFFEFF6FF;
+constexpr QRgb kHoveredBar = 0xFF93C5FD;
+constexpr QRgb kOpenBackground = 0xFFFFFBEB;
+constexpr QRgb kDivider = 0xFFE2E8F0;
+constexpr QRgb kTagBackground = 0xFFECEFF1;  // blue-grey
+constexpr QRgb kTagText = 0xFF37474F;
+constexpr QRgb kAttachmentBlue = 0xFF1967D2;
+constexpr int kCellPadding = 10;
+
+QColor actionColor(JournalRowAction action, const JournalEntry& entry) {
+    switch (action) {
+        case JournalRowAction::Receipt:
+            return AppTheme::color(entry.documentId ? kAttachmentBlue : AppTheme::kSecondary);
+        case JournalRowAction::Reverse:
+            return AppTheme::color(AppTheme::kAmber);
+        case JournalRowAction::Lock:
+            return AppTheme::color(AppTheme::kTertiary);
+        case JournalRowAction::Edit:
+            return AppTheme::color(AppTheme::kPrimary);
+        case JournalRowAction::Delete:
+            return AppTheme::color(AppTheme::kError);
+    }
+    return AppTheme::color(AppTheme::kOnSurface);
+}
+
+Symbol actionSymbol(JournalRowAction action, const JournalEntry& entry) {
+    switch (action) {
+        case JournalRowAction::Receipt:
+            return entry.documentId ? Symbol::Attachment : Symbol::Upload;
+        case JournalRowAction::Reverse:
+            return Symbol::Undo;
+        case JournalRowAction::Lock:
+            return Symbol::LockOpen;
+        case JournalRowAction::Edit:
+            return Symbol::Edit;
+        case JournalRowAction::Delete:
+            return Symbol::Delete;
+    }
+    return Symbol::Clear;
+}
+
+}  // namespace
+
+JournalTableDelegate::JournalTableDelegate(const JournalTableModel* model,
+                                           const JournalTableMarks* marks, QObject* parent)
+    : QStyledItemDelegate(parent), m_model(model), m_marks(marks) {}
+
+QSize JournalTableDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
+    return {100, 46};
+}
+
+QRect JournalTableDelegate::actionRect(const QRect& cell, const JournalEntry& entry,
+                                       JournalRowAction action) const {
+    const std::vector<JournalRowAction> actions = JournalTableModel::actionsFor(entry);
+    const int count = static_cast<int>(actions.size());
+    const int left = cell.left() + (cell.width() - count * kButtonWidth) / 2;
+    const int top = cell.top() + (cell.height() - kButtonHeight) / 2;
+    for (int i = 0; i < count; ++i) {
+        if (actions[static_cast<size_t>(i)] == action) {
+            return {left + i * kButtonWidth, top, kButtonWidth, kButtonHeight};
+        }
+    }
+    return {};
+}
+
+std::optional<JournalRowAction> JournalTableDelegate::actionAt(const QRect& cell,
+                                                               const JournalEntry& entry,
+                                                               const QPoint& pos) const {
+    for (JournalRowAction action : JournalTableModel::actionsFor(entry)) {
+        if (actionRect(cell, entry, action).contains(pos)) return action;
+    }
+    return std::nullopt;
+}
+
+void JournalTableDelegate::setHoveredAction(const QModelIndex& index,
+                                            std::optional<JournalRowAction> action) {
+    m_hoveredIndex = index;
+    m_hoveredAction = action;
+}
+
+void JournalTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                 const QModelIndex& index) const {
+    if (!index.isValid()) return;
+    const JournalEntry& entry = m_model->entryAt(index.row());
+    const QRect cell = option.rect;
+    const int column = index.column();
+    const bool selected = entry.id && m_marks->selected == entry.id;
+    const bool hovered = !selected && entry.id && m_marks->hovered == entry.id;
+
+    painter->save();
+    QColor background;
+    if (selected) {
+        background = AppTheme::color(kSelectedBackground);
+    } else if (hovered) {
+        background = AppTheme::color(kHoveredBackground);
+    } else if (!entry.isLocked) {
+        background = AppTheme::color(kOpenBackground);
+    }
+    if (background.isValid()) painter->fillRect(cell, background);
+    painter->fillRect(QRect(cell.left(), cell.bottom(), cell.width(), 1),
+                      AppTheme::color(kDivider));
+
+    const QFont base = option.font;
+    const QRect content = cell.adjusted(kCellPadding, 0, -kCellPadding, -1);
+
+    if (column == 0) {
+        if (selected || hovered) {
+            painter->fillRect(QRect(cell.left(), cell.top(), kBarWidth, cell.height() - 1),
+                              AppTheme::color(selected ? kSelectedBar : kHoveredBar));
+        }
+        // The cell is narrower by the bar, never below nothing.
+        QRect area = cell.adjusted(kBarWidth + 6, 0, -4, -1);
+        if (area.width() < 0) area.setWidth(0);
+        const QFont tagFont = AppTheme::font(base, 12.5, true);
+        const QFontMetrics fm(tagFont);
+        const int lockSpace = entry.isLocked ? 20 : 0;
+        const int tagWidth =
+            std::max(0, std::min(fm.horizontalAdvance(entry.docNumber) + 14, area.width() - lockSpace));
+        const QRect tag(area.left(), cell.top() + (cell.height() - 24) / 2, tagWidth, 24);
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(AppTheme::color(selected ? kSelectedBar : kTagBackground));
+        painter->drawRoundedRect(tag, 6, 6);
+        painter->setFont(tagFont);
+        painter->setPen(selected ? QColor(Qt::white) : AppTheme::color(kTagText));
+        painter->drawText(tag.adjusted(7, 0, -7, 0), Qt::AlignCenter,
+                          fm.elidedText(entry.docNumber, Qt::ElideRight, tag.width() - 14));
+        if (entry.isLocked && area.width() >= tagWidth + 18) {
+            const QPixmap lock = symbolPixmap(Symbol::Lock, AppTheme::color(AppTheme::kTertiary),
+                                              15, false, painter->device()->devicePixelRatioF());
+            painter->drawPixmap(tag.right() + 5, cell.top() + (cell.height() - 15) / 2, lock);
+        }
+    } else if (column == JournalTableRules::kActionsColumn) {
+        painter->setRenderHint(QPainter::Antialiasing);
+        const qreal dpr = painter->device()->devicePixelRatioF();
+        for (JournalRowAction action : JournalTableModel::actionsFor(entry)) {
+            const QRect box = actionRect(cell, entry, action);
+            const QColor color = actionColor(action, entry);
+            if (m_hoveredIndex == index && m_hoveredAction == action) {
+                QColor halo = color;
+                halo.setAlpha(28);
+                painter->setPen(Qt::NoPen);
+                painter->setBrush(halo);
+                painter->drawRoundedRect(box.adjusted(2, 1, -2, -1), 8, 8);
+            }
+            const QPixmap icon =
+                symbolPixmap(actionSymbol(action, entry), color, kIconSize, false, dpr);
+            painter->drawPixmap(box.left() + (box.width() - kIconSize) / 2,
+                                box.top() + (box.height() - kIconSize) / 2, icon);
+        }
+    } else {
+        const bool amount = column == 8;
+        const QFont font = AppTheme::font(base, 13, amount);
+        painter->setFont(font);
+        painter->setPen(index.data(Qt::ForegroundRole).value<QColor>());
+        const QString text = index.data(Qt::DisplayRole).toString();
+        const QFontMetrics fm(font);
+        painter->drawText(content, JournalTableModel::columnAlignment(column) | Qt::TextSingleLine,
+                          fm.elidedText(text, Qt::ElideRight, content.width()));
+    }
+    painter->restore();
+}
+
+bool JournalTableDelegate::editorEvent(QEvent* event, QAbstractItemModel*,
+                                       const QStyleOptionViewItem& option,
+                                       const QModelIndex& index) {
+    if (!index.isValid() || index.column() != JournalTableRules::kActionsColumn) return false;
+    if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease &&
+        event->type() != QEvent::MouseButtonDblClick) {
+        return false;
+    }
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() != Qt::LeftButton) return false;
+    const JournalEntry& entry = m_model->entryAt(index.row());
+    const std::optional<JournalRowAction> action =
+        actionAt(option.rect, entry, mouse->position().toPoint());
+    if (event->type() == QEvent::MouseButtonPress) {
+        m_pressedIndex = index;
+        m_pressedAction = action;
+        return action.has_value();
+    }
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        // The second press of a double click starts nothing: one click, one action.
+        m_pressedAction.reset();
+        return action.has_value();
+    }
+    const bool clicked = action && m_pressedIndex == index && m_pressedAction == action;
+    m_pressedAction.reset();
+    if (!clicked) return action.has_value();
+    emit actionClicked(entry, *action);
+    return true;
+}
+
+bool JournalTableDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
+                                     const QStyleOptionViewItem& option,
+                                     const QModelIndex& index) {
+    if (!event || !view || !index.isValid() || event->type() != QEvent::ToolTip) {
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    }
+    QString tip;
+    if (index.column() == JournalTableRules::kActionsColumn) {
+        const JournalEntry& entry = m_model->entryAt(index.row());
+        if (const auto action = actionAt(option.rect, entry, event->pos())) {
+            tip = JournalTableModel::actionToolTip(*action, entry);
+        }
+    } else {
+        tip = index.data(Qt::ToolTipRole).toString();
+    }
+    if (tip.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+        return false;
+    }
+    // Plain text: the names come from stored accounts.
+    QToolTip::showText(event->globalPos(), tip.toHtmlEscaped().replace(QLatin1Char('\n'),
+                                                                       QStringLiteral("<br>")),
+                       view->viewport(), option.rect);
+    return true;
+}
+
+}  // namespace kassolto

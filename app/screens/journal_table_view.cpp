@@ -1,0 +1,115 @@
+#include "screens/journal_table_view.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+
+#include "screens/journal_table_delegate.h"
+#include "screens/journal_table_model.h"
+#include "services/journal_table_layout.h"
+#include "services/journal_table_rows.h"
+
+namespace kassolto {
+
+JournalTableView::JournalTableView(JournalTableModel* model, JournalTableDelegate* delegate,
+                                   JournalTableMarks* marks, QWidget* parent)
+    : QTableView(parent), m_model(model), m_delegate(delegate), m_marks(marks) {
+    setObjectName(QStringLiteral("journalTableView"));
+    setModel(model);
+    setItemDelegate(delegate);
+    setFrameShape(QFrame::NoFrame);
+    setShowGrid(false);
+    setWordWrap(false);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setFocusPolicy(Qt::StrongFocus);
+    setAutoScroll(false);  // a click must not scroll its cell into view
+    setMouseTracking(true);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setDefaultSectionSize(JournalTableLayout::kRowHeight);
+    verticalScrollBar()->setSingleStep(JournalTableLayout::kRowHeight / 2);
+}
+
+void JournalTableView::updateHover(const QPoint& pos) {
+    const QModelIndex index = indexAt(pos);
+    std::optional<qint64> hovered;
+    std::optional<JournalRowAction> action;
+    if (index.isValid()) {
+        hovered = m_model->entryAt(index.row()).id;
+        if (index.column() == JournalTableRules::kActionsColumn) {
+            action = m_delegate->actionAt(visualRect(index), m_model->entryAt(index.row()), pos);
+        }
+    }
+    const bool rowChanged = hovered != m_marks->hovered;
+    m_marks->hovered = hovered;
+    m_delegate->setHoveredAction(index, action);
+    if (action) {
+        viewport()->setCursor(Qt::PointingHandCursor);
+    } else {
+        viewport()->unsetCursor();
+    }
+    // Hover only repaints; the rows stay as they are.
+    if (rowChanged || index.column() == JournalTableRules::kActionsColumn) viewport()->update();
+}
+
+void JournalTableView::mousePressEvent(QMouseEvent* event) {
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && index.isValid()) {
+        setFocus(Qt::MouseFocusReason);
+        emit rowClicked(index.row());
+    }
+    QTableView::mousePressEvent(event);
+}
+
+void JournalTableView::mouseMoveEvent(QMouseEvent* event) {
+    updateHover(event->position().toPoint());
+    QTableView::mouseMoveEvent(event);
+}
+
+void JournalTableView::mouseDoubleClickEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    const QModelIndex index = indexAt(pos);
+    if (event->button() == Qt::LeftButton && index.isValid()) {
+        const bool onButton =
+            index.column() == JournalTableRules::kActionsColumn &&
+            m_delegate->actionAt(visualRect(index), m_model->entryAt(index.row()), pos);
+        if (!onButton) {
+            emit rowDoubleClicked(index.row());
+            event->accept();
+            return;
+        }
+    }
+    QTableView::mouseDoubleClickEvent(event);
+}
+
+void JournalTableView::leaveEvent(QEvent* event) {
+    if (m_marks->hovered) {
+        m_marks->hovered.reset();
+        m_delegate->setHoveredAction(QModelIndex(), std::nullopt);
+        viewport()->update();
+    }
+    QTableView::leaveEvent(event);
+}
+
+void JournalTableView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Down || event->key() == Qt::Key_Up) {
+        emit selectionMoveRequested(event->key() == Qt::Key_Down ? 1 : -1);
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void JournalTableView::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    emit widthChanged();
+}
+
+}  // namespace kassolto

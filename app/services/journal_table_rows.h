@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "models/account_item.h"
+#include "models/journal_entry.h"
+
+namespace kassolto {
+
+// What the journal table shows of the fiscal year: journal ("ALL", "BANK", "CASH"), lock status
+// ("ALL", "OPEN", "LOCKED") and the search text.
+struct JournalTableFilter {
+    QString channel = QStringLiteral("ALL");
+    QString status = QStringLiteral("ALL");
+    QString query;
+};
+
+// The shown texts and sort keys of the journal table's columns.
+class JournalTableRules {
+  public:
+    static constexpr int kColumnCount = 10;
+    static constexpr int kActionsColumn = 9;
+
+    // Number, blank and repaired name of the first account with that number; else the number.
+    static QString accountLabel(const std::vector<AccountItem>& accounts, const QString& number);
+    static QString channelLabel(const QString& channel);
+    static QString taxLabel(const QString& taxCase);
+    static bool isSortable(int column) { return column >= 0 && column < kActionsColumn; }
+};
+
+// The fiscal year's bookings prepared once per load: each row's lower-case search text and
+// sort keys. Searching, filtering and sorting then only compare prepared texts, and the sorted
+// order is kept until the sort or the data changes, so a keystroke does not sort again.
+class JournalTableIndex {
+  public:
+    void load(int fiscalYear, std::shared_ptr<const std::vector<JournalEntry>> entries,
+              const std::vector<AccountItem>& accounts);
+
+    // Positions in entries() of the rows to show, in shown order.
+    std::vector<int> rows(const JournalTableFilter& filter, int sortColumn, bool ascending);
+
+    const std::vector<JournalEntry>& entries() const { return *m_entries; }
+    int fiscalYear() const { return m_fiscalYear; }
+    // The same as JournalTableRules::accountLabel over the loaded accounts.
+    QString accountLabel(const QString& number) const;
+    // A BANK or CASH account of the loaded ones.
+    bool isMoneyAccount(const QString& number) const { return m_moneyAccounts.contains(number); }
+
+    // Key comparison of one column over two year rows (positions into the year list).
+    bool less(int column, int a, int b) const;
+
+  private:
+    struct YearRow {
+        int entry = 0;
+        QString search;       // every searched text, lower case, one separator between
+        QString lowerText;    // sort key of the booking text
+        QString accountsKey;  // debit + "->" + credit
+    };
+
+    const std::vector<int>& sortedYearRows(int sortColumn, bool ascending);
+
+    int m_fiscalYear = 0;
+    std::shared_ptr<const std::vector<JournalEntry>> m_entries =
+        std::make_shared<const std::vector<JournalEntry>>();
+    QHash<QString, QString> m_labels;
+    QHash<QString, bool> m_moneyAccounts;
+    std::vector<YearRow> m_yearRows;
+    std::vector<int> m_sorted;  // positions into m_yearRows
+    std::optional<std::pair<int, bool>> m_sortedBy;
+};
+
+}  // namespace kassolto

@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "services/journal_table_receipts.h"
+#include "support/test_support.h"
+
+namespace kassolto {
+namespace {
+
+void touch(const QString& path) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("x");
+}
+
+TEST(JournalTableReceiptsTest, OpensOnlyReceiptFilesInsideTheArchive) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QDir base(root.path());
+    ASSERT_TRUE(base.mkpath(QStringLiteral("belegarchiv/sub")));
+    ASSERT_TRUE(base.mkpath(QStringLiteral("belegarchiv-fake")));
+    const QString archive = base.filePath(QStringLiteral("belegarchiv"));
+    for (const char* name : {"belegarchiv/1_rechnung.pdf", "belegarchiv/2_SCAN.JPEG",
+                             "belegarchiv/sub/3_x.xml", "belegarchiv/4_run.sh",
+                             "belegarchiv/5_tool.exe", "belegarchiv-fake/6_a.pdf", "7_out.pdf",
+                             "belegarchiv/8_noext"}) {
+        touch(base.filePath(QString::fromLatin1(name)));
+    }
+    ASSERT_TRUE(QFile::link(base.filePath(QStringLiteral("7_out.pdf")),
+                            base.filePath(QStringLiteral("belegarchiv/9_link.pdf"))));
+
+    struct Case {
+        const char* stored;
+        bool opens;
+    };
+    const std::vector<Case> cases = {
+        {"belegarchiv/1_rechnung.pdf", true},
+        {"belegarchiv/2_SCAN.JPEG", true},
+        {"belegarchiv/sub/3_x.xml", true},
+        {"belegarchiv/4_run.sh", false},
+        {"belegarchiv/5_tool.exe", false},
+        {"belegarchiv/8_noext", false},
+        {"belegarchiv-fake/6_a.pdf", false},          // a neighbour that shares the prefix
+        {"7_out.pdf", false},                          // outside
+        {"belegarchiv/../7_out.pdf", false},           // climbs out
+        {"belegarchiv/9_link.pdf", false},             // a link that points outside
+        {"belegarchiv/missing.pdf", false},            // gone
+        {"belegarchiv", false},                        // the folder itself
+    };
+    for (const Case& c : cases) {
+        const QString stored = base.filePath(QString::fromLatin1(c.stored));
+        const auto path = JournalTableReceipts::openablePath(archive, stored);
+        EXPECT_EQ(path.has_value(), c.opens) << c.stored;
+    }
+    EXPECT_FALSE(JournalTableReceipts::openablePath(archive, QString()));
+    EXPECT_FALSE(JournalTableReceipts::openablePath(base.filePath(QStringLiteral("none")),
+                                                    base.filePath(QStringLiteral("7_out.pdf"))));
+}
+
+TEST(JournalTableReceiptsTest, ArchivesOnlyTheReceiptKinds) {
+    for (const char* path : {"a.pdf", "b.PNG", "c.Jpg", "d.jpeg", "/x/e.XML"}) {
+        EXPECT_TRUE(JournalTableReceipts::hasReceiptSuffix(QString::fromLatin1(path))) << path;
+    }
+    for (const char* path : {"a.sh", "b.exe", "c", "d.pdf.lnk", "e.pdfx"}) {
+        EXPECT_FALSE(JournalTableReceipts::hasReceiptSuffix(QString::fromLatin1(path))) << path;
+    }
+}
+
+}  // namespace
+}  // namespace kassolto
