@@ -369,6 +369,8 @@ void DatabaseHelper::commitWrite() {
 
 void DatabaseHelper::rollbackWrite() noexcept {
     if (m_writeDepth <= 0 || !m_database) return;
+    // Numbers counted inside the undone part are gone again.
+    m_docNumbers.highest.clear();
     SQLite::Database& db = *m_database;
     if (m_writeDepth > 1) {
         const std::string name = savepointName(m_writeDepth - 1);

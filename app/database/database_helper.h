@@ -1,18 +1,22 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
 
 #include "models/account_item.h"
+#include "models/asset_item.h"
 #include "models/clock.h"
 #include "models/company_settings.h"
 #include "models/contact_record.h"
 #include "models/invoice_record.h"
 #include "models/journal_entry.h"
+#include "models/recurring_booking_item.h"
 #include "models/row.h"
 
 namespace SQLite {
@@ -105,6 +109,31 @@ public:
                               const QString& einvoiceXml = QString());
     std::optional<QString> getDocumentFilePath(qint64 documentId);
 
+    // --- assets and recurring bookings ---
+    // Templates ordered by next due date, then id; paused ones included.
+    std::vector<RecurringBookingItem> getRecurringBookings();
+    qint64 insertRecurringBooking(const RecurringBookingItem& item);
+    void deleteRecurringBooking(qint64 id);
+    void setRecurringBookingActive(qint64 id, bool active);
+    // Books every due occurrence of every active template up to the date (today when absent).
+    // Each occurrence commits on its own; a refusal ends the run and keeps what was booked.
+    RecurringRunResult processDueRecurringBookings(
+        const std::optional<QString>& untilIsoDate = std::nullopt);
+    // Books the template's stored current occurrence, then further ones up to untilIsoDate (at
+    // most 60). A template with an id is read afresh by it.
+    int executeRecurringBooking(const RecurringBookingItem& item, const QString& untilIsoDate);
+    // The occurrence after date; any interval other than the three longer ones is monthly.
+    static QDate advanceRecurringDate(const QDate& date, const QString& interval);
+    static QString formatIsoDate(const QDate& date);
+
+    // Newest purchase first, then highest id first.
+    std::vector<AssetItem> getAssets();
+    QString getNextAssetNumber();
+    qint64 insertAsset(const AssetItem& asset);
+    void deleteAsset(qint64 id);
+    // One open entry per asset not yet booked for the year; returns the number made.
+    int bookAnnualDepreciationForYear(int year);
+
     // --- helpers shared by the storage files ---
     // Runs fn under the lock inside a transaction (a savepoint when one is open already);
     // commits when fn returns, rolls back when it throws. SQLite failures leave as DatabaseError.
@@ -128,6 +157,28 @@ private:
         int depth = 0;  // write depth it was written at; a savepoint rollback below it undoes it
     };
 
+    // A run of bookings (due recurring bookings, yearly depreciation, imports): holds the lock
+    // for the whole run, so the number draw may count on from what it read once.
+    class BookingRun {
+    public:
+        explicit BookingRun(DatabaseHelper& helper);
+        ~BookingRun();
+        BookingRun(const BookingRun&) = delete;
+        BookingRun& operator=(const BookingRun&) = delete;
+
+    private:
+        DatabaseHelper& m_helper;
+        std::unique_lock<std::recursive_mutex> m_lock;
+    };
+
+    // Highest running number per year while a run holds the lock; dropped on every rollback
+    // and when the last run ends.
+    struct DocNumberCounter {
+        int runs = 0;
+        std::map<int, qint64> highest;
+    };
+    void noteStoredDocNumber(const QString& docNumber);
+
     std::unique_ptr<SQLite::Database> initDatabase();
     void onCreate(SQLite::Database& db, int version);
     void onUpgrade(SQLite::Database& db, int oldVersion, int newVersion);
@@ -150,6 +201,7 @@ private:
     std::recursive_mutex m_mutex;
     int m_writeDepth = 0;
     std::vector<AuditRow> m_lastingAuditRows;
+    DocNumberCounter m_docNumbers;
 };
 
 template <typename Fn>

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QRegularExpression>
 #include <QStringList>
+#include <algorithm>
 #include <cmath>
 
 #include "database/database_helper.h"
@@ -50,10 +51,17 @@ std::vector<JournalEntry> DatabaseHelper::getJournalEntries() {
 }
 
 QString DatabaseHelper::getNextBookingDocNumber(int year) {
-    return read([year](SQLite::Database& db) {
+    return read([this, year](SQLite::Database& db) {
         const QString prefix = QStringLiteral("BU-%1-").arg(year);
-        const qint64 highest = sql::highestRunningNumber(
-            db, "SELECT doc_number FROM journal_entries WHERE doc_number LIKE ?", prefix, 0);
+        const auto counted = m_docNumbers.highest.find(year);
+        qint64 highest = 0;
+        if (counted != m_docNumbers.highest.end()) {
+            highest = counted->second;
+        } else {
+            highest = sql::highestRunningNumber(
+                db, "SELECT doc_number FROM journal_entries WHERE doc_number LIKE ?", prefix, 0);
+            if (m_docNumbers.runs > 0) m_docNumbers.highest[year] = highest;
+        }
         return prefix + QString::number(highest + 1).rightJustified(4, QLatin1Char('0'));
     });
 }
@@ -77,6 +85,7 @@ qint64 DatabaseHelper::insertJournalEntry(const JournalEntry& entry) {
         }
 
         const qint64 id = sql::insertRow(db, kTable, entry.toMap());
+        noteStoredDocNumber(entry.docNumber);
         writeAuditLog(QStringLiteral("INSERT"),
                       QStringLiteral("Beleg %1: Soll %2 an Haben %3, Brutto %4 EUR (%5).")
                           .arg(entry.docNumber, entry.debitAccount, entry.creditAccount,
@@ -219,6 +228,24 @@ void DatabaseHelper::attachDocumentToJournalEntry(qint64 documentId, qint64 book
                           .arg(QString::number(documentId), QString::number(bookingId)),
                       QString::number(bookingId), kTableName);
     });
+}
+
+DatabaseHelper::BookingRun::BookingRun(DatabaseHelper& helper)
+    : m_helper(helper), m_lock(helper.m_mutex) {
+    ++m_helper.m_docNumbers.runs;
+}
+
+DatabaseHelper::BookingRun::~BookingRun() {
+    if (--m_helper.m_docNumbers.runs == 0) m_helper.m_docNumbers.highest.clear();
+}
+
+void DatabaseHelper::noteStoredDocNumber(const QString& docNumber) {
+    // Every stored number counts, typed ones included, as the query of a fresh draw would.
+    for (auto& [year, highest] : m_docNumbers.highest) {
+        const QString prefix = QStringLiteral("BU-%1-").arg(year);
+        if (!docNumber.startsWith(prefix, Qt::CaseInsensitive)) continue;
+        highest = std::max(highest, sql::runningNumber(docNumber, prefix));
+    }
 }
 
 }  // namespace kassolto

@@ -198,16 +198,22 @@ qint64 highestRunningNumber(SQLite::Database& db, const char* sql, const QString
     qint64 highest = start;
     while (query.executeStep()) {
         const SQLite::Column column = query.getColumn(0);
-        QString text = column.isNull() ? QString() : QString::fromUtf8(column.getText());
-        // LIKE ignores ASCII case, the prefix removal does not: "bu-2025-0003" reads as 0.
-        const qsizetype at = text.indexOf(prefix);
-        if (at >= 0) text.remove(at, prefix.size());
-        bool ok = false;
-        qint64 value = text.toLongLong(&ok, 10);
-        if (!ok || value == std::numeric_limits<qint64>::max()) value = 0;
+        const QString text = column.isNull() ? QString() : QString::fromUtf8(column.getText());
+        const qint64 value = runningNumber(text, prefix);
         if (value > highest) highest = value;
     }
     return highest;
+}
+
+qint64 runningNumber(const QString& text, const QString& prefix) {
+    QString rest = text;
+    // LIKE ignores ASCII case, the prefix removal does not: "bu-2025-0003" reads as 0.
+    const qsizetype at = rest.indexOf(prefix);
+    if (at >= 0) rest.remove(at, prefix.size());
+    bool ok = false;
+    const qint64 value = rest.toLongLong(&ok, 10);
+    if (!ok || value == std::numeric_limits<qint64>::max()) return 0;
+    return value;
 }
 
 }  // namespace kassolto::sql

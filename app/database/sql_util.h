@@ -58,4 +58,7 @@ int updateRowById(SQLite::Database& db, const char* table, const Row& row, qint6
 qint64 highestRunningNumber(SQLite::Database& db, const char* sql, const QString& prefix,
                             qint64 start);
 
+// The running number of one such text by the same rule; 0 when it does not read.
+qint64 runningNumber(const QString& text, const QString& prefix);
+
 }  // namespace kassolto::sql

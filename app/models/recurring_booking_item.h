@@ -26,4 +26,10 @@ struct RecurringBookingItem {
     bool operator==(const RecurringBookingItem&) const = default;
 };
 
+// What a due run made: postings, and templates that made at least one.
+struct RecurringRunResult {
+    int createdBookings = 0;
+    int processedTemplates = 0;
+};
+
 }  // namespace kassolto
