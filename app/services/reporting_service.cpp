@@ -472,7 +472,7 @@ std::vector<ElsterFormField> ReportingService::computeElsterTransferSheet(
                            const QString& hint) {
         for (const Group& g : groups) {
             QString code = g.formLine;
-            const qsizetype at = code.indexOf(QLatin1String("Anlage EÜR "));
+            const qsizetype at = code.indexOf(QStringLiteral("Anlage EÜR "));
             if (at >= 0) code.remove(at, 11);
             fields.push_back(field(section, code, g.formLine, hint, g.sum));
         }
