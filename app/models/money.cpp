@@ -4,9 +4,34 @@
 
 namespace kassolto::money {
 
-double roundCents(double value) {
+double roundCentsByText(double value) {
     if (!std::isfinite(value)) return value;
     return QString::number(value, 'f', 2).toDouble();
+}
+
+double roundCents(double value) {
+    // Reports round after every addition, so the text route would dominate them. The exact
+    // product value * 100 is p + e (fma gives the error e); rounding p + e to the nearest
+    // integer, halves away from zero, and dividing by 100 gives the same double as formatting
+    // and parsing back, since both are the correctly rounded value of k / 100.
+    constexpr double kLimit = 9.0e13;  // keeps |k| far below 2^53
+    if (!(std::fabs(value) < kLimit)) return roundCentsByText(value);
+    const double p = value * 100.0;
+    const double e = std::fma(value, 100.0, -p);
+    const double r = std::round(p);
+    const double diff = p - r;  // exact: |diff| <= 0.5 and r is near p
+    double k = r;
+    const double up = (diff - 0.5) + e;
+    const double down = (diff + 0.5) + e;
+    if (up > 0.0 || (up == 0.0 && r + 0.5 > 0.0)) {
+        k = r + 1.0;
+    } else if (down < 0.0 || (down == 0.0 && r - 0.5 < 0.0)) {
+        k = r - 1.0;
+    }
+    // The text route keeps the sign of a negative value that rounds to zero ("-0.00" reads as
+    // -0.0) but writes -0.0 itself as "0.00".
+    if (k == 0.0) return value < 0.0 ? -0.0 : 0.0;
+    return k / 100.0;
 }
 
 QString pointAmount(double value) {

@@ -13,6 +13,9 @@ inline constexpr double kTolerance = 0.005;
 inline constexpr double kWideTolerance = 0.009;
 
 double roundCents(double value);
+// The defining rule: QString::number(value, 'f', 2) read back. roundCents gives the same double
+// for every input, faster.
+double roundCentsByText(double value);
 
 // "1234.50", "-3.10": audit details.
 QString pointAmount(double value);

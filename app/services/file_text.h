@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace kassolto {
@@ -10,6 +11,32 @@ namespace filetext {
 // A file-name stem made from a document number or a name: every character other than A-Z,
 // a-z, 0-9, "_" and "-" becomes "_", cut to 100 characters.
 QString sanitizedFileStem(const QString& text);
+
+// The single-byte text of the DATEV and summary CSV files, walked by code point: U+0000-U+00FF
+// as their ISO-8859-1 byte, "–" and "—" as "-", "€" as 0x80, everything else as "?".
+QByteArray singleByteEncoded(const QString& text);
+
+// Text for XML content and attribute values: drops what XML 1.0 forbids (C0 controls other
+// than TAB, LF and CR, U+FFFE, U+FFFF, lone surrogates), then escapes & < > " '.
+QString xmlEscape(const QString& text);
+
+// A DATEV Buchungstext: control characters become blanks (a line break would split the
+// record), double quotes become apostrophes.
+QString datevBookingText(const QString& text);
+
+// A DATEV quoted text field: the text in double quotes, an inner quote doubled.
+QString datevQuoted(const QString& text);
+
+// The BU key a DATEV writer puts on a booking, from the key its own rule gave. "3" and "2" are
+// output-VAT keys; on an expense they would turn input VAT into output VAT, so an expense
+// booking that is no revenue booking gets the input-VAT keys "9" and "8". "94" is the
+// recipient's reverse-charge key, so a reverse-charge revenue booking that is no expense
+// booking gets none.
+QString mappedDatevBuKey(const QString& ruleKey, bool revenueBooking, bool expenseBooking);
+
+// Writes the bytes to path through QSaveFile: an existing file is replaced only once all of
+// them are written and flushed. A failure throws FileSystemError naming the path.
+void writeFileAtomically(const QString& path, const QByteArray& bytes);
 
 }  // namespace filetext
 }  // namespace kassolto

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <iomanip>
+#include <random>
 #include <limits>
 
 #include "models/errors.h"
@@ -65,6 +68,42 @@ TEST(MoneyTest, RoundCentsRoundsTheBinaryValueHalvesAwayFromZero) {
         EXPECT_EQ(money::roundCents(value), expected);
     }
     EXPECT_TRUE(std::isnan(money::roundCents(std::numeric_limits<double>::quiet_NaN())));
+}
+
+TEST(MoneyTest, RoundCentsGivesTheSameDoubleAsTheTextRoute) {
+    // Bit for bit, the sign of zero included: near halves, cent sums, wide magnitudes.
+    auto same = [](double v) {
+        const double fast = money::roundCents(v);
+        const double text = money::roundCentsByText(v);
+        return std::memcmp(&fast, &text, sizeof fast) == 0;
+    };
+    std::mt19937_64 random(42);
+    std::uniform_int_distribution<qint64> cents(-100000000, 100000000);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    std::uniform_int_distribution<int> exponent(-12, 14);
+    int failures = 0;
+    for (int i = 0; i < 100000 && failures < 5; ++i) {
+        const double c = static_cast<double>(cents(random));
+        const std::vector<double> values = {
+            c / 100.0,
+            (c + 0.5) / 100.0,
+            std::nextafter((c + 0.5) / 100.0, 1e300),
+            std::nextafter((c + 0.5) / 100.0, -1e300),
+            c / 100.0 + 0.1 + 0.2,
+            unit(random) * std::pow(10.0, exponent(random)),
+            c / 1000.0,
+        };
+        for (double v : values) {
+            if (!same(v)) {
+                ADD_FAILURE() << "differs for " << std::setprecision(17) << v;
+                ++failures;
+            }
+        }
+    }
+    for (double v : {0.0, -0.0, 0.005, -0.005, 0.004999, -0.004, 1e-310, -1e-310, 9.2e13,
+                     -9.3e13, 1e300, std::numeric_limits<double>::infinity()}) {
+        EXPECT_TRUE(same(v)) << std::setprecision(17) << v;
+    }
 }
 
 TEST(MoneyTest, TextFormsHaveTwoDecimalsAndNoNegativeZero) {

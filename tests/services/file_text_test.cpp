@@ -13,3 +13,48 @@ TEST(FileTextTest, SanitizedFileStemKeepsOnlySafeCharactersAndCutsAt100) {
 
 }  // namespace
 }  // namespace kassolto::test
+
+namespace kassolto::test {
+namespace {
+
+TEST(FileTextTest, SingleByteEncoderWalksByCodePoint) {
+    struct Case {
+        QString text;
+        QByteArray expected;
+    };
+    const std::vector<Case> cases = {
+        {QString::fromUtf8("Grüße ÄÖÜß"), QByteArray("Gr\xfc\xdf\x65 \xc4\xd6\xdc\xdf")},
+        {QString::fromUtf8("a–b—c"), QByteArray("a-b-c")},
+        {QString::fromUtf8("100 €"), QByteArray("100 \x80")},
+        // Not Windows-1252: "‚" and "Œ" have bytes there but are "?" here; a pair is one "?".
+        {QString::fromUtf8("‚Œ😀x"), QByteArray("???x")},
+        {QString(QChar(0xD800)) + QLatin1Char('y'), QByteArray("?y")},  // a lone surrogate
+        {QString(QChar(0x00FF)) + QChar(0x0100), QByteArray("\xff?")},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(filetext::singleByteEncoded(c.text), c.expected) << c.text.toStdString();
+    }
+}
+
+TEST(FileTextTest, XmlEscapeDropsWhatXmlForbidsThenEscapesAmpersandFirst) {
+    QString text = QString::fromUtf8("a&b<c>d\"e'f &amp; ü\t\n\r");
+    text += QChar(0x01);
+    text += QChar(0x0B);
+    text += QChar(0xFFFE);
+    text += QChar(0xDC00);  // lone low surrogate
+    text += QString::fromUtf8("😀");
+    text += QChar(0xD83D);  // lone high surrogate at the end
+    EXPECT_EQ(filetext::xmlEscape(text),
+              QString::fromUtf8("a&amp;b&lt;c&gt;d&quot;e&apos;f &amp;amp; ü\t\n\r😀"));
+}
+
+TEST(FileTextTest, DatevBookingTextHasNoControlCharactersOrQuotes) {
+    EXPECT_EQ(filetext::datevBookingText(QString::fromUtf8("Fachbuch \"X\"\nTeil\t2")),
+              QString::fromUtf8("Fachbuch 'X' Teil 2"));
+    EXPECT_EQ(filetext::datevBookingText(QStringLiteral("a\r\nb") + QChar(0x1F)),
+              QStringLiteral("a  b "));
+    EXPECT_EQ(filetext::datevQuoted(QStringLiteral("BU\"1")), QStringLiteral("\"BU\"\"1\""));
+}
+
+}  // namespace
+}  // namespace kassolto::test
