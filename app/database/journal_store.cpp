@@ -39,7 +39,7 @@ void checkStorable(const JournalEntry& entry) {
 }  // namespace
 
 std::vector<JournalEntry> DatabaseHelper::getJournalEntries() {
-    return read([](SQLite::Database& db) {
+    return readSnapshot([](SQLite::Database& db) {
         std::vector<JournalEntry> entries;
         sql::forEachRow(db, "SELECT * FROM journal_entries ORDER BY booking_date DESC, id DESC",
                         {}, [&entries](const Row& row) {
