@@ -90,8 +90,8 @@ int KassoltoApp::run(QApplication& app, DatabaseHelper& db,
 
 int runKassolto(int argc, char** argv) {
     KassoltoApp::setIdentity();
+    // No application display name: real platforms would append it to every window title.
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QString::fromUtf8(identity::kDisplayName));
     KassoltoApp::applyTheme(app);
     return KassoltoApp::run(app, DatabaseHelper::instance(), [](const QString& text) {
         QMessageBox::critical(nullptr, QStringLiteral("Kassolto"), text);
