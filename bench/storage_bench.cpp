@@ -13,10 +13,13 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench_data.h"
@@ -403,6 +406,35 @@ int main(int argc, char** argv) {
               }),
           benchmark::kMillisecond);
 
+    // A save on the UI thread while the window's worker reads the whole journal through the same
+    // helper: the time of the save alone (target: at most 50 ms).
+    DatabaseHelper loadHelper(copyDatabase(master, temp.filePath(QStringLiteral("load_ours"))),
+                              clock);
+    loadHelper.database();
+    double slowestSaveMs = 0;
+    benchmark::RegisterBenchmark("saveDuringLoad",
+                                 [&](benchmark::State& state) {
+                                     for (auto _ : state) {
+                                         std::thread loader([&] {
+                                             const auto entries = loadHelper.getJournalEntries();
+                                             benchmark::DoNotOptimize(entries.data());
+                                         });
+                                         // Well inside a load that takes hundreds of ms.
+                                         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                                         QElapsedTimer save;
+                                         save.start();
+                                         benchmark::DoNotOptimize(
+                                             loadHelper.insertJournalEntry(booking));
+                                         const double seconds = save.nsecsElapsed() / 1e9;
+                                         loader.join();
+                                         state.SetIterationTime(seconds);
+                                         slowestSaveMs = std::max(slowestSaveMs, seconds * 1e3);
+                                     }
+                                 })
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(quick ? 2 : 10);
+
     CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
@@ -414,6 +446,10 @@ int main(int argc, char** argv) {
                1.5);
     printRatio(reporter, "getJournalEntries_rawRecords/raw (not a target)",
                "getJournalEntries_rawRecords", "getJournalEntries_raw", 1.5);
+    if (const auto save = reporter.nanos("saveDuringLoad")) {
+        std::printf("saveDuringLoad mean = %.2f ms, slowest = %.2f ms (target <= 50)%s\n",
+                    *save / 1e6, slowestSaveMs, slowestSaveMs <= 50 ? "" : "  MISSED");
+    }
     if (const auto next = reporter.nanos("getNextBookingDocNumber")) {
         std::printf("getNextBookingDocNumber with %d bookings = %.3f ms\n", bookings, *next / 1e6);
     }

@@ -443,8 +443,8 @@ struct AccountRepair {
 // The rows whose name or EÜR line the repair would change, from one full select.
 std::vector<AccountRepair> accountRepairs(SQLite::Database& db) {
     std::vector<AccountRepair> changes;
-    SQLite::Statement select(db,
-                             "SELECT id, chart_code, account_number, name, euer_line FROM accounts");
+    SQLite::Statement select(
+        db, "SELECT id, chart_code, account_number, name, euer_line FROM accounts");
     while (select.executeStep()) {
         const QString chart = columnText(select.getColumn(1));
         const QString number = columnText(select.getColumn(2));

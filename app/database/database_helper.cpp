@@ -214,7 +214,11 @@ void DatabaseHelper::setInstanceDataRoot(const QString& appDataRoot) {
 DatabaseHelper::DatabaseHelper(QString appDataRoot, std::shared_ptr<Clock> clock)
     : m_appDataRoot(std::move(appDataRoot)), m_clock(clock ? std::move(clock) : systemClock()) {}
 
-DatabaseHelper::~DatabaseHelper() = default;
+DatabaseHelper::~DatabaseHelper() {
+    // The reader goes first: the last connection to close checkpoints the WAL.
+    m_readDatabase.reset();
+    m_database.reset();
+}
 
 void DatabaseHelper::setClock(std::shared_ptr<Clock> clock) {
     std::lock_guard lock(m_mutex);
@@ -225,12 +229,34 @@ SQLite::Database& DatabaseHelper::database() {
     std::lock_guard lock(m_mutex);
     if (!m_database) {
         try {
-            m_database = initDatabase();
+            auto opened = initDatabase();
+            // Opened here with the writer, so a load never has to wait for the writer's lock to
+            // open its own connection.
+            std::lock_guard readLock(m_readMutex);
+            m_readDatabase = std::make_unique<SQLite::Database>(
+                utf8(getDatabaseFilePath()), SQLite::OPEN_READONLY, kBusyTimeoutMs);
+            m_database = std::move(opened);
         } catch (const std::exception&) {
             rethrowAsDatabaseError();
         }
     }
     return *m_database;
+}
+
+SQLite::Database& DatabaseHelper::readDatabase(std::unique_lock<std::mutex>& lock) {
+    while (!m_readDatabase) {
+        lock.unlock();
+        database();  // opens both
+        lock.lock();
+    }
+    return *m_readDatabase;
+}
+
+void DatabaseHelper::closeConnections() {
+    std::lock_guard lock(m_mutex);
+    std::lock_guard readLock(m_readMutex);
+    m_readDatabase.reset();
+    m_database.reset();
 }
 
 QString DatabaseHelper::getAppDataDirectoryPath() {
@@ -349,6 +375,7 @@ void DatabaseHelper::beginWrite() {
     SQLite::Database& db = database();
     if (m_writeDepth == 0) {
         db.exec("BEGIN IMMEDIATE");
+        m_writeThread = std::this_thread::get_id();
     } else {
         db.exec("SAVEPOINT " + savepointName(m_writeDepth));
     }
@@ -360,6 +387,7 @@ void DatabaseHelper::commitWrite() {
     if (m_writeDepth == 1) {
         db.exec("COMMIT");
         m_writeDepth = 0;
+        m_writeThread = std::thread::id();
         m_lastingAuditRows.clear();
     } else {
         db.exec("RELEASE " + savepointName(m_writeDepth - 1));
@@ -392,6 +420,7 @@ void DatabaseHelper::rollbackWrite() noexcept {
 
     db.tryExec("ROLLBACK");
     m_writeDepth = 0;
+    m_writeThread = std::thread::id();
     std::vector<AuditRow> lasting = std::exchange(m_lastingAuditRows, {});
     if (lasting.empty()) return;
     // The operation is undone, but its refusal rows must stay: write them on their own.

@@ -2,11 +2,13 @@
 
 #include <QDate>
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "models/account_item.h"
@@ -27,10 +29,11 @@ namespace kassolto {
 
 // The single storage object over the SQLite file. Each operation runs to completion on the
 // calling thread and returns fresh records or throws (StateError for refusals, DatabaseError
-// for SQLite failures, FileSystemError, TypeError). One connection behind one mutex: statements
-// run one at a time in call order. Every public operation that changes data runs in one
-// transaction together with its audit row(s); an operation called from inside another joins the
-// outer transaction.
+// for SQLite failures, FileSystemError, TypeError). One write connection behind one mutex:
+// statements run one at a time in call order. The whole-list reads for display go through a
+// second, read-only connection, so a save never waits for a long load. Every public operation
+// that changes data runs in one transaction together with its audit row(s); an operation called
+// from inside another joins the outer transaction.
 class DatabaseHelper {
 public:
     static constexpr int kSchemaVersion = 5;
@@ -148,8 +151,15 @@ public:
     void writeLastingAuditLog(const QString& action, const QString& details,
                               const QString& recordId, const QString& tableName);
 
+    // --- read-only connection ---
     // How long a statement waits for a lock another connection or process holds.
     static constexpr int kBusyTimeoutMs = 5000;
+    // Runs fn on the read-only connection (opened after the write connection, on first use), so
+    // a long read never holds up a write; WAL lets both run side by side. A thread inside a write
+    // transaction reads through that transaction instead and sees its own changes. Only for
+    // reads that show data, never for reads that decide a write.
+    template <typename Fn>
+    auto readSnapshot(Fn&& fn) -> decltype(fn(std::declval<SQLite::Database&>()));
 
 private:
     struct AuditRow {
@@ -192,7 +202,13 @@ private:
     void rollbackWrite() noexcept;
     [[noreturn]] static void rethrowAsDatabaseError();
 
-    // --- account repair ---
+    // --- read-only connection, account repair ---
+    // The read-only handle, opened after the write connection has created or migrated the file.
+    // The caller holds m_readMutex through lock; nobody waits for m_mutex while holding it.
+    SQLite::Database& readDatabase(std::unique_lock<std::mutex>& lock);
+    // Closes both connections; the next use opens them again (a restore replaces the file).
+    // Not while a write transaction is open.
+    void closeConnections();
     static bool accountsNeedRepair(SQLite::Database& db);
 
     QString m_appDataRoot;
@@ -202,6 +218,9 @@ private:
     int m_writeDepth = 0;
     std::vector<AuditRow> m_lastingAuditRows;
     DocNumberCounter m_docNumbers;
+    std::unique_ptr<SQLite::Database> m_readDatabase;
+    std::mutex m_readMutex;
+    std::atomic<std::thread::id> m_writeThread{};  // the thread with an open write transaction
 };
 
 template <typename Fn>
@@ -209,6 +228,17 @@ auto DatabaseHelper::read(Fn&& fn) -> decltype(fn(std::declval<SQLite::Database&
     std::lock_guard lock(m_mutex);
     try {
         return fn(database());
+    } catch (const std::exception&) {
+        rethrowAsDatabaseError();
+    }
+}
+
+template <typename Fn>
+auto DatabaseHelper::readSnapshot(Fn&& fn) -> decltype(fn(std::declval<SQLite::Database&>())) {
+    if (m_writeThread.load() == std::this_thread::get_id()) return read(std::forward<Fn>(fn));
+    std::unique_lock lock(m_readMutex);
+    try {
+        return fn(readDatabase(lock));
     } catch (const std::exception&) {
         rethrowAsDatabaseError();
     }

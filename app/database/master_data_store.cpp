@@ -82,7 +82,7 @@ void DatabaseHelper::insertCustomAccount(const QString& accountNumber, const QSt
 }
 
 std::vector<ContactRecord> DatabaseHelper::getContacts() {
-    return read([](SQLite::Database& db) {
+    return readSnapshot([](SQLite::Database& db) {
         std::vector<ContactRecord> contacts;
         for (const Row& row : sql::queryRows(db, "SELECT * FROM contacts ORDER BY name ASC")) {
             contacts.push_back(ContactRecord::fromMap(row));
@@ -159,7 +159,7 @@ QString DatabaseHelper::getNextContactNumber(const QString& contactType) {
 }
 
 std::vector<InvoiceRecord> DatabaseHelper::getInvoices() {
-    return read([](SQLite::Database& db) {
+    return readSnapshot([](SQLite::Database& db) {
         std::vector<InvoiceRecord> invoices;
         for (const Row& row :
              sql::queryRows(db, "SELECT * FROM invoices ORDER BY issue_date DESC, id DESC")) {

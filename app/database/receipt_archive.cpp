@@ -38,15 +38,33 @@ QByteArray readWholeFile(const QString& path) {
     return bytes;
 }
 
+// File systems take at most 255 bytes per name, and the atomic write's temporary sibling adds
+// ".XXXXXX" to it: the kept name gives way, its extension stays.
+QString fittedName(const QString& prefix, const QString& fileName) {
+    constexpr qsizetype kMaxNameBytes = 255 - 7;
+    const qsizetype room = kMaxNameBytes - prefix.toUtf8().size();
+    if (fileName.toUtf8().size() <= room) return prefix + fileName;
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    QString extension = dot > 0 ? fileName.mid(dot) : QString();
+    if (extension.toUtf8().size() > room / 2) extension.clear();  // not an extension, just a dot
+    QString stem = fileName.left(fileName.size() - extension.size());
+    const qsizetype stemRoom = room - extension.toUtf8().size();
+    while (!stem.isEmpty() && stem.toUtf8().size() > stemRoom) {
+        stem.chop(1);
+        if (!stem.isEmpty() && stem.back().isHighSurrogate()) stem.chop(1);
+    }
+    return prefix + stem + extension;
+}
+
 // Claims a name in the archive that no other file holds, as an empty placeholder, so that no
 // earlier receipt is ever replaced. "<ms>_<name>", then "<ms>_1_<name>", "<ms>_2_<name>", ...
 QString claimArchivePath(const QDir& archive, qint64 msecs, const QString& fileName) {
     const QString stamp = QString::number(msecs);
     for (int attempt = 0; attempt < 10000; ++attempt) {
         const QString name =
-            attempt == 0
-                ? stamp + QLatin1Char('_') + fileName
-                : QStringLiteral("%1_%2_%3").arg(stamp, QString::number(attempt), fileName);
+            attempt == 0 ? fittedName(stamp + QLatin1Char('_'), fileName)
+                         : fittedName(QStringLiteral("%1_%2_").arg(stamp, QString::number(attempt)),
+                                      fileName);
         const QString path = archive.filePath(name);
         QFile placeholder(path);
         // NewOnly fails when the name exists, atomically.

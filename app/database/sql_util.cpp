@@ -9,6 +9,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include "models/errors.h"
+
 namespace kassolto::sql {
 
 namespace {
@@ -115,6 +117,75 @@ Row rowWithNames(SQLite::Statement& statement, const QStringList& names) {
 }
 
 }  // namespace
+
+namespace {
+
+// The type names rowread reports for the same values.
+const char* storedTypeName(int sqliteType) {
+    switch (sqliteType) {
+        case SQLITE_INTEGER:
+            return QMetaType(QMetaType::LongLong).name();
+        case SQLITE_FLOAT:
+            return QMetaType(QMetaType::Double).name();
+        case SQLITE_TEXT:
+            return QMetaType(QMetaType::QString).name();
+        default:
+            return QMetaType(QMetaType::QByteArray).name();
+    }
+}
+
+[[noreturn]] void typeMismatch(QStringView column, int sqliteType, const char* expected) {
+    throw TypeError(QStringLiteral("Spalte '%1' enthält einen Wert vom Typ %2, erwartet: %3.")
+                        .arg(column.toString(), QString::fromLatin1(storedTypeName(sqliteType)),
+                             QString::fromLatin1(expected)));
+}
+
+}  // namespace
+
+ColumnReader::ColumnReader(SQLite::Statement& statement)
+    : m_statement(statement), m_names(columnNames(statement)) {}
+
+int ColumnReader::indexOf(QStringView name) const {
+    return static_cast<int>(m_names.indexOf(name));
+}
+
+QString ColumnReader::text(int index, QStringView name, const QString& fallback) const {
+    if (index < 0) return fallback;
+    const SQLite::Column column = m_statement.getColumn(index);
+    const int type = column.getType();
+    if (type == SQLITE_NULL) return fallback;
+    if (type != SQLITE_TEXT) typeMismatch(name, type, "Text");
+    return QString::fromUtf8(column.getText(), column.getBytes());
+}
+
+double ColumnReader::number(int index, QStringView name, double fallback) const {
+    if (index < 0) return fallback;
+    const SQLite::Column column = m_statement.getColumn(index);
+    switch (column.getType()) {
+        case SQLITE_NULL:
+            return fallback;
+        case SQLITE_FLOAT:
+            return column.getDouble();
+        case SQLITE_INTEGER:
+            return static_cast<double>(column.getInt64());
+        default:
+            typeMismatch(name, column.getType(), "Zahl");
+    }
+}
+
+std::optional<qint64> ColumnReader::optionalInteger(int index, QStringView name) const {
+    if (index < 0) return std::nullopt;
+    const SQLite::Column column = m_statement.getColumn(index);
+    const int type = column.getType();
+    if (type == SQLITE_NULL) return std::nullopt;
+    if (type != SQLITE_INTEGER) typeMismatch(name, type, "Ganzzahl");
+    return column.getInt64();
+}
+
+bool ColumnReader::flag(int index, QStringView name, bool fallback) const {
+    const std::optional<qint64> value = optionalInteger(index, name);
+    return value ? *value == 1 : fallback;
+}
 
 Row currentRow(SQLite::Statement& statement) {
     return rowWithNames(statement, columnNames(statement));

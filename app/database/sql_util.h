@@ -31,6 +31,25 @@ Row currentRow(SQLite::Statement& statement);
 void forEachRow(SQLite::Database& db, const char* sql, const std::vector<QVariant>& params,
                 const std::function<void(const Row&)>& fn);
 
+// Typed reads of a stepped statement's columns with the rules of rowread (null or an absent
+// column gives the default, a value of another type throws TypeError naming the column), straight
+// from SQLite without a Row in between: for long results. Column names are looked up once.
+class ColumnReader {
+  public:
+    explicit ColumnReader(SQLite::Statement& statement);
+    // The column's index in the result, -1 when the query has no such column.
+    int indexOf(QStringView name) const;
+
+    QString text(int index, QStringView name, const QString& fallback = {}) const;
+    double number(int index, QStringView name, double fallback) const;
+    std::optional<qint64> optionalInteger(int index, QStringView name) const;
+    bool flag(int index, QStringView name, bool fallback) const;
+
+  private:
+    SQLite::Statement& m_statement;
+    QStringList m_names;
+};
+
 // Runs a query with bound parameters and returns every row.
 std::vector<Row> queryRows(SQLite::Database& db, const char* sql,
                            const std::vector<QVariant>& params = {});

@@ -5,6 +5,5 @@
 namespace kassolto::identity {
 inline constexpr const char* kOrganizationName = "Kassolto Software";
 inline constexpr const char* kApplicationName = "kassolto";
-inline constexpr const char* kDisplayName = "Kassolto";
 inline constexpr const char* kVersion = "1.0.0";
 }  // namespace kassolto::identity

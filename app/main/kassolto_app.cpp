@@ -1,6 +1,8 @@
 #include "main/kassolto_app.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QLockFile>
 #include <QMessageBox>
 
 #include "database/database_helper.h"
@@ -20,6 +22,25 @@ void KassoltoApp::setIdentity() {
 void KassoltoApp::applyTheme(QApplication& app) {
     // There is only a light theme; the system's dark mode is not followed.
     AppTheme::lightTheme().apply(app);
+}
+
+bool KassoltoApp::lockDataFolder(DatabaseHelper& db, std::unique_ptr<QLockFile>& lock) {
+    QString folder;
+    try {
+        folder = db.getAppDataDirectoryPath();
+    } catch (const std::exception&) {
+        return true;
+    }
+    auto candidate =
+        std::make_unique<QLockFile>(QDir(folder).filePath(QString::fromLatin1(kLockFileName)));
+    // Age alone never makes a lock stale: a window may stay open for days. A lock whose process
+    // is gone is stale at once.
+    candidate->setStaleLockTime(0);
+    if (candidate->tryLock(0)) {
+        lock = std::move(candidate);
+        return true;
+    }
+    return candidate->error() != QLockFile::LockFailedError;
 }
 
 std::optional<QString> KassoltoApp::openDatabase(DatabaseHelper& db) {
@@ -53,6 +74,11 @@ std::unique_ptr<AccountingMainScreen> KassoltoApp::createHome() {
 
 int KassoltoApp::run(QApplication& app, DatabaseHelper& db,
                      const std::function<void(const QString&)>& showFatal) {
+    std::unique_ptr<QLockFile> lock;
+    if (!lockDataFolder(db, lock)) {
+        showFatal(QStringLiteral("Kassolto ist bereits geöffnet."));
+        return kAlreadyRunning;
+    }
     if (const auto failure = openDatabase(db)) {
         showFatal(*failure);
         return kDatabaseOpenFailed;
@@ -64,8 +90,8 @@ int KassoltoApp::run(QApplication& app, DatabaseHelper& db,
 
 int runKassolto(int argc, char** argv) {
     KassoltoApp::setIdentity();
+    // No application display name: real platforms would append it to every window title.
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QString::fromUtf8(identity::kDisplayName));
     KassoltoApp::applyTheme(app);
     return KassoltoApp::run(app, DatabaseHelper::instance(), [](const QString& text) {
         QMessageBox::critical(nullptr, QStringLiteral("Kassolto"), text);

@@ -6,6 +6,7 @@
 #include <optional>
 
 class QApplication;
+class QLockFile;
 
 namespace kassolto {
 
@@ -16,19 +17,28 @@ class DatabaseHelper;
 class KassoltoApp {
   public:
     static constexpr int kDatabaseOpenFailed = 1;
+    static constexpr int kAlreadyRunning = 1;
+    static constexpr const char* kLockFileName = "kassolto.lock";
 
     // Organisation and product name; the data folder is derived from them, so this runs before
     // the database is opened.
     static void setIdentity();
     static void applyTheme(QApplication& app);
 
+    // One process per data folder, or two windows hand out the same booking numbers: takes the
+    // lock file in the product folder into lock and keeps it there. False when another running
+    // Kassolto holds it; a lock left by a crashed start is taken over. When the folder itself
+    // cannot be made, lock stays empty and the database open reports why.
+    static bool lockDataFolder(DatabaseHelper& db, std::unique_ptr<QLockFile>& lock);
+
     // Opens the database file, creating or migrating it. On failure: the German text that names
     // the file and the reason.
     static std::optional<QString> openDatabase(DatabaseHelper& db);
 
-    // Opens the database before any window exists, then shows the home screen and runs the event
-    // loop. A database that cannot be opened is reported through showFatal and ends with
-    // kDatabaseOpenFailed, without a window.
+    // Locks the data folder and opens the database before any window exists, then shows the home
+    // screen and runs the event loop. A second start ("Kassolto ist bereits geöffnet.", touching
+    // no file) or a database that cannot be opened is reported through showFatal and ends with
+    // kAlreadyRunning or kDatabaseOpenFailed, without a window.
     static int run(QApplication& app, DatabaseHelper& db,
                    const std::function<void(const QString&)>& showFatal);
 

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -10,7 +11,10 @@ namespace kassolto {
 
 bool ConfirmDialog::ask(QWidget* parent, const QString& title, const QString& text,
                         const QString& confirmLabel, const ConfirmStyle& style) {
-    QDialog dialog(parent);
+    // On the heap: a parent deleted while the question is open takes the dialog with it, which
+    // then answers no instead of being freed twice.
+    QPointer<QDialog> guard = new QDialog(parent);
+    QDialog& dialog = *guard;
     dialog.setObjectName(QStringLiteral("confirmDialog"));
     dialog.setWindowTitle(title);
     dialog.setModal(true);
@@ -62,7 +66,10 @@ bool ConfirmDialog::ask(QWidget* parent, const QString& title, const QString& te
     // Enter must not confirm a destructive action by accident.
     cancel->setFocus();
 
-    return dialog.exec() == QDialog::Accepted;
+    const int result = dialog.exec();
+    if (!guard) return false;
+    delete guard.data();
+    return result == QDialog::Accepted;
 }
 
 }  // namespace kassolto

@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QtMath>
 
+#include "widgets/plain_tool_tip.h"
+
 namespace kassolto {
 
 ElidedLabel::ElidedLabel(QWidget* parent) : QWidget(parent), m_color(0x0F, 0x17, 0x2A) {
@@ -20,7 +22,7 @@ ElidedLabel::ElidedLabel(const QString& text, const QFont& font, const QColor& c
 void ElidedLabel::setText(const QString& text) {
     if (text == m_text) return;
     m_text = text;
-    setToolTip(text);
+    setToolTip(plainToolTip(text));
     updateGeometry();
     update();
 }

@@ -107,7 +107,10 @@ void GermanDatePickerField::openCalendar() {
     if (m_calendarOpen || !isEnabled()) return;
     m_calendarOpen = true;
 
-    QDialog dialog(this);
+    // On the heap and a child of the field: a form deleted while the calendar is open takes the
+    // dialog with it, which then ends as a cancel.
+    QPointer<QDialog> guard = new QDialog(this);
+    QDialog& dialog = *guard;
     dialog.setObjectName(QString::fromLatin1(kCalendarDialogName));
     dialog.setWindowTitle(m_label);
     dialog.setModal(true);
@@ -152,11 +155,13 @@ void GermanDatePickerField::openCalendar() {
 
     QPointer<GermanDatePickerField> self(this);
     const bool accepted = dialog.exec() == QDialog::Accepted;
-    if (!self) return;  // the form went away while the dialog was open
+    if (!self) return;  // the form went away while the dialog was open, and the dialog with it
     m_calendarOpen = false;
+    if (!guard) return;
+    const QDate picked = calendar->selectedDate();
+    delete guard.data();
     if (!accepted) return;
 
-    const QDate picked = calendar->selectedDate();
     m_edit->setText(GermanDateFormatter::dateToGerman(picked));
     updateClearAction();
     report(GermanDateFormatter::dateToIso(picked));

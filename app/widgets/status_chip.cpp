@@ -6,6 +6,7 @@
 #include <QtMath>
 
 #include "theme/app_theme.h"
+#include "widgets/plain_tool_tip.h"
 
 namespace kassolto {
 
@@ -39,7 +40,7 @@ StatusChip::StatusChip(StatusChipLook look, QWidget* parent)
     : QWidget(parent), m_look(std::move(look)) {
     setObjectName(QStringLiteral("statusChip"));
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    setToolTip(m_look.label);
+    setToolTip(plainToolTip(m_look.label));
     setAccessibleName(m_look.label);
 }
 

@@ -92,6 +92,53 @@ TEST_F(JournalStoreTest, InsertStoresTheEntryAndWritesItsAuditRow) {
                              "(Büromaterial)."));
 }
 
+TEST_F(JournalStoreTest, ReadKeepsTheRecordRulesForOddlyTypedColumns) {
+    // What JournalEntry::fromMap makes of the same rows is the rule the read must keep.
+    const auto throughRecords = [this] {
+        std::vector<JournalEntry> entries;
+        for (const Row& row : rows(QStringLiteral(
+                 "SELECT * FROM journal_entries ORDER BY booking_date DESC, id DESC"))) {
+            entries.push_back(JournalEntry::fromMap(row));
+        }
+        return entries;
+    };
+    SQLite::Database& raw = db().database();
+    raw.exec(
+        "INSERT INTO journal_entries (doc_number, booking_date, document_date, account_channel, "
+        "debit_account, credit_account, net_amount, tax_amount, gross_amount, tax_rate, tax_case, "
+        "description, contact_id, is_locked, created_at) VALUES "
+        "('BU-2025-0001', '2025-05-01', '', 'CASH', 4930, '1200', 100, 19, 119, 19, 'STANDARD', "
+        "'Ganzzahlen', NULL, 2, '2025-05-01T08:00:00.000'), "
+        "('BU-2025-0002', '2025-05-01', '2025-04-30', 'BANK', '4930', '1200', 10.5, 0.0, 10.5, "
+        "0.0, 'EXEMPT', 'Büro', NULL, 1, '2025-05-01T08:00:00.000'), "
+        "('BU-2025-0003', '2025-05-02', '2025-05-02', 'GENERAL', '4930', '1200', -3.25, -0.52, "
+        "-3.77, 16.0, 'STANDARD', 'Bank', NULL, 0, '2025-05-02T08:00:00.000')");
+    const std::vector<JournalEntry> stored = db().getJournalEntries();
+    ASSERT_EQ(stored.size(), 3u);
+    EXPECT_EQ(stored, throughRecords());
+
+    // A value of another type is refused by both with the same message.
+    for (const char* spoil : {"UPDATE journal_entries SET description = x'4869' WHERE id = 3",
+                              "UPDATE journal_entries SET net_amount = 'abc' WHERE id = 2"}) {
+        SCOPED_TRACE(spoil);
+        raw.exec(spoil);
+        std::string viaRecords;
+        std::string viaStore;
+        try {
+            throughRecords();
+        } catch (const TypeError& e) {
+            viaRecords = e.what();
+        }
+        try {
+            db().getJournalEntries();
+        } catch (const TypeError& e) {
+            viaStore = e.what();
+        }
+        EXPECT_FALSE(viaStore.empty());
+        EXPECT_EQ(viaStore, viaRecords);
+    }
+}
+
 TEST_F(JournalStoreTest, PeriodLockRefusesBookingsOnOrBeforeTheLockDate) {
     struct Case {
         const char* lock;

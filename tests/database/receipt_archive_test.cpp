@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "models/errors.h"
 #include "support/test_support.h"
@@ -182,6 +183,44 @@ TEST_F(ReceiptArchiveTest, FailedDatabaseWriteRemovesTheCopy) {
 
 TEST_F(ReceiptArchiveTest, UnknownDocumentHasNoPath) {
     EXPECT_EQ(db().getDocumentFilePath(12345), std::nullopt);
+}
+
+TEST_F(ReceiptArchiveTest, LongNamesAreShortenedToFitWithTheirExtension) {
+    struct Case {
+        const char* label;
+        QString name;
+        QString extension;
+    };
+    const std::vector<Case> cases = {
+        {"250 ASCII characters", QString(246, QLatin1Char('a')) + QStringLiteral(".pdf"),
+         QStringLiteral(".pdf")},
+        {"two-byte umlauts", QString(125, QChar(0x00E4)) + QStringLiteral(".PDF"),
+         QStringLiteral(".PDF")},
+        {"four-byte symbols", QString::fromUtf8(QByteArray("\xF0\x9F\x98\x80").repeated(62)) +
+                                   QStringLiteral(".png"),
+         QStringLiteral(".png")},
+        {"no extension", QString(250, QLatin1Char('b')), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QByteArray content("Beleg " + QByteArray(c.label));
+        const QString source = sourceFile(c.name, content, QString::fromLatin1(c.label));
+        ASSERT_TRUE(QFile::exists(source));
+        // The second copy of the same moment takes the longer "<ms>_1_" prefix.
+        for (int copy = 0; copy < 2; ++copy) {
+            const qint64 id = db().archiveReceiptFile(source);
+            const Row row = document(id);
+            const QString path = text(row, "file_path");
+            const QString archived = QFileInfo(path).fileName();
+            EXPECT_LE(archived.toUtf8().size(), 248);  // room for the temporary sibling's suffix
+            EXPECT_EQ(QString::fromUtf8(archived.toUtf8()), archived);  // no half a character
+            EXPECT_TRUE(archived.startsWith(stamp() + (copy == 0 ? QStringLiteral("_")
+                                                                 : QStringLiteral("_1_"))));
+            EXPECT_TRUE(archived.endsWith(c.extension));
+            EXPECT_EQ(contentOf(path), content);
+            EXPECT_EQ(text(row, "file_name"), c.name);
+        }
+    }
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QLockFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -70,6 +72,64 @@ TEST(KassoltoAppTest, OpenCreatesTheDatabaseInTheProductFolder) {
     KassoltoApp::setIdentity();
     EXPECT_TRUE(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
                     .endsWith(QStringLiteral("/Kassolto Software/kassolto")));
+}
+
+TEST(KassoltoAppTest, SecondStartOnTheSameDataFolderEndsAtOnceTouchingNoFile) {
+    QTemporaryDir root;
+    DatabaseHelper first(root.path());
+    std::unique_ptr<QLockFile> held;
+    ASSERT_TRUE(KassoltoApp::lockDataFolder(first, held));
+    ASSERT_TRUE(held && held->isLocked());
+    const QString folder = root.path() + QStringLiteral("/Kassolto");
+    const QStringList filesBefore = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+
+    DatabaseHelper second(root.path());
+    std::vector<QString> reported;
+    const int code =
+        KassoltoApp::run(*qApp, second, [&](const QString& shown) { reported.push_back(shown); });
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(reported, std::vector<QString>{QStringLiteral("Kassolto ist bereits geöffnet.")});
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), filesBefore);
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/kassolto.db")));
+
+    // An old lock of a process that still runs is no less held.
+    held.reset();
+    QLockFile old(folder + QStringLiteral("/kassolto.lock"));
+    ASSERT_TRUE(old.tryLock(0));
+    QFile file(folder + QStringLiteral("/kassolto.lock"));
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTimeUtc().addDays(-3),
+                                 QFileDevice::FileModificationTime));
+    file.close();
+    std::unique_ptr<QLockFile> again;
+    EXPECT_FALSE(KassoltoApp::lockDataFolder(second, again));
+    EXPECT_EQ(again, nullptr);
+}
+
+TEST(KassoltoAppTest, LockLeftByACrashedStartIsTakenOver) {
+    QTemporaryDir root;
+    const QString folder = root.path() + QStringLiteral("/Kassolto");
+    QDir().mkpath(folder);
+    // A lock in the real format whose process is gone: above the largest pid Linux hands out.
+    QByteArray contents;
+    {
+        QLockFile model(root.filePath(QStringLiteral("model.lock")));
+        ASSERT_TRUE(model.tryLock(0));
+        QFile file(root.filePath(QStringLiteral("model.lock")));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        contents = file.readAll();
+    }
+    contents = "4194305" + contents.mid(contents.indexOf('\n'));
+    QFile stale(folder + QStringLiteral("/kassolto.lock"));
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.write(contents);
+    stale.close();
+
+    DatabaseHelper db(root.path());
+    std::unique_ptr<QLockFile> lock;
+    EXPECT_TRUE(KassoltoApp::lockDataFolder(db, lock));
+    ASSERT_NE(lock, nullptr);
+    EXPECT_TRUE(lock->isLocked());
 }
 
 TEST(AppLogoTest, UnreadableImageGivesTheNavyCalculatorSquare) {

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -68,6 +69,28 @@ TEST_F(ConfirmDialogTest, CancelComesFirstAndOnlyTheConfirmButtonSaysYes) {
         {"closed", [&](QDialog& d) { d.close(); }},
     };
     for (const auto& [name, act] : noAnswers) EXPECT_FALSE(ask(act)) << name;
+}
+
+TEST(ConfirmDialogParentTest, ParentDeletedWhileTheQuestionIsOpenAnswersNo) {
+    // The asking screen itself goes, or the window it sits in (a screen rebuilt or replaced).
+    for (const bool deleteOuter : {false, true}) {
+        SCOPED_TRACE(deleteOuter ? "outer window deleted" : "parent deleted");
+        auto* outer = new QWidget;
+        auto* screen = new QWidget(outer);
+        QPointer<QWidget> watch(screen);
+        bool dialogWasOpen = false;
+        QTimer::singleShot(20, [&] {
+            auto* dialog = screen->findChild<QDialog*>(QStringLiteral("confirmDialog"));
+            dialogWasOpen = dialog && dialog->isVisible();
+            delete (deleteOuter ? outer : screen);
+        });
+        EXPECT_FALSE(ConfirmDialog::ask(screen, QStringLiteral("Buchung löschen?"),
+                                        QStringLiteral("Wirklich?"), QStringLiteral("Löschen"),
+                                        ConfirmStyle{QColor(0xB9, 0x1C, 0x1C), Symbol::Lock}));
+        EXPECT_TRUE(dialogWasOpen);
+        EXPECT_TRUE(watch.isNull());
+        if (!deleteOuter) delete outer;
+    }
 }
 
 class MessageBarTest : public ::testing::Test {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QHBoxLayout>
+#include <QTextDocument>
 
 #include "support/test_support.h"
+#include "widgets/elided_label.h"
 #include "widgets/kpi_metric_card.h"
 #include "widgets/status_chip.h"
 
@@ -10,6 +12,30 @@ namespace kassolto {
 namespace {
 
 QColor argb(QRgb value) { return QColor::fromRgba(value); }
+
+// What a tooltip shows: Qt renders a text that looks like markup as rich text.
+QString shownToolTip(const QString& tip) {
+    if (!Qt::mightBeRichText(tip)) return tip;
+    QTextDocument document;
+    document.setHtml(tip);
+    return document.toPlainText();
+}
+
+TEST(PlainToolTipTest, StoredTextShowsAsTypedInTooltips) {
+    const QString names[] = {QStringLiteral("<b>Fett</b> & Co"), QStringLiteral("Müller & Söhne"),
+                             QStringLiteral("<img src=x> A&amp;B"), QStringLiteral("Kurz")};
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        ElidedLabel label;
+        label.setText(name);
+        EXPECT_EQ(shownToolTip(label.toolTip()), name);
+        StatusChip chip(StatusChip::neutralLook(name));
+        EXPECT_EQ(shownToolTip(chip.toolTip()), name);
+    }
+    ElidedLabel empty;
+    empty.setText(QString());
+    EXPECT_TRUE(empty.toolTip().isEmpty());
+}
 
 TEST(StatusChipTest, FactoriesFillInTheirLabelsOnlyWhenEmpty) {
     const struct {

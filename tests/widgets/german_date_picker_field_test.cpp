@@ -6,6 +6,7 @@
 #include <QCalendarWidget>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -178,6 +179,22 @@ TEST_F(DatePickerFieldTest, ClearButtonShowsOnlyWithTextAndWhenAllowed) {
 
     EXPECT_FALSE(makeField(QString(), true)->clearAction()->isVisible());
     EXPECT_FALSE(makeField(QStringLiteral("2024-12-31"), false)->clearAction()->isVisible());
+}
+
+TEST_F(DatePickerFieldTest, FormDeletedWhileTheCalendarIsOpenEndsItAsACancel) {
+    auto* form = new QWidget;
+    auto* field = new GermanDatePickerField(
+        QStringLiteral("Datum *"), QStringLiteral("2025-01-10"),
+        [this](const QString& iso) { reported.push_back(iso); }, true, false, form);
+    QPointer<GermanDatePickerField> watch(field);
+    whenCalendarOpens(*field, [&](QDialog&, QCalendarWidget& calendar) {
+        calendar.setSelectedDate(QDate(2025, 2, 1));
+        QTimer::singleShot(20, [form] { delete form; });
+    });
+    field->openCalendar();
+    EXPECT_TRUE(sawDialog());
+    EXPECT_TRUE(watch.isNull());
+    EXPECT_TRUE(reported.empty());
 }
 
 TEST_F(DatePickerFieldTest, NewValueFromTheParentReplacesTheTextOnlyWhenTheValueChanged) {
