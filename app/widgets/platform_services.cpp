@@ -20,6 +20,21 @@ QString filterFor(const QStringList& extensions) {
     return parts.join(QStringLiteral(";;"));
 }
 
+// One entry with every extension, "PDF, PNG (*.pdf *.png)": the dialog starts on it, so all
+// allowed files show at once.
+QString combinedFilterFor(const QStringList& extensions) {
+    QStringList labels;
+    QStringList patterns;
+    for (const QString& ext : extensions) {
+        const QString clean = ext.trimmed().remove(QLatin1Char('.'));
+        if (clean.isEmpty()) continue;
+        labels << clean.toUpper();
+        patterns << QStringLiteral("*.") + clean.toLower();
+    }
+    if (patterns.isEmpty()) return QString();
+    return QStringLiteral("%1 (%2)").arg(labels.join(QStringLiteral(", ")), patterns.join(QLatin1Char(' ')));
+}
+
 std::optional<QString> chosen(const QString& path) {
     if (path.isEmpty()) return std::nullopt;
     return path;
@@ -30,7 +45,7 @@ class RealPlatformServices final : public PlatformServices {
     std::optional<QString> openFile(QWidget* parent, const QString& title,
                                     const QStringList& extensions) override {
         return chosen(
-            QFileDialog::getOpenFileName(parent, title, QString(), filterFor(extensions)));
+            QFileDialog::getOpenFileName(parent, title, QString(), combinedFilterFor(extensions)));
     }
 
     std::optional<QString> saveFile(QWidget* parent, const QString& title,

@@ -32,6 +32,19 @@ enum class Symbol {
     AspectRatio,
     Close,
     DragCorner,
+    // Journal entry form and key figures.
+    Till,
+    BankBuilding,
+    Percent,
+    MinusCircle,
+    PlusCircle,
+    SwapArrows,
+    PaperClip,
+    Check,
+    Sparkle,
+    LightBulb,
+    Search,
+    AccountTree,
 };
 
 QPixmap symbolPixmap(Symbol symbol, const QColor& color, int size, bool filled = false,
