@@ -301,6 +301,13 @@ AccountSearchDialog::AccountSearchDialog(const QString& label, const std::option
 
 AccountSearchDialog::~AccountSearchDialog() = default;
 
+void AccountSearchDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // The search field has the focus at once, whatever the dialog would pick itself.
+    activateWindow();
+    m_search->setFocus(Qt::PopupFocusReason);
+}
+
 void AccountSearchDialog::setTypeFilter(const QString& filter) {
     m_typeFilter = filter;
     const auto& all = JournalAccountFilter::typeFilters();

@@ -47,6 +47,9 @@ class AccountSearchDialog : public QDialog {
     // Closes the dialog with this account.
     void choose(const QString& number);
 
+  protected:
+    void showEvent(QShowEvent* event) override;
+
   private:
     void refilter();
 
