@@ -76,6 +76,8 @@ JournalScreen::JournalScreen(SectionArgs args, QWidget* parent)
     loadingLayout->addWidget(m_loadError);
     loadingLayout->addStretch(1);
     m_stack->addWidget(m_loadingPage);
+    // The reads start before the page is built, so both run at the same time.
+    loadData();
 
     // The page scrolls only when the window is too low for the table's minimum height.
     m_scroll = new QScrollArea;
@@ -111,8 +113,6 @@ JournalScreen::JournalScreen(SectionArgs args, QWidget* parent)
         loadData();
         notifyDataChanged();
     });
-
-    loadData();
 }
 
 JournalScreen::~JournalScreen() {
@@ -134,7 +134,11 @@ void JournalScreen::setFiscalYear(int) { loadData(); }
 
 void JournalScreen::setLoading(bool loading) {
     m_loading = loading;
-    m_stack->setCurrentWidget(loading ? m_loadingPage : static_cast<QWidget*>(m_scroll));
+    if (loading) {
+        m_stack->setCurrentWidget(m_loadingPage);
+    } else {
+        m_stack->setCurrentWidget(m_scroll);
+    }
 }
 
 void JournalScreen::loadData() {
