@@ -33,7 +33,6 @@ namespace {
 
 constexpr int kFieldHeight = 34;
 const QColor kTeal = QColor::fromRgba(0xFF0F766E);
-const QColor kSlate = QColor::fromRgba(0xFF475569);
 const QColor kSuccess = QColor::fromRgba(0xFF1B7F4E);
 
 struct BookingType {
@@ -51,7 +50,8 @@ struct Channel {
     const char* code;
     const char* label;
 };
-constexpr Channel kChannels[] = {{"BANK", "Bank"}, {"CASH", "Kassenbuch"}, {"GENERAL", "Allgemein"}};
+constexpr Channel kChannels[] = {
+    {"BANK", "Bank"}, {"CASH", "Kassenbuch"}, {"GENERAL", "Allgemein"}};
 
 // Two groups at the two ends of a line; below each other when the line is too short.
 class EndsLayout : public QLayout {
@@ -93,17 +93,21 @@ class EndsLayout : public QLayout {
         if (m_items.isEmpty()) return;
         const QSize l = m_items[0]->sizeHint();
         if (m_items.size() < 2) {
-            m_items[0]->setGeometry(QRect(rect.topLeft(), QSize(qMin(l.width(), rect.width()), l.height())));
+            m_items[0]->setGeometry(
+                QRect(rect.topLeft(), QSize(qMin(l.width(), rect.width()), l.height())));
             return;
         }
         const QSize r = m_items[1]->sizeHint();
         if (fits(rect.width())) {
             const int h = qMax(l.height(), r.height());
-            m_items[0]->setGeometry(QRect(rect.left(), rect.top() + (h - l.height()) / 2, l.width(), l.height()));
-            m_items[1]->setGeometry(QRect(rect.right() + 1 - r.width(), rect.top() + (h - r.height()) / 2,
-                                          r.width(), r.height()));
+            m_items[0]->setGeometry(
+                QRect(rect.left(), rect.top() + (h - l.height()) / 2, l.width(), l.height()));
+            m_items[1]->setGeometry(QRect(rect.right() + 1 - r.width(),
+                                          rect.top() + (h - r.height()) / 2, r.width(),
+                                          r.height()));
         } else {
-            m_items[0]->setGeometry(QRect(rect.left(), rect.top(), qMin(l.width(), rect.width()), l.height()));
+            m_items[0]->setGeometry(
+                QRect(rect.left(), rect.top(), qMin(l.width(), rect.width()), l.height()));
             m_items[1]->setGeometry(QRect(rect.left(), rect.top() + l.height() + kGap,
                                           qMin(r.width(), rect.width()), r.height()));
         }
@@ -119,7 +123,8 @@ class EndsLayout : public QLayout {
 
 // Elided, so a narrow window shortens the caption rather than widening the form.
 ElidedLabel* caption(const QString& text, QWidget* parent) {
-    return new ElidedLabel(text, AppTheme::font(parent->font(), 11.5), QColor::fromRgba(0xFF475569), parent);
+    return new ElidedLabel(text, AppTheme::font(parent->font(), 11.5), QColor::fromRgba(0xFF475569),
+                           parent);
 }
 
 // A caption above its input; the input carries the caption as accessible name.
@@ -196,19 +201,23 @@ QWidget* JournalEntryCard::buildHeader() {
     const int typeCount = static_cast<int>(std::size(kBookingTypes));
     for (int i = 0; i < typeCount; ++i) {
         auto* segment = new QPushButton(QString::fromUtf8(kBookingTypes[i].label), segments);
-        segment->setObjectName(QStringLiteral("bookingType_") + QLatin1String(kBookingTypes[i].code));
+        segment->setObjectName(QStringLiteral("bookingType_") +
+                               QLatin1String(kBookingTypes[i].code));
         segment->setCheckable(true);
         segment->setCursor(Qt::PointingHandCursor);
         segment->setFixedHeight(32);
-        const QString radius = i == 0 ? QStringLiteral("border-top-left-radius: 16px; border-bottom-left-radius: 16px;")
-                               : i == typeCount - 1
-                                   ? QStringLiteral("border-top-right-radius: 16px; border-bottom-right-radius: 16px;")
-                                   : QString();
+        const QString radius =
+            i == 0
+                ? QStringLiteral("border-top-left-radius: 16px; border-bottom-left-radius: 16px;")
+            : i == typeCount - 1
+                ? QStringLiteral("border-top-right-radius: 16px; border-bottom-right-radius: 16px;")
+                : QString();
         segment->setStyleSheet(
-            QStringLiteral("QPushButton { background: #FFFFFF; color: #334155; border: 1px solid #94A3B8;"
-                           " border-radius: 0; padding: 4px 12px; font-weight: 600; %1 %2 }"
-                           "QPushButton:hover { background: #F1F5F9; }"
-                           "QPushButton:checked { background: #DBEAFE; color: #1E3A8A; }")
+            QStringLiteral(
+                "QPushButton { background: #FFFFFF; color: #334155; border: 1px solid #94A3B8;"
+                " border-radius: 0; padding: 4px 12px; font-weight: 600; %1 %2 }"
+                "QPushButton:hover { background: #F1F5F9; }"
+                "QPushButton:checked { background: #DBEAFE; color: #1E3A8A; }")
                 .arg(radius, i > 0 ? QStringLiteral("border-left: none;") : QString()));
         m_typeGroup->addButton(segment, i);
         segmentRow->addWidget(segment);
@@ -221,9 +230,9 @@ QWidget* JournalEntryCard::buildHeader() {
 
     m_smallBusinessBadge = new QLabel(QStringLiteral("Kleinunternehmer § 19 UStG"), left);
     m_smallBusinessBadge->setObjectName(QStringLiteral("smallBusinessBadge"));
-    m_smallBusinessBadge->setStyleSheet(QStringLiteral(
-        "QLabel { background: #FEF3C7; color: #92400E; border: 1px solid #D97706;"
-        " border-radius: 10px; padding: 2px 10px; font-weight: 600; }"));
+    m_smallBusinessBadge->setStyleSheet(
+        QStringLiteral("QLabel { background: #FEF3C7; color: #92400E; border: 1px solid #D97706;"
+                       " border-radius: 10px; padding: 2px 10px; font-weight: 600; }"));
     leftRow->addWidget(m_smallBusinessBadge);
 
     auto* right = new QWidget(header);
@@ -240,9 +249,9 @@ QWidget* JournalEntryCard::buildHeader() {
     m_numberPreview = new QLabel(right);
     m_numberPreview->setObjectName(QStringLiteral("numberPreview"));
     m_numberPreview->setTextFormat(Qt::PlainText);
-    m_numberPreview->setStyleSheet(QStringLiteral(
-        "QLabel { background: #F1F5F9; color: #334155; border: 1px solid #E2E8F0;"
-        " border-radius: 8px; padding: 5px 10px; font-weight: 600; }"));
+    m_numberPreview->setStyleSheet(
+        QStringLiteral("QLabel { background: #F1F5F9; color: #334155; border: 1px solid #E2E8F0;"
+                       " border-radius: 8px; padding: 5px 10px; font-weight: 600; }"));
     rightRow->addWidget(m_numberPreview);
 
     ends->addWidget(left);
@@ -266,7 +275,8 @@ QWidget* JournalEntryCard::buildRow1() {
 
     m_channelCombo = new QComboBox;
     m_channelCombo->setObjectName(QStringLiteral("channelCombo"));
-    for (const Channel& c : kChannels) m_channelCombo->addItem(QString::fromUtf8(c.label), QString::fromLatin1(c.code));
+    for (const Channel& c : kChannels)
+        m_channelCombo->addItem(QString::fromUtf8(c.label), QString::fromLatin1(c.code));
     m_channelCombo->installEventFilter(this);
     connect(m_channelCombo, &QComboBox::activated, this, [this](int index) {
         m_form.chooseChannel(m_channelCombo->itemData(index).toString());
@@ -309,8 +319,8 @@ QWidget* JournalEntryCard::buildRow2() {
     connect(m_description, &QLineEdit::textEdited, this,
             [this](const QString& text) { m_form.editDescription(text); });
     connect(m_description, &QLineEdit::returnPressed, this, [this] { focusAmount(); });
-    layout->addWidget(labelled(QStringLiteral("Buchungstext / Verwendungszweck *"), m_description), 3,
-                      Qt::AlignBottom);
+    layout->addWidget(labelled(QStringLiteral("Buchungstext / Verwendungszweck *"), m_description),
+                      3, Qt::AlignBottom);
 
     m_taxCombo = new QComboBox;
     m_taxCombo->setObjectName(QStringLiteral("taxCombo"));
@@ -327,7 +337,8 @@ QWidget* JournalEntryCard::buildRow2() {
 
     m_grossChip = new QPushButton;
     m_grossChip->setObjectName(QStringLiteral("grossNetChip"));
-    m_grossChip->setToolTip(QStringLiteral("Klicken zum Umschalten zwischen Brutto- und Netto-Eingabe"));
+    m_grossChip->setToolTip(
+        QStringLiteral("Klicken zum Umschalten zwischen Brutto- und Netto-Eingabe"));
     m_grossChip->setCursor(Qt::PointingHandCursor);
     m_grossChip->setFixedHeight(kFieldHeight);
     m_grossChip->setStyleSheet(QStringLiteral(
@@ -362,9 +373,10 @@ QWidget* JournalEntryCard::buildRow2() {
     m_saveButton->setIcon(symbolIcon(Symbol::Check, Qt::white, 18));
     m_saveButton->setCursor(Qt::PointingHandCursor);
     m_saveButton->setFixedHeight(kFieldHeight);
-    m_saveButton->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #1967D2; border-color: #1967D2; color: #FFFFFF; padding: 4px 18px; }"
-        "QPushButton:hover { background: #1557B0; border-color: #1557B0; }"));
+    m_saveButton->setStyleSheet(
+        QStringLiteral("QPushButton { background: #1967D2; border-color: #1967D2; color: #FFFFFF; "
+                       "padding: 4px 18px; }"
+                       "QPushButton:hover { background: #1557B0; border-color: #1557B0; }"));
     connect(m_saveButton, &QPushButton::clicked, this, [this] { emit saveRequested(); });
     layout->addWidget(m_saveButton, 0, Qt::AlignBottom);
     return row;
@@ -398,8 +410,9 @@ QWidget* JournalEntryCard::buildBanner() {
     m_banner = new QFrame(this);
     m_banner->setObjectName(QStringLiteral("suggestionBanner"));
     m_banner->setAttribute(Qt::WA_StyledBackground);
-    m_banner->setStyleSheet(QStringLiteral(
-        "#suggestionBanner { background: #EFF6FF; border: 1px solid #93C5FD; border-radius: 8px; }"));
+    m_banner->setStyleSheet(
+        QStringLiteral("#suggestionBanner { background: #EFF6FF; border: 1px solid #93C5FD; "
+                       "border-radius: 8px; }"));
     auto* layout = new QHBoxLayout(m_banner);
     layout->setContentsMargins(12, 4, 6, 4);
     layout->setSpacing(10);
@@ -433,33 +446,37 @@ void JournalEntryCard::refresh() {
         auto* segment = m_typeGroup->button(i);
         const bool selected = m_form.bookingType() == QLatin1String(kBookingTypes[i].code);
         segment->setChecked(selected);
-        segment->setIcon(symbolIcon(selected ? Symbol::Check : kBookingTypes[i].icon,
-                                    AppTheme::color(selected ? AppTheme::kOnPrimaryContainer : 0xFF334155), 16));
+        segment->setIcon(
+            symbolIcon(selected ? Symbol::Check : kBookingTypes[i].icon,
+                       AppTheme::color(selected ? AppTheme::kOnPrimaryContainer : 0xFF334155), 16));
     }
     m_smallBusinessBadge->setVisible(m_form.isSmallBusiness());
 
     const bool locked = m_form.lockImmediately();
     m_lockChip->setText(locked ? QStringLiteral("Sofort GoBD-festschreiben")
                                : QStringLiteral("Als bearbeitbarer Entwurf speichern"));
-    m_lockChip->setIcon(locked ? symbolIcon(Symbol::Check, kTeal, 16) : symbolIcon(Symbol::Lock, kSlate, 16));
+    m_lockChip->setIcon(locked ? symbolIcon(Symbol::Check, kTeal, 16) : QIcon());
     m_lockChip->setStyleSheet(
-        locked ? QStringLiteral("QPushButton { background: #CCFBF1; color: #0F766E; border: 1px solid #0F766E;"
-                                " border-radius: 15px; padding: 3px 12px; font-weight: 600; }")
-               : QStringLiteral("QPushButton { background: #FFFFFF; color: #475569; border: 1px solid #CBD5E1;"
-                                " border-radius: 15px; padding: 3px 12px; font-weight: 500; }"
-                                "QPushButton:hover { background: #F1F5F9; }"));
+        locked ? QStringLiteral(
+                     "QPushButton { background: #CCFBF1; color: #0F766E; border: 1px solid #0F766E;"
+                     " border-radius: 15px; padding: 3px 12px; font-weight: 600; }")
+               : QStringLiteral(
+                     "QPushButton { background: #FFFFFF; color: #475569; border: 1px solid #CBD5E1;"
+                     " border-radius: 15px; padding: 3px 12px; font-weight: 500; }"
+                     "QPushButton:hover { background: #F1F5F9; }"));
     m_numberPreview->setText(QStringLiteral("Beleg-Nr.: ") + m_form.nextDocNumber());
 
     m_dateField->setValue(m_form.bookingIsoDate());
     for (int i = 0; i < m_channelCombo->count(); ++i) {
-        if (m_channelCombo->itemData(i).toString() == m_form.channel()) m_channelCombo->setCurrentIndex(i);
+        if (m_channelCombo->itemData(i).toString() == m_form.channel())
+            m_channelCombo->setCurrentIndex(i);
     }
     const QString count = QString::number(m_form.accounts().size());
     const auto accounts = m_form.data().accounts;
-    m_debitField->setLabel(QStringLiteral("Sollkonto (") + m_form.chart() + QStringLiteral(" · ") + count +
-                           QLatin1Char(')'));
-    m_creditField->setLabel(QStringLiteral("Habenkonto (") + m_form.chart() + QStringLiteral(" · ") + count +
-                            QLatin1Char(')'));
+    m_debitField->setLabel(QStringLiteral("Sollkonto (") + m_form.chart() + QStringLiteral(" · ") +
+                           count + QLatin1Char(')'));
+    m_creditField->setLabel(QStringLiteral("Habenkonto (") + m_form.chart() +
+                            QStringLiteral(" · ") + count + QLatin1Char(')'));
     m_debitField->setAccounts(accounts);
     m_creditField->setAccounts(accounts);
     m_debitField->setValue(m_form.debitAccount());
@@ -474,7 +491,8 @@ void JournalEntryCard::refresh() {
     m_taxCombo->setCurrentIndex(taxIndex);
     const bool gross = m_form.grossInput();
     m_grossChip->setText(gross ? QStringLiteral("Brutto") : QStringLiteral("Netto"));
-    const QString amountCaption = gross ? QStringLiteral("Brutto (€) *") : QStringLiteral("Netto (€) *");
+    const QString amountCaption =
+        gross ? QStringLiteral("Brutto (€) *") : QStringLiteral("Netto (€) *");
     m_amountLabel->setText(amountCaption);
     m_amount->setAccessibleName(amountCaption);
     if (m_amount->text() != m_form.amountText()) m_amount->setText(m_form.amountText());
@@ -486,7 +504,8 @@ void JournalEntryCard::refresh() {
     } else {
         m_receiptButton->setText(QStringLiteral("Beleg anhängen"));
         m_receiptButton->setToolTip(QString());
-        m_receiptButton->setIcon(symbolIcon(Symbol::PaperClip, AppTheme::color(AppTheme::kOnSurfaceVariant), 18));
+        m_receiptButton->setIcon(
+            symbolIcon(Symbol::PaperClip, AppTheme::color(AppTheme::kOnSurfaceVariant), 18));
     }
 
     m_infoLine->setVisible(m_form.showsInfoLine());
@@ -498,8 +517,8 @@ void JournalEntryCard::refresh() {
         const AmountSplit s = m_form.split();
         m_split->setText(QStringLiteral("Aufteilung: Netto ") + AppFormat::eur(s.net) +
                          QStringLiteral("  |  Steuer (") + QString::number(s.rate, 'f', 0) +
-                         QStringLiteral(" %): ") + AppFormat::eur(s.tax) + QStringLiteral("  |  Brutto: ") +
-                         AppFormat::eur(s.gross));
+                         QStringLiteral(" %): ") + AppFormat::eur(s.tax) +
+                         QStringLiteral("  |  Brutto: ") + AppFormat::eur(s.gross));
         m_split->show();
     } else {
         m_split->clear();
@@ -553,8 +572,9 @@ void JournalEntryCard::focusAndScrollTo(QWidget* target) {
         if (!area || !area->widget()) return;
         QScrollBar* bar = area->verticalScrollBar();
         const int top = field->mapTo(area->widget(), QPoint(0, 0)).y();
-        const int wanted = qBound(bar->minimum(),
-                                  top - static_cast<int>(area->viewport()->height() * 0.35), bar->maximum());
+        const int wanted =
+            qBound(bar->minimum(), top - static_cast<int>(area->viewport()->height() * 0.35),
+                   bar->maximum());
         if (wanted == bar->value()) return;
         auto* animation = new QPropertyAnimation(bar, "value", bar);
         animation->setDuration(160);

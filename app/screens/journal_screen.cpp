@@ -150,29 +150,41 @@ void JournalScreen::loadData() {
     DatabaseHelper* db = &database();
     QPointer<JournalScreen> guard(this);
     // The reads run in order on their own thread, so the window stays responsive.
-    m_workers.emplace(loadId, std::thread([db, guard, loadId, year] {
+    try {
+        m_workers.emplace(
+            loadId, std::thread([db, guard, loadId, year] {
+                auto outcome = std::make_shared<LoadOutcome>();
+                try {
+                    auto settings =
+                        std::make_shared<const CompanySettings>(db->getCompanySettings());
+                    auto entries =
+                        std::make_shared<const std::vector<JournalEntry>>(db->getJournalEntries());
+                    auto accounts = std::make_shared<const std::vector<AccountItem>>(
+                        db->getAccounts(settings->chartOfAccounts));
+                    auto contacts =
+                        std::make_shared<const std::vector<ContactRecord>>(db->getContacts());
+                    outcome->data.nextDocNumber = db->getNextBookingDocNumber(year);
+                    outcome->data.settings = std::move(settings);
+                    outcome->data.entries = std::move(entries);
+                    outcome->data.accounts = std::move(accounts);
+                    outcome->data.contacts = std::move(contacts);
+                } catch (...) {
+                    outcome->error = failureText(std::current_exception());
+                }
+                QMetaObject::invokeMethod(
+                    qApp,
+                    [guard, loadId, outcome] {
+                        if (guard) guard->finishLoad(loadId, outcome);
+                    },
+                    Qt::QueuedConnection);
+            }));
+    } catch (...) {
+        // No thread to read with: reported like a failed read.
         auto outcome = std::make_shared<LoadOutcome>();
-        try {
-            auto settings = std::make_shared<const CompanySettings>(db->getCompanySettings());
-            auto entries = std::make_shared<const std::vector<JournalEntry>>(db->getJournalEntries());
-            auto accounts = std::make_shared<const std::vector<AccountItem>>(
-                db->getAccounts(settings->chartOfAccounts));
-            auto contacts = std::make_shared<const std::vector<ContactRecord>>(db->getContacts());
-            outcome->data.nextDocNumber = db->getNextBookingDocNumber(year);
-            outcome->data.settings = std::move(settings);
-            outcome->data.entries = std::move(entries);
-            outcome->data.accounts = std::move(accounts);
-            outcome->data.contacts = std::move(contacts);
-        } catch (...) {
-            outcome->error = failureText(std::current_exception());
-        }
+        outcome->error = failureText(std::current_exception());
         QMetaObject::invokeMethod(
-            qApp,
-            [guard, loadId, outcome] {
-                if (guard) guard->finishLoad(loadId, outcome);
-            },
-            Qt::QueuedConnection);
-    }));
+            this, [this, loadId, outcome] { finishLoad(loadId, outcome); }, Qt::QueuedConnection);
+    }
 }
 
 void JournalScreen::finishLoad(quint64 loadId, const std::shared_ptr<LoadOutcome>& outcome) {
@@ -186,7 +198,8 @@ void JournalScreen::finishLoad(quint64 loadId, const std::shared_ptr<LoadOutcome
     if (outcome->error) {
         // The form stays hidden, as while loading, but the reason is shown instead of a spinner.
         m_spinner->hide();
-        m_loadError->setText(QStringLiteral("Journal konnte nicht geladen werden: ") + *outcome->error);
+        m_loadError->setText(QStringLiteral("Journal konnte nicht geladen werden: ") +
+                             *outcome->error);
         m_loadError->show();
         emit dataLoaded();
         if (m_pendingSave) finishSave(*outcome->error);
@@ -194,8 +207,8 @@ void JournalScreen::finishLoad(quint64 loadId, const std::shared_ptr<LoadOutcome
     }
 
     m_form->applyLoad(outcome->data);
-    m_keyFigures = JournalKeyFigures::compute(*outcome->data.entries, fiscalYear(),
-                                              *outcome->data.accounts);
+    m_keyFigures =
+        JournalKeyFigures::compute(*outcome->data.entries, fiscalYear(), *outcome->data.accounts);
     showKeyFigures();
     m_tableCard->setData(fiscalYear(), outcome->data.entries, outcome->data.accounts,
                          outcome->data.settings, m_keyFigures.openCount);
@@ -214,7 +227,8 @@ void JournalScreen::showKeyFigures() {
     const JournalKeyFigures& k = m_keyFigures;
     const QColor red = QColor::fromRgba(0xFFB91C1C);
     const double vat = k.outputTax - k.inputTax;
-    row->addWidget(new KpiMetricCard(QStringLiteral("Kassenbuch-Saldo ") + year, AppFormat::eur(k.cash),
+    row->addWidget(new KpiMetricCard(QStringLiteral("Kassenbuch-Saldo ") + year,
+                                     AppFormat::eur(k.cash),
                                      k.cash >= 0 ? QColor::fromRgba(0xFF263238) : red, Symbol::Till,
                                      std::nullopt, m_keyFigureRow));
     row->addWidget(new KpiMetricCard(QStringLiteral("Bank-Saldo ") + year, AppFormat::eur(k.bank),
@@ -292,11 +306,11 @@ void JournalScreen::finishSave(const std::optional<QString>& loadError) {
     m_tableCard->selectEntry(save.id);
     notifyDataChanged();
     m_entryCard->focusDescription();
-    MessageBar::showInfo(this, save.locked
-                                   ? QStringLiteral("Buchung ") + save.docNumber +
-                                         QStringLiteral(" gespeichert und GoBD-festgeschrieben.")
-                                   : QStringLiteral("Buchung ") + save.docNumber +
-                                         QStringLiteral(" gespeichert (Status: Offen / bearbeitbar)."));
+    MessageBar::showInfo(
+        this, save.locked ? QStringLiteral("Buchung ") + save.docNumber +
+                                QStringLiteral(" gespeichert und GoBD-festgeschrieben.")
+                          : QStringLiteral("Buchung ") + save.docNumber +
+                                QStringLiteral(" gespeichert (Status: Offen / bearbeitbar)."));
 }
 
 void JournalScreen::pickAndArchiveReceiptForNewBooking() {

@@ -49,10 +49,12 @@ class AccountBox : public QAbstractButton {
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
         p.setPen(QPen(AppTheme::color(hasFocus() ? AppTheme::kPrimary : AppTheme::kOutline), 1));
-        p.setBrush(AppTheme::color(underMouse() ? AppTheme::kWindowBackground : AppTheme::kSurface));
+        p.setBrush(
+            AppTheme::color(underMouse() ? AppTheme::kWindowBackground : AppTheme::kSurface));
         p.drawRoundedRect(frame, 8, 8);
         const int iconSize = 18;
-        const QRect iconRect(width() - iconSize - 10, (height() - iconSize) / 2, iconSize, iconSize);
+        const QRect iconRect(width() - iconSize - 10, (height() - iconSize) / 2, iconSize,
+                             iconSize);
         p.drawPixmap(iconRect, symbolPixmap(Symbol::Search, AppTheme::color(AppTheme::kCaption),
                                             iconSize, false, devicePixelRatioF()));
         const QFont f = AppTheme::font(font(), 13.5);
@@ -124,13 +126,13 @@ class AccountRowDelegate : public QStyledItemDelegate {
         const QRect titleRect(textLeft, r.top() + 7, textWidth, r.height() / 2 - 5);
         p->drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter,
                     QFontMetrics(titleFont).elidedText(index.data(Qt::DisplayRole).toString(),
-                                                        Qt::ElideRight, textWidth));
+                                                       Qt::ElideRight, textWidth));
         p->setFont(subFont);
         p->setPen(AppTheme::color(AppTheme::kCaption));
         const QRect subRect(textLeft, r.top() + r.height() / 2 + 1, textWidth, r.height() / 2 - 8);
         p->drawText(subRect, Qt::AlignLeft | Qt::AlignVCenter,
                     QFontMetrics(subFont).elidedText(index.data(SubtitleRole).toString(),
-                                                      Qt::ElideRight, textWidth));
+                                                     Qt::ElideRight, textWidth));
         p->restore();
     }
 };
@@ -232,7 +234,8 @@ AccountSearchDialog::AccountSearchDialog(const QString& label, const std::option
     const auto& filters = JournalAccountFilter::typeFilters();
     for (int i = 0; i < static_cast<int>(filters.size()); ++i) {
         auto* chip = new QPushButton(filters[static_cast<std::size_t>(i)].second, content);
-        chip->setObjectName(QStringLiteral("accountFilter_") + filters[static_cast<std::size_t>(i)].first);
+        chip->setObjectName(QStringLiteral("accountFilter_") +
+                            filters[static_cast<std::size_t>(i)].first);
         chip->setCheckable(true);
         chip->setAutoDefault(false);
         chip->setCursor(Qt::PointingHandCursor);
@@ -249,7 +252,8 @@ AccountSearchDialog::AccountSearchDialog(const QString& label, const std::option
     m_chips->button(0)->setChecked(true);
     connect(m_chips, &QButtonGroup::idClicked, this, [this](int id) {
         const auto& all = JournalAccountFilter::typeFilters();
-        if (id >= 0 && id < static_cast<int>(all.size())) setTypeFilter(all[static_cast<std::size_t>(id)].first);
+        if (id >= 0 && id < static_cast<int>(all.size()))
+            setTypeFilter(all[static_cast<std::size_t>(id)].first);
     });
     column->addLayout(chipRow);
 
@@ -324,7 +328,8 @@ void AccountSearchDialog::refilter() {
 
 QStringList AccountSearchDialog::listedNumbers() const {
     QStringList numbers;
-    for (int row = 0; row < m_model->rowCount(); ++row) numbers << m_model->account(row).accountNumber;
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        numbers << m_model->account(row).accountNumber;
     return numbers;
 }
 
@@ -368,7 +373,8 @@ void SearchableAccountField::setLabel(const QString& label) {
 }
 
 void SearchableAccountField::setAccounts(std::shared_ptr<const std::vector<AccountItem>> accounts) {
-    m_accounts = accounts ? std::move(accounts) : std::make_shared<const std::vector<AccountItem>>();
+    m_accounts =
+        accounts ? std::move(accounts) : std::make_shared<const std::vector<AccountItem>>();
     updateText();
 }
 
@@ -390,12 +396,14 @@ void SearchableAccountField::openSearchDialog() {
     if (m_dialogOpen) return;
     m_dialogOpen = true;
     QPointer<SearchableAccountField> self(this);
-    QPointer<AccountSearchDialog> dialog = new AccountSearchDialog(m_label, m_value, m_accounts, this);
+    QPointer<AccountSearchDialog> dialog =
+        new AccountSearchDialog(m_label, m_value, m_accounts, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     const bool accepted = dialog->exec() == QDialog::Accepted;
     // The field (and the dialog with it) may be gone when the screen went away meanwhile.
-    if (!self || !dialog) return;
+    if (!self) return;
     m_dialogOpen = false;
+    if (!dialog) return;
     const std::optional<QString> chosen = accepted ? dialog->chosenNumber() : std::nullopt;
     dialog->deleteLater();
     if (chosen && m_onSelected) m_onSelected(*chosen);

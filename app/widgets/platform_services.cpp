@@ -20,21 +20,6 @@ QString filterFor(const QStringList& extensions) {
     return parts.join(QStringLiteral(";;"));
 }
 
-// One entry with every extension, "PDF, PNG (*.pdf *.png)": the dialog starts on it, so all
-// allowed files show at once.
-QString combinedFilterFor(const QStringList& extensions) {
-    QStringList labels;
-    QStringList patterns;
-    for (const QString& ext : extensions) {
-        const QString clean = ext.trimmed().remove(QLatin1Char('.'));
-        if (clean.isEmpty()) continue;
-        labels << clean.toUpper();
-        patterns << QStringLiteral("*.") + clean.toLower();
-    }
-    if (patterns.isEmpty()) return QString();
-    return QStringLiteral("%1 (%2)").arg(labels.join(QStringLiteral(", ")), patterns.join(QLatin1Char(' ')));
-}
-
 std::optional<QString> chosen(const QString& path) {
     if (path.isEmpty()) return std::nullopt;
     return path;
@@ -45,7 +30,7 @@ class RealPlatformServices final : public PlatformServices {
     std::optional<QString> openFile(QWidget* parent, const QString& title,
                                     const QStringList& extensions) override {
         return chosen(
-            QFileDialog::getOpenFileName(parent, title, QString(), combinedFilterFor(extensions)));
+            QFileDialog::getOpenFileName(parent, title, QString(), PlatformServices::openFileFilter(extensions)));
     }
 
     std::optional<QString> saveFile(QWidget* parent, const QString& title,
@@ -84,6 +69,21 @@ std::unique_ptr<PlatformServices>& installed() {
 }
 
 }  // namespace
+
+// The dialog starts on its first entry, so all allowed files show at once.
+QString PlatformServices::openFileFilter(const QStringList& extensions) {
+    QStringList labels;
+    QStringList patterns;
+    for (const QString& ext : extensions) {
+        const QString clean = ext.trimmed().remove(QLatin1Char('.'));
+        if (clean.isEmpty()) continue;
+        labels << clean.toUpper();
+        patterns << QStringLiteral("*.") + clean.toLower();
+    }
+    if (patterns.isEmpty()) return QString();
+    return QStringLiteral("%1 (%2)").arg(labels.join(QStringLiteral(", ")),
+                                         patterns.join(QLatin1Char(' ')));
+}
 
 PlatformServices& PlatformServices::current() {
     std::unique_ptr<PlatformServices>& services = installed();

@@ -41,8 +41,9 @@ TEST_F(JournalFormWidgetsTest, OfferBannerTakeOverKeepsTheOffersAccountsAndTaxKe
     EXPECT_TRUE(card().banner()->isHidden());
     QTest::keyClicks(card().descriptionEdit(), s("e"));
     ASSERT_FALSE(card().banner()->isHidden());
-    EXPECT_EQ(card().bannerText()->text(),
-              s("Bekannte Buchung erkannt („Miete Lager März“): Soll 4210 → Haben 1000 (7 % Ermäßigt)"));
+    EXPECT_EQ(
+        card().bannerText()->text(),
+        s("Bekannte Buchung erkannt („Miete Lager März“): Soll 4210 → Haben 1000 (7 % Ermäßigt)"));
 
     QTest::mouseClick(card().bannerButton(), Qt::LeftButton);
     EXPECT_TRUE(card().banner()->isHidden());
@@ -53,7 +54,8 @@ TEST_F(JournalFormWidgetsTest, OfferBannerTakeOverKeepsTheOffersAccountsAndTaxKe
     EXPECT_EQ(form().taxCase(), s("REDUCED"));
     EXPECT_EQ(card().taxCombo()->currentText(), s("7 % USt / VSt (Ermäßigt)"));
     EXPECT_EQ(card().debitField()->text(), s("4210 – Miete / Pacht Geschäftsräume"));
-    EXPECT_EQ(card().reasonLabel()->text(), s("Vorschlag aus BU-2025-0001 übernommen: 7 % Ermäßigt"));
+    EXPECT_EQ(card().reasonLabel()->text(),
+              s("Vorschlag aus BU-2025-0001 übernommen: 7 % Ermäßigt"));
     EXPECT_TRUE(card().bookingTypeButton(s("EXPENSE"))->isChecked());
 
     // A reload sets the tax key again, but as the automatic one, never as a manual choice.
@@ -103,7 +105,8 @@ TEST_F(JournalFormWidgetsTest, AccountDialogSearchFilterAndPick) {
     EXPECT_EQ(listed, QStringList{s("4910")});
     EXPECT_TRUE(empty);
     EXPECT_EQ(form().debitAccount(), s("4910"));
-    EXPECT_EQ(card().debitField()->text(), s("4910 – Porto / Briefmarken (Deutsche Post steuerfrei)"));
+    EXPECT_EQ(card().debitField()->text(),
+              s("4910 – Porto / Briefmarken (Deutsche Post steuerfrei)"));
     EXPECT_TRUE(form().taxReason().startsWith(s("Automatikkonto 4910 (")));
     EXPECT_EQ(form().taxCase(), s("EXEMPT"));
 
@@ -142,7 +145,8 @@ TEST_F(JournalFormWidgetsTest, ReceiptPickArchivesOnlyReceiptFiles) {
     EXPECT_EQ(documents(), 1);
     EXPECT_EQ(card().receiptButton()->text(), s("Rechnung März.PDF"));
     ASSERT_EQ(fake->dialogs.size(), 3u);
-    EXPECT_EQ(fake->dialogs[0].title, s("Digitalen Beleg / Rechnung (PDF, Bild, XRechnung) anhängen"));
+    EXPECT_EQ(fake->dialogs[0].title,
+              s("Digitalen Beleg / Rechnung (PDF, Bild, XRechnung) anhängen"));
     EXPECT_EQ(fake->dialogs[0].extensions,
               (QStringList{s("pdf"), s("png"), s("jpg"), s("jpeg"), s("xml")}));
 

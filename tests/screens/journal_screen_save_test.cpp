@@ -32,8 +32,8 @@ TEST_F(JournalScreenTest, SavingStoresTheBookingSelectsItAndReportsIt) {
 
     QTest::keyClicks(card().descriptionEdit(), s("Druckerpapier"));
     QTest::keyClicks(card().amountEdit(), s("119"));
-    EXPECT_EQ(card().splitLabel()->text(),
-              s("Aufteilung: Netto 100,00\u00A0€  |  Steuer (19 %): 19,00\u00A0€  |  Brutto: 119,00\u00A0€"));
+    EXPECT_EQ(card().splitLabel()->text(), s("Aufteilung: Netto 100,00\u00A0€  |  Steuer (19 %): "
+                                             "19,00\u00A0€  |  Brutto: 119,00\u00A0€"));
     clickSave();
 
     const std::vector<JournalEntry> stored = db().getJournalEntries();
@@ -138,7 +138,9 @@ TEST_F(JournalScreenTest, BookingDateOfAnotherYearTakesThatYearsNumber) {
         auto* calendar = dialog->findChild<QCalendarWidget*>(
             QString::fromLatin1(GermanDatePickerField::kCalendarName));
         calendar->setSelectedDate(QDate(2025, 2, 3));
-        dialog->findChild<QPushButton*>(QString::fromLatin1(GermanDatePickerField::kConfirmButtonName))
+        dialog
+            ->findChild<QPushButton*>(
+                QString::fromLatin1(GermanDatePickerField::kConfirmButtonName))
             ->click();
     });
     card().dateField()->openCalendar();
@@ -149,31 +151,35 @@ TEST_F(JournalScreenTest, BookingDateOfAnotherYearTakesThatYearsNumber) {
     EXPECT_EQ(message(), s("Buchung BU-2025-0001 gespeichert (Status: Offen / bearbeitbar)."));
     EXPECT_EQ(db().getJournalEntries()[0].bookingDate, s("2025-02-03"));
     EXPECT_EQ(card().numberPreview()->text(), s("Beleg-Nr.: BU-2024-0002"));
-    EXPECT_EQ(screen.keyFigures().yearCount, 1);  // only the 2024 booking
+    EXPECT_EQ(screen.keyFigures().yearCount, 1);              // only the 2024 booking
     EXPECT_EQ(card().dateField()->value(), s("2025-02-03"));  // the date is kept
 }
 
 TEST_F(JournalScreenTest, KeyFiguresOfAnEmptyYearAndOfAReversalPair) {
     JournalScreen& screen = open();
-    EXPECT_EQ(cardValues(screen),
-              (QStringList{s("Kassenbuch-Saldo 2025 = 0,00\u00A0€"), s("Bank-Saldo 2025 = 0,00\u00A0€"),
-                           s("USt / Vorsteuer 2025 = 0,00\u00A0€ | USt 0,00\u00A0€ · VSt 0,00\u00A0€"),
-                           s("GoBD-Festschreibung = 0 / 0 | Alle Buchungen gesichert")}));
+    EXPECT_EQ(
+        cardValues(screen),
+        (QStringList{s("Kassenbuch-Saldo 2025 = 0,00\u00A0€"), s("Bank-Saldo 2025 = 0,00\u00A0€"),
+                     s("USt / Vorsteuer 2025 = 0,00\u00A0€ | USt 0,00\u00A0€ · VSt 0,00\u00A0€"),
+                     s("GoBD-Festschreibung = 0 / 0 | Alle Buchungen gesichert")}));
 
-    JournalEntry sale = booking("BU-2025-0001", "2025-03-01", "1200", "8400", 119, "STANDARD", "Verkauf");
+    JournalEntry sale =
+        booking("BU-2025-0001", "2025-03-01", "1200", "8400", 119, "STANDARD", "Verkauf");
     sale.taxAmount = 19;
     sale.netAmount = 100;
     sale.isLocked = true;
     const qint64 id = store(sale);
     db().reverseLockedJournalEntry(id);
-    JournalEntry cash = booking("BU-2025-0003", "2025-04-01", "4930", "1000", 23.8, "STANDARD", "Bar", "CASH");
+    JournalEntry cash =
+        booking("BU-2025-0003", "2025-04-01", "4930", "1000", 23.8, "STANDARD", "Bar", "CASH");
     cash.taxAmount = 3.8;
     store(cash);
     reload();
-    EXPECT_EQ(cardValues(screen),
-              (QStringList{s("Kassenbuch-Saldo 2025 = -23,80\u00A0€"), s("Bank-Saldo 2025 = 0,00\u00A0€"),
-                           s("USt / Vorsteuer 2025 = -3,80\u00A0€ | USt 0,00\u00A0€ · VSt 3,80\u00A0€"),
-                           s("GoBD-Festschreibung = 2 / 3 | 1 noch bearbeitbar")}));
+    EXPECT_EQ(
+        cardValues(screen),
+        (QStringList{s("Kassenbuch-Saldo 2025 = -23,80\u00A0€"), s("Bank-Saldo 2025 = 0,00\u00A0€"),
+                     s("USt / Vorsteuer 2025 = -3,80\u00A0€ | USt 0,00\u00A0€ · VSt 3,80\u00A0€"),
+                     s("GoBD-Festschreibung = 2 / 3 | 1 noch bearbeitbar")}));
     EXPECT_EQ(screen.keyFigureCards()[0]->color(), QColor::fromRgba(0xFFB91C1C));
     EXPECT_EQ(screen.keyFigureCards()[1]->color(), QColor::fromRgba(0xFF1E3A8A));
 }
@@ -200,7 +206,8 @@ TEST_F(JournalScreenTest, FailedLoadSaysSoInsteadOfSpinning) {
     screen.loadData();
     ASSERT_TRUE(spy.wait(10000));
     EXPECT_TRUE(screen.isLoading());
-    EXPECT_TRUE(screen.loadFailure().startsWith(s("Journal konnte nicht geladen werden: DatabaseException: ")))
+    EXPECT_TRUE(screen.loadFailure().startsWith(
+        s("Journal konnte nicht geladen werden: DatabaseException: ")))
         << screen.loadFailure().toStdString();
 }
 
