@@ -456,14 +456,19 @@ void JournalEntryCard::refresh() {
     m_lockChip->setText(locked ? QStringLiteral("Sofort GoBD-festschreiben")
                                : QStringLiteral("Als bearbeitbarer Entwurf speichern"));
     m_lockChip->setIcon(locked ? symbolIcon(Symbol::Check, kTeal, 16) : QIcon());
-    m_lockChip->setStyleSheet(
-        locked ? QStringLiteral(
-                     "QPushButton { background: #CCFBF1; color: #0F766E; border: 1px solid #0F766E;"
-                     " border-radius: 15px; padding: 3px 12px; font-weight: 600; }")
-               : QStringLiteral(
-                     "QPushButton { background: #FFFFFF; color: #475569; border: 1px solid #CBD5E1;"
-                     " border-radius: 15px; padding: 3px 12px; font-weight: 500; }"
-                     "QPushButton:hover { background: #F1F5F9; }"));
+    // A new style sheet re-polishes the chip: only when the state changed.
+    if (m_lockChip->property("lockedLook").toBool() != locked ||
+        !m_lockChip->property("lockedLook").isValid()) {
+        m_lockChip->setProperty("lockedLook", locked);
+        m_lockChip->setStyleSheet(
+            locked ? QStringLiteral("QPushButton { background: #CCFBF1; color: #0F766E; border: "
+                                    "1px solid #0F766E;"
+                                    " border-radius: 15px; padding: 3px 12px; font-weight: 600; }")
+                   : QStringLiteral("QPushButton { background: #FFFFFF; color: #475569; border: "
+                                    "1px solid #CBD5E1;"
+                                    " border-radius: 15px; padding: 3px 12px; font-weight: 500; }"
+                                    "QPushButton:hover { background: #F1F5F9; }"));
+    }
     m_numberPreview->setText(QStringLiteral("Beleg-Nr.: ") + m_form.nextDocNumber());
 
     m_dateField->setValue(m_form.bookingIsoDate());

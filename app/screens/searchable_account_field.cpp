@@ -241,10 +241,9 @@ AccountSearchDialog::AccountSearchDialog(const QString& label, const std::option
         chip->setCursor(Qt::PointingHandCursor);
         chip->setStyleSheet(QStringLiteral(
             "QPushButton { background: #FFFFFF; color: #334155; border: 1px solid #CBD5E1;"
-            " border-radius: 14px; padding: 4px 12px; font-weight: 500; }"
+            " border-radius: 8px; padding: 4px 12px; font-weight: 600; }"
             "QPushButton:hover { background: #F1F5F9; }"
-            "QPushButton:checked { background: #DBEAFE; color: #1E3A8A; border-color: #1967D2;"
-            " font-weight: 600; }"));
+            "QPushButton:checked { background: #DBEAFE; color: #1E3A8A; border-color: #1967D2; }"));
         m_chips->addButton(chip, i);
         chipRow->addWidget(chip);
     }
