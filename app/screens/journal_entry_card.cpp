@@ -312,7 +312,7 @@ QWidget* JournalEntryCard::buildRow2() {
     auto* row = new QWidget(this);
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(10);
+    layout->setSpacing(8);
 
     m_description = new QLineEdit;
     m_description->setObjectName(QStringLiteral("descriptionEdit"));
@@ -343,7 +343,7 @@ QWidget* JournalEntryCard::buildRow2() {
     m_grossChip->setFixedHeight(kFieldHeight);
     m_grossChip->setStyleSheet(QStringLiteral(
         "QPushButton { background: #EFF6FF; color: #1E3A8A; border: 1px solid #93C5FD;"
-        " border-radius: 16px; padding: 4px 14px; font-weight: 600; }"
+        " border-radius: 16px; padding: 4px 10px; font-weight: 600; }"
         "QPushButton:hover { background: #DBEAFE; }"));
     connect(m_grossChip, &QPushButton::clicked, this, [this] { m_form.toggleGrossInput(); });
     layout->addWidget(m_grossChip, 0, Qt::AlignBottom);
@@ -375,7 +375,7 @@ QWidget* JournalEntryCard::buildRow2() {
     m_saveButton->setFixedHeight(kFieldHeight);
     m_saveButton->setStyleSheet(
         QStringLiteral("QPushButton { background: #1967D2; border-color: #1967D2; color: #FFFFFF; "
-                       "padding: 4px 18px; }"
+                       "padding: 4px 12px; }"
                        "QPushButton:hover { background: #1557B0; border-color: #1557B0; }"));
     connect(m_saveButton, &QPushButton::clicked, this, [this] { emit saveRequested(); });
     layout->addWidget(m_saveButton, 0, Qt::AlignBottom);
