@@ -1,6 +1,7 @@
 #include "screens/section_registry.h"
 
 #include "main/navigation_section.h"
+#include "screens/journal_screen.h"
 #include "screens/placeholder_screen.h"
 
 namespace kassolto {
@@ -8,8 +9,10 @@ namespace kassolto {
 SectionScreen* SectionRegistry::createScreen(int index, const SectionArgs& args, QWidget* parent) {
     SectionScreen* screen = nullptr;
     switch (index) {
-        case 0:
         case 1:
+            screen = new JournalScreen(args, parent);
+            break;
+        case 0:
         case 2:
         case 3:
         case 4:

@@ -173,16 +173,14 @@ AmountSplit JournalFormController::split() const {
 
 bool JournalFormController::showsSplit() const { return amount().value_or(0.0) > 0.0; }
 
-bool JournalFormController::showsInfoLine() const {
-    return !m_taxReason.isEmpty() || showsSplit();
-}
+bool JournalFormController::showsInfoLine() const { return !m_taxReason.isEmpty() || showsSplit(); }
 
 std::optional<JournalFormController::Refusal> JournalFormController::checkBeforeSave() const {
     if (amount().value_or(0.0) == 0.0) {
-        return Refusal{m_grossInput
-                           ? QStringLiteral("Bitte einen gültigen Bruttobetrag ungleich 0 eingeben.")
-                           : QStringLiteral("Bitte einen gültigen Nettobetrag ungleich 0 eingeben."),
-                       Field::Amount};
+        return Refusal{
+            m_grossInput ? QStringLiteral("Bitte einen gültigen Bruttobetrag ungleich 0 eingeben.")
+                         : QStringLiteral("Bitte einen gültigen Nettobetrag ungleich 0 eingeben."),
+            Field::Amount};
     }
     if (!m_debitAccount || !m_creditAccount) {
         return Refusal{QStringLiteral("Bitte Sollkonto und Habenkonto auswählen."), Field::None};

@@ -47,7 +47,9 @@ class JournalFormController : public QObject {
     const CompanySettings* settings() const { return m_data.settings.get(); }
     const std::vector<AccountItem>& accounts() const;
     const std::vector<ContactRecord>& contacts() const;
-    const std::shared_ptr<const std::vector<JournalEntry>>& entries() const { return m_data.entries; }
+    const std::shared_ptr<const std::vector<JournalEntry>>& entries() const {
+        return m_data.entries;
+    }
     const LoadedData& data() const { return m_data; }
     // "SKR03" while no settings are loaded.
     QString chart() const;

@@ -14,7 +14,8 @@ JournalKeyFigures JournalKeyFigures::compute(const std::vector<JournalEntry>& en
     for (const AccountItem& account : accounts) {
         if (account.accountType == QLatin1String("CASH")) cashNumbers.insert(account.accountNumber);
         if (account.accountType == QLatin1String("BANK")) bankNumbers.insert(account.accountNumber);
-        if (!types.contains(account.accountNumber)) types.insert(account.accountNumber, account.accountType);
+        if (!types.contains(account.accountNumber))
+            types.insert(account.accountNumber, account.accountType);
     }
     const auto isMoney = [](const QString& type) {
         return type == QLatin1String("BANK") || type == QLatin1String("CASH");

@@ -11,20 +11,10 @@ JournalSuggestions::JournalSuggestions(std::shared_ptr<const std::vector<Journal
 
 const JournalEntry* JournalSuggestions::findOffer(const QString& typedText) const {
     const QString t = typedText.trimmed().toLower();
-    if (t.size() < 3 || !m_entries || m_entries->empty()) return nullptr;
-    const std::vector<JournalEntry>& entries = *m_entries;
-    if (!m_indexed) {
-        // The first lookup pays one plain scan; every later keystroke compares prepared texts.
-        m_lowerDescriptions.reserve(entries.size());
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            m_lowerDescriptions.push_back(entries[i].reversalOfId ? QString()
-                                                                  : entries[i].description.toLower());
-        }
-        m_indexed = true;
-    }
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (entries[i].reversalOfId) continue;
-        if (m_lowerDescriptions[i].contains(t)) return &entries[i];
+    if (t.size() < 3 || !m_entries) return nullptr;
+    for (const JournalEntry& entry : *m_entries) {
+        if (entry.reversalOfId) continue;
+        if (entry.description.toLower().contains(t)) return &entry;
     }
     return nullptr;
 }

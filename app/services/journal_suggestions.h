@@ -37,7 +37,7 @@ class JournalSuggestions {
     explicit JournalSuggestions(std::shared_ptr<const std::vector<JournalEntry>> entries);
 
     // The first booking whose text contains the typed text in lower case; none below three
-    // characters. The lower-case texts are built once, at the first lookup of a load.
+    // characters. A plain scan on every keystroke, stopping at the first match.
     const JournalEntry* findOffer(const QString& typedText) const;
 
     // The first non-reversal booking of the contact.
@@ -51,8 +51,6 @@ class JournalSuggestions {
 
   private:
     std::shared_ptr<const std::vector<JournalEntry>> m_entries;
-    mutable std::vector<QString> m_lowerDescriptions;
-    mutable bool m_indexed = false;
 };
 
 }  // namespace kassolto

@@ -25,8 +25,7 @@ const AccountItem* firstOr(const std::vector<AccountItem>& accounts, Pred pred) 
 }  // namespace
 
 bool AmountSplit::isFinite() const {
-    return std::isfinite(gross) && std::isfinite(net) && std::isfinite(rate) &&
-           std::isfinite(tax);
+    return std::isfinite(gross) && std::isfinite(net) && std::isfinite(rate) && std::isfinite(tax);
 }
 
 double JournalTaxRules::taxRateForCase(const QString& taxCase) {
@@ -106,8 +105,10 @@ std::optional<DefaultAccounts> JournalTaxRules::defaultAccounts(
         return a.accountType == QLatin1String(type);
     };
 
-    const AccountItem* cash = firstOr(accounts, [&](const AccountItem& a) { return ofType(a, "CASH"); });
-    const AccountItem* bank = firstOr(accounts, [&](const AccountItem& a) { return ofType(a, "BANK"); });
+    const AccountItem* cash =
+        firstOr(accounts, [&](const AccountItem& a) { return ofType(a, "CASH"); });
+    const AccountItem* bank =
+        firstOr(accounts, [&](const AccountItem& a) { return ofType(a, "BANK"); });
     const AccountItem* revenue = firstOr(accounts, [&](const AccountItem& a) {
         if (!ofType(a, "REVENUE")) return false;
         if (smallBusiness) {
@@ -141,8 +142,9 @@ TaxResolution JournalTaxRules::resolveAutomaticTaxForAccounts(
     const std::optional<QString>& direction) {
     const AccountItem* debit = findAccount(accounts, debitNumber);
     const AccountItem* credit = findAccount(accounts, creditNumber);
-    const TaxResolution transit{QStringLiteral("Geldtransit / Umbuchung: automatisch 0 % ohne Steuer"),
-                                QStringLiteral("EXEMPT")};
+    const TaxResolution transit{
+        QStringLiteral("Geldtransit / Umbuchung: automatisch 0 % ohne Steuer"),
+        QStringLiteral("EXEMPT")};
     if (direction && *direction == QLatin1String("TRANSFER")) return transit;
     if (isMoneyType(debit) && isMoneyType(credit)) return transit;
 

@@ -30,7 +30,7 @@ class RealPlatformServices final : public PlatformServices {
     std::optional<QString> openFile(QWidget* parent, const QString& title,
                                     const QStringList& extensions) override {
         return chosen(
-            QFileDialog::getOpenFileName(parent, title, QString(), filterFor(extensions)));
+            QFileDialog::getOpenFileName(parent, title, QString(), PlatformServices::openFileFilter(extensions)));
     }
 
     std::optional<QString> saveFile(QWidget* parent, const QString& title,
@@ -69,6 +69,21 @@ std::unique_ptr<PlatformServices>& installed() {
 }
 
 }  // namespace
+
+// The dialog starts on its first entry, so all allowed files show at once.
+QString PlatformServices::openFileFilter(const QStringList& extensions) {
+    QStringList labels;
+    QStringList patterns;
+    for (const QString& ext : extensions) {
+        const QString clean = ext.trimmed().remove(QLatin1Char('.'));
+        if (clean.isEmpty()) continue;
+        labels << clean.toUpper();
+        patterns << QStringLiteral("*.") + clean.toLower();
+    }
+    if (patterns.isEmpty()) return QString();
+    return QStringLiteral("%1 (%2)").arg(labels.join(QStringLiteral(", ")),
+                                         patterns.join(QLatin1Char(' ')));
+}
 
 PlatformServices& PlatformServices::current() {
     std::unique_ptr<PlatformServices>& services = installed();

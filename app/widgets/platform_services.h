@@ -29,6 +29,9 @@ public:
     virtual bool openWebAddress(const QUrl& url) = 0;
     virtual void copyToClipboard(const QString& text) = 0;
 
+    // The open dialog's filter: one entry with every extension, "PDF, PNG (*.pdf *.png)".
+    static QString openFileFilter(const QStringList& extensions);
+
     static PlatformServices& current();
     // Replaces the services for the rest of the process (tests); nullptr restores the real ones.
     static void install(std::unique_ptr<PlatformServices> services);

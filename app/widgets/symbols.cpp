@@ -476,6 +476,102 @@ void drawLockClock(SymbolPainter& s) {
     shackle.lineTo(19, 15.5);
     s.stroke(shackle, 1.5);
     s.solid(roundedRect(13.5, 15.5, 7, 6, 1));
+// Journal entry form and key figures.
+void drawTill(SymbolPainter& s) {
+    s.body(roundedRect(3, 12, 18, 8, 1.5));
+    QPainterPath top;
+    top.addRect(QRectF(6, 7, 9, 5));
+    s.stroke(top);
+    s.stroke(line(17, 12, 17, 6));
+    s.stroke(line(15.5, 5, 18.5, 5));
+    s.detail(line(7, 16, 17, 16), 1.6);
+}
+
+void drawBankBuilding(SymbolPainter& s) {
+    QPainterPath roof = polyline({QPointF(3, 9), QPointF(12, 3.5), QPointF(21, 9)});
+    roof.closeSubpath();
+    s.body(roof);
+    for (qreal x : {6.0, 10.0, 14.0, 18.0}) s.stroke(line(x, 11.5, x, 17.5));
+    s.stroke(line(3, 20.5, 21, 20.5));
+}
+
+void drawPercent(SymbolPainter& s) {
+    s.stroke(line(18, 5, 6, 19));
+    s.body(circle(7, 7, 2.5));
+    s.body(circle(17, 17, 2.5));
+}
+
+void drawMinusCircle(SymbolPainter& s) {
+    s.body(circle(12, 12, 9));
+    s.detail(line(7.5, 12, 16.5, 12));
+}
+
+void drawPlusCircle(SymbolPainter& s) {
+    s.body(circle(12, 12, 9));
+    QPainterPath plus = line(7.5, 12, 16.5, 12);
+    plus.addPath(line(12, 7.5, 12, 16.5));
+    s.detail(plus);
+}
+
+void drawSwapArrows(SymbolPainter& s) {
+    QPainterPath p = line(4, 8, 19, 8);
+    arrowHead(p, QPointF(20, 8), 1, 0, 4);
+    p.addPath(line(20, 16, 5, 16));
+    arrowHead(p, QPointF(4, 16), -1, 0, 4);
+    s.stroke(p);
+}
+
+void drawPaperClip(SymbolPainter& s) {
+    QPainterPath p;
+    p.moveTo(15.5, 7);
+    p.lineTo(15.5, 16.5);
+    p.arcTo(QRectF(8.5, 13, 7, 7), 0, -180);
+    p.lineTo(8.5, 6);
+    p.arcTo(QRectF(8.5, 2.5, 9.5, 7), 180, -180);
+    p.lineTo(18, 17);
+    s.stroke(p, 1.8);
+}
+
+void drawCheck(SymbolPainter& s) {
+    s.stroke(polyline({QPointF(5, 12.5), QPointF(9.8, 17.3), QPointF(19.5, 7)}), 2.4);
+}
+
+void drawSparkle(SymbolPainter& s) {
+    QPainterPath p;
+    p.moveTo(11, 2.5);
+    p.quadTo(11.8, 9.5, 19, 11);
+    p.quadTo(11.8, 12.5, 11, 19.5);
+    p.quadTo(10.2, 12.5, 3, 11);
+    p.quadTo(10.2, 9.5, 11, 2.5);
+    s.solid(p);
+    QPainterPath small;
+    small.moveTo(18.5, 15);
+    small.quadTo(18.9, 18.1, 21.5, 18.5);
+    small.quadTo(18.9, 18.9, 18.5, 22);
+    small.quadTo(18.1, 18.9, 15.5, 18.5);
+    small.quadTo(18.1, 18.1, 18.5, 15);
+    s.solid(small);
+}
+
+void drawLightBulb(SymbolPainter& s) {
+    QPainterPath bulb;
+    bulb.moveTo(9, 16.5);
+    bulb.lineTo(9, 14.5);
+    bulb.arcTo(QRectF(5, 2.5, 14, 14), 225, -270);
+    bulb.lineTo(15, 16.5);
+    bulb.closeSubpath();
+    s.body(bulb);
+    s.stroke(line(9.5, 19.5, 14.5, 19.5));
+    s.stroke(line(10.5, 22, 13.5, 22));
+}
+
+void drawAccountTree(SymbolPainter& s) {
+    s.body(roundedRect(3, 3.5, 7, 5, 1));
+    s.body(roundedRect(14, 9.5, 7, 5, 1));
+    s.body(roundedRect(14, 16.5, 7, 5, 1));
+    QPainterPath p = polyline({QPointF(6.5, 8.5), QPointF(6.5, 19), QPointF(14, 19)});
+    p.addPath(line(6.5, 12, 14, 12));
+    s.stroke(p, 1.6);
 }
 
 void drawSymbol(SymbolPainter& s, Symbol symbol) {
@@ -542,6 +638,28 @@ void drawSymbol(SymbolPainter& s, Symbol symbol) {
             return drawSearch(s);
         case Symbol::LockClock:
             return drawLockClock(s);
+        case Symbol::Till:
+            return drawTill(s);
+        case Symbol::BankBuilding:
+            return drawBankBuilding(s);
+        case Symbol::Percent:
+            return drawPercent(s);
+        case Symbol::MinusCircle:
+            return drawMinusCircle(s);
+        case Symbol::PlusCircle:
+            return drawPlusCircle(s);
+        case Symbol::SwapArrows:
+            return drawSwapArrows(s);
+        case Symbol::PaperClip:
+            return drawPaperClip(s);
+        case Symbol::Check:
+            return drawCheck(s);
+        case Symbol::Sparkle:
+            return drawSparkle(s);
+        case Symbol::LightBulb:
+            return drawLightBulb(s);
+        case Symbol::AccountTree:
+            return drawAccountTree(s);
     }
 }
 

@@ -41,6 +41,18 @@ enum class Symbol {
     Delete,
     Search,
     LockClock,
+    // Journal entry form and key figures.
+    Till,
+    BankBuilding,
+    Percent,
+    MinusCircle,
+    PlusCircle,
+    SwapArrows,
+    PaperClip,
+    Check,
+    Sparkle,
+    LightBulb,
+    AccountTree,
 };
 
 QPixmap symbolPixmap(Symbol symbol, const QColor& color, int size, bool filled = false,

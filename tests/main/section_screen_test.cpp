@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
+#include "database/database_helper.h"
 #include "main/navigation_section.h"
+#include "screens/journal_screen.h"
 #include "screens/placeholder_screen.h"
 #include "screens/section_registry.h"
 
@@ -80,13 +84,20 @@ TEST(SectionScreenTest, DataChangedReachesTheCallbackAndIsSafeWithoutOne) {
 }
 
 TEST(SectionRegistryTest, EverySectionGetsItsScreenAndOtherIndexesAnEmptyOne) {
-    const SectionArgs args = argsFor(2025);
+    QTemporaryDir root;
+    DatabaseHelper db(root.path());
+    SectionArgs args = argsFor(2025);
+    args.db = &db;
     for (int index = 0; index < NavigationSection::kCount; ++index) {
         SCOPED_TRACE(index);
         std::unique_ptr<SectionScreen> screen(SectionRegistry::createScreen(index, args));
         ASSERT_NE(screen, nullptr);
         EXPECT_EQ(screen->objectName(), QStringLiteral("section%1").arg(index));
         EXPECT_EQ(screen->fiscalYear(), 2025);
+        if (index == 1) {
+            EXPECT_NE(qobject_cast<JournalScreen*>(screen.get()), nullptr);
+            continue;
+        }
         auto* placeholder = qobject_cast<PlaceholderScreen*>(screen.get());
         ASSERT_NE(placeholder, nullptr);
         EXPECT_EQ(placeholder->title(), NavigationSection::at(index).title);

@@ -1,6 +1,7 @@
+#include "services/journal_form_controller.h"
+
 #include <QSignalSpy>
 
-#include "services/journal_form_controller.h"
 #include "support/test_support.h"
 
 namespace kassolto::test {
@@ -31,7 +32,8 @@ class JournalFormControllerTest : public StorageTest {
         CompanySettings settings = db().getCompanySettings();
         if (smallBusiness) settings.taxMode = QStringLiteral("KLEINUNTERNEHMER_19");
         data.settings = std::make_shared<const CompanySettings>(settings);
-        data.accounts = std::make_shared<const std::vector<AccountItem>>(db().getAccounts(settings.chartOfAccounts));
+        data.accounts = std::make_shared<const std::vector<AccountItem>>(
+            db().getAccounts(settings.chartOfAccounts));
         data.entries = std::make_shared<const std::vector<JournalEntry>>(std::move(entries));
         data.contacts = std::make_shared<const std::vector<ContactRecord>>();
         data.nextDocNumber = QStringLiteral("BU-2025-0001");
@@ -104,11 +106,15 @@ TEST_F(JournalFormControllerTest, ChecksBeforeSaveInOrder) {
     const std::vector<Case> cases = {
         {"", true, false, "", "Bitte einen gültigen Bruttobetrag ungleich 0 eingeben.", F::Amount},
         {"0", false, true, "x", "Bitte einen gültigen Nettobetrag ungleich 0 eingeben.", F::Amount},
-        {"1.234,56", true, true, "x", "Bitte einen gültigen Bruttobetrag ungleich 0 eingeben.", F::Amount},
-        {"99 €", true, true, "x", "Bitte einen gültigen Bruttobetrag ungleich 0 eingeben.", F::Amount},
-        {"inf", true, true, "x", "Bitte einen gültigen Bruttobetrag ungleich 0 eingeben.", F::Amount},
+        {"1.234,56", true, true, "x", "Bitte einen gültigen Bruttobetrag ungleich 0 eingeben.",
+         F::Amount},
+        {"99 €", true, true, "x", "Bitte einen gültigen Bruttobetrag ungleich 0 eingeben.",
+         F::Amount},
+        {"inf", true, true, "x", "Bitte einen gültigen Bruttobetrag ungleich 0 eingeben.",
+         F::Amount},
         {"12", true, false, "", "Bitte Sollkonto und Habenkonto auswählen.", F::None},
-        {"12", true, true, "   ", "Bitte einen Buchungstext / Verwendungszweck eingeben.", F::Description},
+        {"12", true, true, "   ", "Bitte einen Buchungstext / Verwendungszweck eingeben.",
+         F::Description},
         {"0.004", true, true, "x", nullptr, F::None},
         {"-119", true, true, "x", nullptr, F::None},
     };
@@ -141,8 +147,8 @@ TEST_F(JournalFormControllerTest, NewEntryTakesTheSplitAndSaveClearsOnlyWhatItSh
     form.setLockImmediately(true);
     form.setBookingDate(s("kein Datum"));
     EXPECT_FALSE(form.showsSplit());  // a negative amount shows no split
-    const JournalEntry e =
-        form.newEntry(s("BU-2025-0001"), form.bookingDateForSave(clock()), s("2025-06-15T10:30:00.000"));
+    const JournalEntry e = form.newEntry(s("BU-2025-0001"), form.bookingDateForSave(clock()),
+                                         s("2025-06-15T10:30:00.000"));
     EXPECT_EQ(e.bookingDate, s("2025-06-15"));
     EXPECT_EQ(e.documentDate, s("2025-06-15"));
     EXPECT_EQ(e.grossAmount, 119.0);
@@ -169,7 +175,8 @@ TEST_F(JournalFormControllerTest, NewEntryTakesTheSplitAndSaveClearsOnlyWhatItSh
 }
 
 TEST_F(JournalFormControllerTest, OfferBannerAndTakeOverKeepTheOffersAssignment) {
-    JournalEntry storno = booking(9, "STORNO zu BU-2025-0002: Kasse Miete", "1000", "4210", "EXEMPT", "CASH");
+    JournalEntry storno =
+        booking(9, "STORNO zu BU-2025-0002: Kasse Miete", "1000", "4210", "EXEMPT", "CASH");
     storno.reversalOfId = 2;
     JournalEntry cashRent = booking(2, "Kasse Miete Lager", "4210", "1000", "REDUCED", "CASH");
     cashRent.contactId = 5;
@@ -236,7 +243,8 @@ TEST_F(JournalFormControllerTest, ContactCopiesItsLatestNonReversalBooking) {
     EXPECT_EQ(form.debitAccount(), s("1200"));
     EXPECT_EQ(form.creditAccount(), s("8300"));
     EXPECT_EQ(form.taxCase(), s("REDUCED"));
-    EXPECT_EQ(form.taxReason(), s("Kontierung vom letzten Vorgang dieses Kontakts (BU-2025-0002) übernommen"));
+    EXPECT_EQ(form.taxReason(),
+              s("Kontierung vom letzten Vorgang dieses Kontakts (BU-2025-0002) übernommen"));
     EXPECT_EQ(form.bookingType(), s("EXPENSE"));
     EXPECT_EQ(form.channel(), s("BANK"));
 

@@ -26,7 +26,8 @@ class JournalRulesTest : public StorageTest {
         return s;
     }
     QString accountName(const char* chartCode, const QString& number) {
-        const AccountItem* a = JournalTaxRules::findAccount(chart(QString::fromLatin1(chartCode)), number);
+        const AccountItem* a =
+            JournalTaxRules::findAccount(chart(QString::fromLatin1(chartCode)), number);
         return a ? DatabaseHelper::fixUmlautEncoding(a->name) : QString();
     }
 
@@ -78,9 +79,9 @@ TEST(JournalTaxRulesSplitTest, LabelsAndRatesOfTheTaxCases) {
         const char* label;
     };
     const std::vector<Case> cases = {
-        {"STANDARD", 19, "19 % Regelsteuersatz"},     {"REDUCED", 7, "7 % Ermäßigt"},
-        {"KLEINUNTERNEHMER", 0, "0 % § 19 UStG"},     {"REVERSE_CHARGE", 0, "0 % Reverse Charge"},
-        {"EXEMPT", 0, "0 % Steuerfrei / Ohne"},       {"standard", 0, "0 % Steuerfrei / Ohne"},
+        {"STANDARD", 19, "19 % Regelsteuersatz"}, {"REDUCED", 7, "7 % Ermäßigt"},
+        {"KLEINUNTERNEHMER", 0, "0 % § 19 UStG"}, {"REVERSE_CHARGE", 0, "0 % Reverse Charge"},
+        {"EXEMPT", 0, "0 % Steuerfrei / Ohne"},   {"standard", 0, "0 % Steuerfrei / Ohne"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(JournalTaxRules::taxRateForCase(s(c.taxCase)), c.rate) << c.taxCase;
@@ -165,7 +166,8 @@ TEST_F(JournalRulesTest, TaxResolutionWithoutDirectionAndWithForeignOrOddAccount
         {std::nullopt, std::nullopt, "EXEMPT", "Neutrales Konto"},
         // The credit side carries the tax when the debit is money.
         {s("8300"), s("1200"), "REDUCED", "Automatikkonto 8300 ("},
-        {s("1200"), s("4999"), "SPECIAL", "Automatikkonto 4999 (Sonderkonto): 0 % Steuerfrei / Ohne"},
+        {s("1200"), s("4999"), "SPECIAL",
+         "Automatikkonto 4999 (Sonderkonto): 0 % Steuerfrei / Ohne"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reasonStart);
@@ -176,8 +178,8 @@ TEST_F(JournalRulesTest, TaxResolutionWithoutDirectionAndWithForeignOrOddAccount
     }
     EXPECT_EQ(JournalTaxRules::computeSplit(s("SPECIAL"), true, 100).tax, 0.0);
     // No settings: neither small-business mode nor SKR04.
-    EXPECT_EQ(JournalTaxRules::defaultAccounts(chart(QStringLiteral("SKR03")), nullptr,
-                                               s("INCOME"), s("BANK"))
+    EXPECT_EQ(JournalTaxRules::defaultAccounts(chart(QStringLiteral("SKR03")), nullptr, s("INCOME"),
+                                               s("BANK"))
                   ->credit,
               s("8400"));
     EXPECT_FALSE(JournalTaxRules::defaultAccounts({}, &regular, s("INCOME"), s("BANK")));
@@ -223,19 +225,62 @@ TEST_F(JournalRulesTest, KeyFiguresCountTheYearByAccountSides) {
     const std::vector<Case> cases = {
         {"empty year", {booking(1, "2024-12-31", "1200", "8400", 119, 19)}, 0, 0, 0, 0, 0, 0},
         {"sale by bank", {booking(1, "2025-01-02", "1200", "8400", 119, 19)}, 0, 119, 19, 0, 1, 1},
-        {"expense by cash", {booking(1, "2025-01-02", "4930", "1000", 11.9, 1.9, true)},
-         -11.9, 0, 0, 1.9, 1, 0},
+        {"expense by cash",
+         {booking(1, "2025-01-02", "4930", "1000", 11.9, 1.9, true)},
+         -11.9,
+         0,
+         0,
+         1.9,
+         1,
+         0},
         {"bank to cash with tax counts for neither",
-         {booking(1, "2025-01-02", "1000", "1200", 50, 5)}, 50, -50, 0, 0, 1, 1},
+         {booking(1, "2025-01-02", "1000", "1200", 50, 5)},
+         50,
+         -50,
+         0,
+         0,
+         1,
+         1},
         {"revenue on the debit side",
-         {booking(1, "2025-01-02", "8400", "1200", 119, 19)}, 0, -119, 19, 0, 1, 1},
+         {booking(1, "2025-01-02", "8400", "1200", 119, 19)},
+         0,
+         -119,
+         19,
+         0,
+         1,
+         1},
         {"unknown account against bank: debit money is output tax",
-         {booking(1, "2025-01-02", "1200", "9999", 10, 1)}, 0, 10, 1, 0, 1, 1},
+         {booking(1, "2025-01-02", "1200", "9999", 10, 1)},
+         0,
+         10,
+         1,
+         0,
+         1,
+         1},
         {"unknown account paid by bank: credit money is input tax",
-         {booking(1, "2025-01-02", "9999", "1200", 10, 1)}, 0, -10, 0, 1, 1, 1},
-        {"two unknown accounts", {booking(1, "2025-01-02", "9998", "9999", 10, 1)}, 0, 0, 0, 0, 1, 1},
+         {booking(1, "2025-01-02", "9999", "1200", 10, 1)},
+         0,
+         -10,
+         0,
+         1,
+         1,
+         1},
+        {"two unknown accounts",
+         {booking(1, "2025-01-02", "9998", "9999", 10, 1)},
+         0,
+         0,
+         0,
+         0,
+         1,
+         1},
         {"a booking and its reversal add 0",
-         {reversal, booking(10, "2025-03-01", "1200", "8400", 119, 19, true)}, 0, 0, 0, 0, 2, 0},
+         {reversal, booking(10, "2025-03-01", "1200", "8400", 119, 19, true)},
+         0,
+         0,
+         0,
+         0,
+         2,
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -254,20 +299,21 @@ TEST_F(JournalRulesTest, OfferMatchSkipsReversalsAndNeedsThreeCharacters) {
     JournalEntry storno = booking(3, "2025-05-01", "1200", "4210", -900, 0, true,
                                   "STORNO zu BU-2025-1: Miete Büro Januar");
     storno.reversalOfId = 1;
-    const auto entries = std::make_shared<const std::vector<JournalEntry>>(std::vector<JournalEntry>{
-        storno,
-        booking(2, "2025-02-01", "4930", "1200", 20, 3, false, "Bürobedarf ÄRGER"),
-        booking(1, "2025-01-01", "4210", "1200", 900, 0, true, "Miete Büro Januar"),
-    });
+    const auto entries =
+        std::make_shared<const std::vector<JournalEntry>>(std::vector<JournalEntry>{
+            storno,
+            booking(2, "2025-02-01", "4930", "1200", 20, 3, false, "Bürobedarf ÄRGER"),
+            booking(1, "2025-01-01", "4210", "1200", 900, 0, true, "Miete Büro Januar"),
+        });
     const JournalSuggestions suggestions(entries);
     struct Case {
         const char* typed;
         std::optional<qint64> id;
     };
     const std::vector<Case> cases = {
-        {"Mi", std::nullopt},  {"Mie", 1},   {"  MIETE ", 1},      {"büro", 2},
-        {"ärger", 2},          {"STORNO", std::nullopt},           {"xyz", std::nullopt},
-        {"", std::nullopt},
+        {"Mi", std::nullopt},  {"Mie", 1},         {"  MIETE ", 1},
+        {"büro", 2},           {"ärger", 2},       {"STORNO", std::nullopt},
+        {"xyz", std::nullopt}, {"", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -288,7 +334,9 @@ TEST_F(JournalRulesTest, TakeOverSetsTheBookingTypeFromTheMoneySides) {
         const char* type;
     };
     const std::vector<Case> cases = {
-        {"1200", "8400", "INCOME"}, {"1200", "1000", "TRANSFER"}, {"4930", "1200", "EXPENSE"},
+        {"1200", "8400", "INCOME"},
+        {"1200", "1000", "TRANSFER"},
+        {"4930", "1200", "EXPENSE"},
         {"4930", "1600", "EXPENSE"},
     };
     for (const Case& c : cases) {
@@ -342,10 +390,14 @@ TEST_F(JournalRulesTest, AccountFieldTextsAndBadges) {
         const char* type;
         const char* badge;
     };
-    for (const Case& c : std::vector<Case>{{"REVENUE", "Erlös"}, {"EXPENSE", "Aufwand"},
-                                           {"BANK", "Bank"}, {"CASH", "Kasse"},
-                                           {"ASSET", "Anlage / VSt"}, {"LIABILITY", "USt / Verb."},
-                                           {"EQUITY", "Privat"}, {"AR", "AR"}}) {
+    for (const Case& c : std::vector<Case>{{"REVENUE", "Erlös"},
+                                           {"EXPENSE", "Aufwand"},
+                                           {"BANK", "Bank"},
+                                           {"CASH", "Kasse"},
+                                           {"ASSET", "Anlage / VSt"},
+                                           {"LIABILITY", "USt / Verb."},
+                                           {"EQUITY", "Privat"},
+                                           {"AR", "AR"}}) {
         EXPECT_EQ(JournalAccountFilter::typeBadge(s(c.type)), s(c.badge));
     }
     const AccountItem* revenue = JournalTaxRules::findAccount(accounts, s("8400"));
@@ -361,11 +413,12 @@ TEST(JournalReceiptFilesTest, OnlyTheReceiptSuffixesInAnyCase) {
         bool taken;
     };
     const std::vector<Case> cases = {
-        {"/tmp/a.pdf", true},   {"/tmp/B.PNG", true},  {"/tmp/c.Jpg", true},
-        {"/tmp/d.jpeg", true},  {"/tmp/e.XML", true},  {"/tmp/run.sh", false},
-        {"/tmp/pdf", false},    {"/tmp/x.pdf.exe", false}, {"", false},
+        {"/tmp/a.pdf", true},  {"/tmp/B.PNG", true},      {"/tmp/c.Jpg", true},
+        {"/tmp/d.jpeg", true}, {"/tmp/e.XML", true},      {"/tmp/run.sh", false},
+        {"/tmp/pdf", false},   {"/tmp/x.pdf.exe", false}, {"", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(JournalReceiptFiles::isReceiptPath(s(c.path)), c.taken) << c.path;
+    for (const Case& c : cases)
+        EXPECT_EQ(JournalReceiptFiles::isReceiptPath(s(c.path)), c.taken) << c.path;
     EXPECT_EQ(JournalReceiptFiles::fileName(s("/tmp/Beleg März.pdf")), s("Beleg März.pdf"));
 }
 

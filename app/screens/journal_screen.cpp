@@ -1,0 +1,332 @@
+#include "screens/journal_screen.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "database/database_helper.h"
+#include "main/busy_spinner.h"
+#include "models/errors.h"
+#include "screens/journal_entry_card.h"
+#include "screens/journal_table_card.h"
+#include "services/journal_form_controller.h"
+#include "services/journal_receipt_files.h"
+#include "widgets/app_format.h"
+#include "widgets/kpi_metric_card.h"
+#include "widgets/message_bar.h"
+#include "widgets/platform_services.h"
+
+namespace kassolto {
+
+namespace {
+
+constexpr int kTableMinimumHeight = 200;
+
+QString failureText(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const KassoltoError& e) {
+        return e.textForm();
+    } catch (const std::exception& e) {
+        return QStringLiteral("Exception: ") + QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Exception: Unbekannter Fehler");
+    }
+}
+
+// The clock of the storage, shared without taking ownership: the storage outlives its screens.
+std::shared_ptr<const Clock> clockOf(DatabaseHelper& db) {
+    return std::shared_ptr<const Clock>(std::shared_ptr<const Clock>(), &db.clock());
+}
+
+}  // namespace
+
+struct JournalScreen::LoadOutcome {
+    std::optional<QString> error;
+    JournalFormController::LoadedData data;
+};
+
+JournalScreen::JournalScreen(SectionArgs args, QWidget* parent)
+    : SectionScreen(std::move(args), parent),
+      m_form(std::make_unique<JournalFormController>(database().clock().today())) {
+    setObjectName(QStringLiteral("journalScreen"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_stack = new QStackedWidget(this);
+    layout->addWidget(m_stack);
+
+    m_loadingPage = new QWidget;
+    auto* loadingLayout = new QVBoxLayout(m_loadingPage);
+    loadingLayout->addStretch(1);
+    auto* spinner = new BusySpinner(m_loadingPage);
+    spinner->setObjectName(QStringLiteral("journalLoadingSpinner"));
+    m_spinner = spinner;
+    loadingLayout->addWidget(spinner, 0, Qt::AlignCenter);
+    m_loadError = new QLabel(m_loadingPage);
+    m_loadError->setObjectName(QStringLiteral("journalLoadError"));
+    m_loadError->setTextFormat(Qt::PlainText);
+    m_loadError->setWordWrap(true);
+    m_loadError->setAlignment(Qt::AlignCenter);
+    m_loadError->setStyleSheet(QStringLiteral("color: #B91C1C; font-weight: 600;"));
+    m_loadError->hide();
+    loadingLayout->addWidget(m_loadError);
+    loadingLayout->addStretch(1);
+    m_stack->addWidget(m_loadingPage);
+    // The reads start before the page is built, so both run at the same time.
+    loadData();
+
+    // The page scrolls only when the window is too low for the table's minimum height.
+    m_scroll = new QScrollArea;
+    m_scroll->setObjectName(QStringLiteral("journalScroll"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setStyleSheet(QStringLiteral("#journalScroll { background: transparent; }"));
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("journalPage"));
+    page->setAttribute(Qt::WA_StyledBackground);
+    page->setStyleSheet(QStringLiteral("#journalPage { background: transparent; }"));
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    m_keyFigureRow = new QWidget(page);
+    auto* keyRow = new QHBoxLayout(m_keyFigureRow);
+    keyRow->setContentsMargins(0, 0, 0, 0);
+    keyRow->setSpacing(10);
+    column->addWidget(m_keyFigureRow);
+    m_entryCard = new JournalEntryCard(*m_form, clockOf(database()), page);
+    column->addWidget(m_entryCard);
+    m_tableCard = new JournalTableCard(database(), page);
+    m_tableCard->setMinimumHeight(kTableMinimumHeight);
+    column->addWidget(m_tableCard, 1);
+    m_scroll->setWidget(page);
+    m_stack->addWidget(m_scroll);
+
+    connect(m_entryCard, &JournalEntryCard::saveRequested, this, &JournalScreen::saveNewBooking);
+    connect(m_entryCard, &JournalEntryCard::receiptRequested, this,
+            &JournalScreen::pickAndArchiveReceiptForNewBooking);
+    connect(m_tableCard, &JournalTableCard::dataChanged, this, [this] {
+        loadData();
+        notifyDataChanged();
+    });
+}
+
+JournalScreen::~JournalScreen() {
+    // A load still running reads through the storage; its result is dropped by the guard.
+    for (auto& [id, worker] : m_workers) {
+        if (worker.joinable()) worker.join();
+    }
+}
+
+QString JournalScreen::loadFailure() const {
+    return m_loadError->isHidden() ? QString() : m_loadError->text();
+}
+
+QList<KpiMetricCard*> JournalScreen::keyFigureCards() const {
+    return m_keyFigureRow->findChildren<KpiMetricCard*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+void JournalScreen::setFiscalYear(int) { loadData(); }
+
+void JournalScreen::setLoading(bool loading) {
+    m_loading = loading;
+    if (loading) {
+        m_stack->setCurrentWidget(m_loadingPage);
+    } else {
+        m_stack->setCurrentWidget(m_scroll);
+    }
+}
+
+void JournalScreen::loadData() {
+    setLoading(true);
+    m_loadError->hide();
+    m_spinner->show();
+    const quint64 loadId = ++m_loadsStarted;
+    const int year = fiscalYear();
+    DatabaseHelper* db = &database();
+    QPointer<JournalScreen> guard(this);
+    // The reads run in order on their own thread, so the window stays responsive.
+    try {
+        m_workers.emplace(
+            loadId, std::thread([db, guard, loadId, year] {
+                auto outcome = std::make_shared<LoadOutcome>();
+                try {
+                    auto settings =
+                        std::make_shared<const CompanySettings>(db->getCompanySettings());
+                    auto entries =
+                        std::make_shared<const std::vector<JournalEntry>>(db->getJournalEntries());
+                    auto accounts = std::make_shared<const std::vector<AccountItem>>(
+                        db->getAccounts(settings->chartOfAccounts));
+                    auto contacts =
+                        std::make_shared<const std::vector<ContactRecord>>(db->getContacts());
+                    outcome->data.nextDocNumber = db->getNextBookingDocNumber(year);
+                    outcome->data.settings = std::move(settings);
+                    outcome->data.entries = std::move(entries);
+                    outcome->data.accounts = std::move(accounts);
+                    outcome->data.contacts = std::move(contacts);
+                } catch (...) {
+                    outcome->error = failureText(std::current_exception());
+                }
+                QMetaObject::invokeMethod(
+                    qApp,
+                    [guard, loadId, outcome] {
+                        if (guard) guard->finishLoad(loadId, outcome);
+                    },
+                    Qt::QueuedConnection);
+            }));
+    } catch (...) {
+        // No thread to read with: reported like a failed read.
+        auto outcome = std::make_shared<LoadOutcome>();
+        outcome->error = failureText(std::current_exception());
+        QMetaObject::invokeMethod(
+            this, [this, loadId, outcome] { finishLoad(loadId, outcome); }, Qt::QueuedConnection);
+    }
+}
+
+void JournalScreen::finishLoad(quint64 loadId, const std::shared_ptr<LoadOutcome>& outcome) {
+    if (auto it = m_workers.find(loadId); it != m_workers.end()) {
+        // The worker's last act was posting this; it is ending now.
+        if (it->second.joinable()) it->second.join();
+        m_workers.erase(it);
+    }
+    if (loadId != m_loadsStarted) return;  // a newer load is on its way
+
+    if (outcome->error) {
+        // The form stays hidden, as while loading, but the reason is shown instead of a spinner.
+        m_spinner->hide();
+        m_loadError->setText(QStringLiteral("Journal konnte nicht geladen werden: ") +
+                             *outcome->error);
+        m_loadError->show();
+        emit dataLoaded();
+        if (m_pendingSave) finishSave(*outcome->error);
+        return;
+    }
+
+    m_form->applyLoad(outcome->data);
+    m_keyFigures =
+        JournalKeyFigures::compute(*outcome->data.entries, fiscalYear(), *outcome->data.accounts);
+    showKeyFigures();
+    m_tableCard->setData(fiscalYear(), outcome->data.entries, outcome->data.accounts,
+                         outcome->data.settings, m_keyFigures.openCount);
+    setLoading(false);
+    emit dataLoaded();
+    if (m_pendingSave) finishSave(std::nullopt);
+}
+
+void JournalScreen::showKeyFigures() {
+    auto* row = static_cast<QHBoxLayout*>(m_keyFigureRow->layout());
+    for (KpiMetricCard* card : keyFigureCards()) {
+        row->removeWidget(card);
+        delete card;
+    }
+    const QString year = QString::number(fiscalYear());
+    const JournalKeyFigures& k = m_keyFigures;
+    const QColor red = QColor::fromRgba(0xFFB91C1C);
+    const double vat = k.outputTax - k.inputTax;
+    row->addWidget(new KpiMetricCard(QStringLiteral("Kassenbuch-Saldo ") + year,
+                                     AppFormat::eur(k.cash),
+                                     k.cash >= 0 ? QColor::fromRgba(0xFF263238) : red, Symbol::Till,
+                                     std::nullopt, m_keyFigureRow));
+    row->addWidget(new KpiMetricCard(QStringLiteral("Bank-Saldo ") + year, AppFormat::eur(k.bank),
+                                     k.bank >= 0 ? QColor::fromRgba(0xFF1E3A8A) : red,
+                                     Symbol::BankBuilding, std::nullopt, m_keyFigureRow));
+    row->addWidget(new KpiMetricCard(QStringLiteral("USt / Vorsteuer ") + year, AppFormat::eur(vat),
+                                     QColor::fromRgba(0xFF0F172A), Symbol::Percent,
+                                     QStringLiteral("USt ") + AppFormat::eur(k.outputTax) +
+                                         QStringLiteral(" · VSt ") + AppFormat::eur(k.inputTax),
+                                     m_keyFigureRow));
+    row->addWidget(new KpiMetricCard(
+        QStringLiteral("GoBD-Festschreibung"),
+        QString::number(k.lockedCount()) + QStringLiteral(" / ") + QString::number(k.yearCount),
+        QColor::fromRgba(0xFF0F766E), Symbol::Shield,
+        k.openCount == 0 ? QStringLiteral("Alle Buchungen gesichert")
+                         : QString::number(k.openCount) + QStringLiteral(" noch bearbeitbar"),
+        m_keyFigureRow));
+    // One height for the row, footnote or not.
+    int height = 0;
+    for (KpiMetricCard* card : keyFigureCards()) height = qMax(height, card->sizeHint().height());
+    for (KpiMetricCard* card : keyFigureCards()) card->setFixedHeight(height);
+}
+
+void JournalScreen::saveNewBooking() {
+    try {
+        // One save at a time, so no two bookings take the same number.
+        if (m_form->isSaving()) return;
+        if (const auto refusal = m_form->checkBeforeSave()) {
+            MessageBar::showInfo(this, refusal->message);
+            if (refusal->focus == JournalFormController::Field::Amount) m_entryCard->focusAmount();
+            if (refusal->focus == JournalFormController::Field::Description)
+                m_entryCard->focusDescription();
+            return;
+        }
+        DatabaseHelper& db = database();
+        const QString bookingDate = m_form->bookingDateForSave(db.clock());
+        const int year = bookingDate.section(QLatin1Char('-'), 0, 0).toInt();
+        m_form->beginSave();
+        QString number;
+        try {
+            number = db.getNextBookingDocNumber(year);
+        } catch (...) {
+            m_form->endSave();
+            MessageBar::showError(this, failureText(std::current_exception()));
+            return;
+        }
+        const JournalEntry entry = m_form->newEntry(number, bookingDate, db.clock().timestamp());
+        qint64 id = 0;
+        try {
+            id = db.insertJournalEntry(entry);
+        } catch (...) {
+            // Nothing stored: the form keeps all its values, the receipt included.
+            m_form->endSave();
+            MessageBar::showError(this, failureText(std::current_exception()));
+            return;
+        }
+        m_form->bookingSaved();
+        m_pendingSave = PendingSave{number, id, entry.isLocked};
+        loadData();
+    } catch (...) {
+        m_form->endSave();
+        m_pendingSave.reset();
+        MessageBar::showError(this, failureText(std::current_exception()));
+    }
+}
+
+void JournalScreen::finishSave(const std::optional<QString>& loadError) {
+    const PendingSave save = *m_pendingSave;
+    m_pendingSave.reset();
+    m_form->endSave();
+    if (loadError) {
+        MessageBar::showError(this, *loadError);
+        return;
+    }
+    m_tableCard->selectEntry(save.id);
+    notifyDataChanged();
+    m_entryCard->focusDescription();
+    MessageBar::showInfo(
+        this, save.locked ? QStringLiteral("Buchung ") + save.docNumber +
+                                QStringLiteral(" gespeichert und GoBD-festgeschrieben.")
+                          : QStringLiteral("Buchung ") + save.docNumber +
+                                QStringLiteral(" gespeichert (Status: Offen / bearbeitbar)."));
+}
+
+void JournalScreen::pickAndArchiveReceiptForNewBooking() {
+    try {
+        QPointer<JournalScreen> self(this);
+        const std::optional<QString> path = PlatformServices::current().openFile(
+            this, QStringLiteral("Digitalen Beleg / Rechnung (PDF, Bild, XRechnung) anhängen"),
+            JournalReceiptFiles::extensions());
+        if (!self) return;
+        // Another kind of file (the dialog's "all files") counts as a cancel.
+        if (!path || !JournalReceiptFiles::isReceiptPath(*path)) return;
+        const qint64 documentId = database().archiveReceiptFile(*path);
+        m_form->setReceipt(documentId, JournalReceiptFiles::fileName(*path));
+    } catch (...) {
+        MessageBar::showError(this, failureText(std::current_exception()));
+    }
+}
+
+}  // namespace kassolto
