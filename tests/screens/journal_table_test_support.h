@@ -107,8 +107,9 @@ class JournalTableCardTest : public StorageTest {
     }
 
     // Acts on the next modal dialog once it shows (the action's exec() waits for it).
-    static void onNextDialog(std::function<void(QDialog*)> act) {
-        auto* timer = new QTimer;
+    // The watcher ends with the test's window.
+    void onNextDialog(std::function<void(QDialog*)> act) {
+        auto* timer = new QTimer(&m_window);
         timer->setInterval(5);
         QObject::connect(timer, &QTimer::timeout, [timer, act] {
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
