@@ -327,6 +327,7 @@ void JournalTableCard::Private::rebuildRows() {
     scrollAnimation->stop();
     model->setRows(&index, index.rows(filter, sortColumn, sortAscending));
     applyWidths();
+    view->doItemsLayout();  // the scroll range of the new rows, before the position is restored
     // A reset keeps where the user was, as far as the new rows reach.
     vertical->setValue(top);
     horizontal->setValue(left);

@@ -60,6 +60,25 @@ TEST_F(JournalTableCardTest, ScreenshotWithAFewDozenBookings) {
     view()->horizontalScrollBar()->setValue(view()->horizontalScrollBar()->maximum());
     settle(50);
     ASSERT_TRUE(m_window.grab().save(QDir(folder).filePath(QStringLiteral("journal_table_card_right.png")), "PNG"));
+
+    // The two dialogs, grabbed while they are open and then cancelled.
+    const auto grabDialog = [&](const char* name) {
+        onNextDialog([folder, name](QDialog* dialog) {
+            settle(50);
+            dialog->grab().save(QDir(folder).filePath(QString::fromLatin1(name)), "PNG");
+            dialog->reject();
+        });
+    };
+    grabDialog("journal_edit_dialog.png");
+    const int open = rowOf(QStringLiteral("BU-2025-0034"));
+    QTest::mouseDClick(view()->viewport(), Qt::LeftButton, {},
+                       view()->visualRect(model()->index(open, 4)).center());
+    settle();
+    grabDialog("period_close_dialog.png");
+    child<QAbstractButton>("journalTableCloseChip")->click();
+    settle();
+    grabDialog("confirm_reverse.png");
+    clickAction(QStringLiteral("BU-2025-0035"), JournalRowAction::Reverse);
 }
 
 }  // namespace
