@@ -106,7 +106,8 @@ int main(int argc, char** argv) {
     QElapsedTimer timer;
     timer.start();
     buildBenchDatabase(temp.path(), bookings);
-    std::printf("built %d bookings in %lld ms\n", bookings, static_cast<long long>(timer.elapsed()));
+    std::printf("built %d bookings in %lld ms\n", bookings,
+                static_cast<long long>(timer.elapsed()));
 
     DatabaseHelper db(temp.path());
     const auto entries = std::make_shared<const std::vector<JournalEntry>>(db.getJournalEntries());

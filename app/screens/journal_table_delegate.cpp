@@ -135,9 +135,9 @@ void JournalTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         constexpr int kTagPadding = 5;
         constexpr int kLockSize = 13;
         const int lockSpace = entry.isLocked ? kLockSize + 3 : 0;
-        const int tagWidth = std::max(
-            0, std::min(fm.horizontalAdvance(entry.docNumber) + 2 * kTagPadding,
-                        area.width() - lockSpace));
+        const int tagWidth =
+            std::max(0, std::min(fm.horizontalAdvance(entry.docNumber) + 2 * kTagPadding,
+                                 area.width() - lockSpace));
         const QRect tag(area.left(), cell.top() + (cell.height() - 24) / 2, tagWidth, 24);
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setPen(Qt::NoPen);
@@ -217,8 +217,7 @@ bool JournalTableDelegate::editorEvent(QEvent* event, QAbstractItemModel*,
 }
 
 bool JournalTableDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
-                                     const QStyleOptionViewItem& option,
-                                     const QModelIndex& index) {
+                                     const QStyleOptionViewItem& option, const QModelIndex& index) {
     if (!event || !view || !index.isValid() || event->type() != QEvent::ToolTip) {
         return QStyledItemDelegate::helpEvent(event, view, option, index);
     }
@@ -237,8 +236,8 @@ bool JournalTableDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
         return false;
     }
     // Plain text: the names come from stored accounts.
-    QToolTip::showText(event->globalPos(), tip.toHtmlEscaped().replace(QLatin1Char('\n'),
-                                                                       QStringLiteral("<br>")),
+    QToolTip::showText(event->globalPos(),
+                       tip.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")),
                        view->viewport(), option.rect);
     return true;
 }

@@ -22,7 +22,8 @@ class JournalTableActionsTest : public JournalTableCardTest {
     }
 
     qint64 lockedFlag(qint64 id) {
-        return scalarInt(QStringLiteral("SELECT is_locked FROM journal_entries WHERE id = %1").arg(id));
+        return scalarInt(
+            QStringLiteral("SELECT is_locked FROM journal_entries WHERE id = %1").arg(id));
     }
     qint64 bookings() { return scalarInt(QStringLiteral("SELECT COUNT(*) FROM journal_entries")); }
 
@@ -57,8 +58,9 @@ class JournalTableActionsTest : public JournalTableCardTest {
 
 TEST_F(JournalTableActionsTest, LockAsksInTealAndEscapeChangesNothing) {
     QString style;
-    const auto [title, text] = confirm(QStringLiteral("BU-2025-0001"), JournalRowAction::Lock,
-                                       QStringLiteral("Unwiderruflich festschreiben"), false, &style);
+    const auto [title, text] =
+        confirm(QStringLiteral("BU-2025-0001"), JournalRowAction::Lock,
+                QStringLiteral("Unwiderruflich festschreiben"), false, &style);
     EXPECT_EQ(title, QStringLiteral("Beleg BU-2025-0001 GoBD-festschreiben?"));
     EXPECT_TRUE(text.startsWith(QStringLiteral("Nach der Festschreibung ist diese Buchung")));
     EXPECT_TRUE(style.contains(QStringLiteral("#0f766e"))) << style.toStdString();
@@ -71,8 +73,9 @@ TEST_F(JournalTableActionsTest, LockAsksInTealAndEscapeChangesNothing) {
     EXPECT_EQ(m_dataChanges, 1);
     EXPECT_EQ(message(), QString());  // a lock shows no message
     // The reloaded row now offers the reversal instead.
-    EXPECT_EQ(JournalTableModel::actionsFor(model()->entryAt(rowOf(QStringLiteral("BU-2025-0001")))),
-              (std::vector<JournalRowAction>{JournalRowAction::Receipt, JournalRowAction::Reverse}));
+    EXPECT_EQ(
+        JournalTableModel::actionsFor(model()->entryAt(rowOf(QStringLiteral("BU-2025-0001")))),
+        (std::vector<JournalRowAction>{JournalRowAction::Receipt, JournalRowAction::Reverse}));
 }
 
 TEST_F(JournalTableActionsTest, ReverseShowsTheNegatedAmountAndBooksTheReversal) {
@@ -93,11 +96,12 @@ TEST_F(JournalTableActionsTest, ReverseShowsTheNegatedAmountAndBooksTheReversal)
     EXPECT_EQ(messageColor(), QColor::fromRgba(0xFF0F172A));
 
     // The reversal of a reversal asks "über 119,00 €", not "über --119,00 €".
-    const QString reversal = scalarText(QStringLiteral(
-        "SELECT doc_number FROM journal_entries WHERE reversal_of_id = %1").arg(m_locked));
+    const QString reversal = scalarText(
+        QStringLiteral("SELECT doc_number FROM journal_entries WHERE reversal_of_id = %1")
+            .arg(m_locked));
     shown = confirm(reversal, JournalRowAction::Reverse, QStringLiteral("Stornobuchung erzeugen"),
                     false);
-    EXPECT_TRUE(shown.second.contains(QStringLiteral("über 119,00\u00A0€ erzeugt."))) 
+    EXPECT_TRUE(shown.second.contains(QStringLiteral("über 119,00\u00A0€ erzeugt.")))
         << shown.second.toStdString();
 }
 
@@ -113,7 +117,8 @@ TEST_F(JournalTableActionsTest, DeleteAsksInRedAndRemovesOnlyOnYes) {
     EXPECT_TRUE(style.contains(QStringLiteral("#b91c1c")));
     EXPECT_EQ(bookings(), 2);
 
-    confirm(QStringLiteral("BU-2025-0001"), JournalRowAction::Delete, QStringLiteral("Löschen"), true);
+    confirm(QStringLiteral("BU-2025-0001"), JournalRowAction::Delete, QStringLiteral("Löschen"),
+            true);
     EXPECT_EQ(bookings(), 1);
     EXPECT_EQ(rowOf(QStringLiteral("BU-2025-0001")), -1);
     EXPECT_EQ(message(), QString());
@@ -122,7 +127,8 @@ TEST_F(JournalTableActionsTest, DeleteAsksInRedAndRemovesOnlyOnYes) {
 TEST_F(JournalTableActionsTest, AFailingActionShowsTheRedBar) {
     // The booking was locked meanwhile: the stale row still offers the deletion.
     db().lockJournalEntry(m_open);
-    confirm(QStringLiteral("BU-2025-0001"), JournalRowAction::Delete, QStringLiteral("Löschen"), true);
+    confirm(QStringLiteral("BU-2025-0001"), JournalRowAction::Delete, QStringLiteral("Löschen"),
+            true);
     EXPECT_EQ(message(), QStringLiteral("Bad state: GoBD-Sperre: Buchung BU-2025-0001 ist "
                                         "festgeschrieben und darf nicht gelöscht werden."));
     EXPECT_EQ(messageColor(), QColor::fromRgba(0xFFB91C1C));
@@ -147,7 +153,8 @@ TEST_F(JournalTableReceiptTest, AttachesAPickedReceiptAndThenOpensTheArchivedCop
     m_platform->openAnswers.push_back(writeFile(QStringLiteral("rechnung.pdf")));
     clickAction(QStringLiteral("BU-2025-0002"), JournalRowAction::Receipt);  // locked: allowed
     ASSERT_EQ(m_platform->dialogs.size(), 1u);
-    EXPECT_EQ(m_platform->dialogs[0].title, QStringLiteral("Beleg für BU-2025-0002 digital archivieren"));
+    EXPECT_EQ(m_platform->dialogs[0].title,
+              QStringLiteral("Beleg für BU-2025-0002 digital archivieren"));
     EXPECT_EQ(m_platform->dialogs[0].extensions,
               (QStringList{QStringLiteral("pdf"), QStringLiteral("png"), QStringLiteral("jpg"),
                            QStringLiteral("jpeg"), QStringLiteral("xml")}));
@@ -166,7 +173,8 @@ TEST_F(JournalTableReceiptTest, AttachesAPickedReceiptAndThenOpensTheArchivedCop
 
     m_platform->openResult = false;
     clickAction(QStringLiteral("BU-2025-0002"), JournalRowAction::Receipt);
-    EXPECT_TRUE(message().startsWith(QStringLiteral("Kein Programm zum Öffnen der Datei gefunden: ")));
+    EXPECT_TRUE(
+        message().startsWith(QStringLiteral("Kein Programm zum Öffnen der Datei gefunden: ")));
 }
 
 TEST_F(JournalTableReceiptTest, OtherFileKindsAreNotArchived) {

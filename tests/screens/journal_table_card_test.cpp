@@ -16,7 +16,7 @@ class JournalTableCardViewTest : public JournalTableCardTest {
   protected:
     JournalTableCardViewTest() {
         for (int i = 1; i <= 30; ++i) {
-            const QString channel = i % 3 == 0 ? QStringLiteral("CASH")
+            const QString channel = i % 3 == 0   ? QStringLiteral("CASH")
                                     : i % 3 == 1 ? QStringLiteral("BANK")
                                                  : QStringLiteral("GENERAL");
             add(booking(QStringLiteral("BU-2025-%1").arg(i, 4, 10, QLatin1Char('0')),
@@ -81,8 +81,9 @@ TEST_F(JournalTableCardViewTest, FiltersSearchAndEmptyText) {
     QTest::keyClicks(search, QStringLiteral("gibt es nicht"));
     EXPECT_TRUE(child<QLabel>("journalTableEmpty")->isVisible());
     EXPECT_FALSE(view()->isVisible());  // no header either
-    EXPECT_EQ(child<QLabel>("journalTableEmpty")->text(),
-              QStringLiteral("Keine Buchungen im Wirtschaftsjahr 2025 für diesen Filter vorhanden."));
+    EXPECT_EQ(
+        child<QLabel>("journalTableEmpty")->text(),
+        QStringLiteral("Keine Buchungen im Wirtschaftsjahr 2025 für diesen Filter vorhanden."));
     search->clear();
     EXPECT_TRUE(view()->isVisible());
 }

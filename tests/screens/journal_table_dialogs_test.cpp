@@ -81,8 +81,10 @@ TEST_F(JournalTableEditTest, SavingNormalisesTheAmountsAndReadsCommaAmounts) {
 
 TEST_F(JournalTableEditTest, AccountsSetTheTaxKeyAndCancelWritesNothing) {
     onNextDialog([&](QDialog* dialog) {
-        choose(dialog->findChild<QComboBox*>(QStringLiteral("journalEditDebit")), QStringLiteral("1200"));
-        choose(dialog->findChild<QComboBox*>(QStringLiteral("journalEditCredit")), QStringLiteral("1000"));
+        choose(dialog->findChild<QComboBox*>(QStringLiteral("journalEditDebit")),
+               QStringLiteral("1200"));
+        choose(dialog->findChild<QComboBox*>(QStringLiteral("journalEditCredit")),
+               QStringLiteral("1000"));
         EXPECT_EQ(dialog->findChild<QComboBox*>(QStringLiteral("journalEditTax"))->currentData(),
                   QVariant(QStringLiteral("EXEMPT")));
         QTest::keyClick(dialog, Qt::Key_Escape);
@@ -92,9 +94,12 @@ TEST_F(JournalTableEditTest, AccountsSetTheTaxKeyAndCancelWritesNothing) {
     EXPECT_EQ(m_dataChanges, 0);
 
     onNextDialog([&](QDialog* dialog) {
-        choose(dialog->findChild<QComboBox*>(QStringLiteral("journalEditDebit")), QStringLiteral("1200"));
-        choose(dialog->findChild<QComboBox*>(QStringLiteral("journalEditCredit")), QStringLiteral("1000"));
-        choose(dialog->findChild<QComboBox*>(QStringLiteral("journalEditChannel")), QStringLiteral("CASH"));
+        choose(dialog->findChild<QComboBox*>(QStringLiteral("journalEditDebit")),
+               QStringLiteral("1200"));
+        choose(dialog->findChild<QComboBox*>(QStringLiteral("journalEditCredit")),
+               QStringLiteral("1000"));
+        choose(dialog->findChild<QComboBox*>(QStringLiteral("journalEditChannel")),
+               QStringLiteral("CASH"));
         auto* text = dialog->findChild<QLineEdit*>(QStringLiteral("journalEditText"));
         text->clear();
         QTest::keyClicks(text, QStringLiteral("Geldtransit"));
@@ -118,7 +123,8 @@ TEST_F(JournalTableEditTest, ALockedBookingIsNeverEditedAndAFailedSaveShowsRed) 
         buttonLabelled(dialog, QStringLiteral("Änderungen speichern"))->click();
     });
     doubleClickRow(QStringLiteral("BU-2025-0001"));
-    EXPECT_TRUE(message().startsWith(QStringLiteral("Bad state: GoBD-Sperre: Buchung BU-2025-0001")));
+    EXPECT_TRUE(
+        message().startsWith(QStringLiteral("Bad state: GoBD-Sperre: Buchung BU-2025-0001")));
     EXPECT_EQ(messageColor(), QColor::fromRgba(0xFFB91C1C));
     EXPECT_DOUBLE_EQ(stored().netAmount, 90);
 
@@ -136,19 +142,26 @@ TEST_F(JournalTableEditTest, ALockedBookingIsNeverEditedAndAFailedSaveShowsRed) 
 class PeriodCloseTest : public JournalTableCardTest {
   protected:
     PeriodCloseTest() {
-        add(booking(QStringLiteral("BU-2025-0001"), QStringLiteral("2025-01-10"), QStringLiteral("BANK")));
-        add(booking(QStringLiteral("BU-2025-0002"), QStringLiteral("2025-02-10"), QStringLiteral("CASH")));
-        add(booking(QStringLiteral("BU-2025-0003"), QStringLiteral("2025-02-11"), QStringLiteral("GENERAL")));
-        add(booking(QStringLiteral("BU-2025-0004"), QStringLiteral("2025-05-02"), QStringLiteral("BANK")));
-        add(booking(QStringLiteral("BU-2025-0005"), QStringLiteral("2025-07-01"), QStringLiteral("BANK")));
-        add(booking(QStringLiteral("BU-2025-0006"), QStringLiteral("2025-01-03"), QStringLiteral("BANK"), true));
+        add(booking(QStringLiteral("BU-2025-0001"), QStringLiteral("2025-01-10"),
+                    QStringLiteral("BANK")));
+        add(booking(QStringLiteral("BU-2025-0002"), QStringLiteral("2025-02-10"),
+                    QStringLiteral("CASH")));
+        add(booking(QStringLiteral("BU-2025-0003"), QStringLiteral("2025-02-11"),
+                    QStringLiteral("GENERAL")));
+        add(booking(QStringLiteral("BU-2025-0004"), QStringLiteral("2025-05-02"),
+                    QStringLiteral("BANK")));
+        add(booking(QStringLiteral("BU-2025-0005"), QStringLiteral("2025-07-01"),
+                    QStringLiteral("BANK")));
+        add(booking(QStringLiteral("BU-2025-0006"), QStringLiteral("2025-01-03"),
+                    QStringLiteral("BANK"), true));
         reload();
         showWindow();
     }
 
     qint64 openOf(const char* channel) {
         return scalarInt(QStringLiteral("SELECT COUNT(*) FROM journal_entries WHERE is_locked = 0 "
-                                        "AND account_channel = '%1'").arg(QLatin1String(channel)));
+                                        "AND account_channel = '%1'")
+                             .arg(QLatin1String(channel)));
     }
 };
 
@@ -177,8 +190,10 @@ TEST_F(PeriodCloseTest, WithTheFilterBankOnlyBankBookingsAreCountedAndLocked) {
         // A picked date is a free cut-off again.
         onNextDialog([](QDialog* calendarDialog) {
             calendarDialog->findChild<QCalendarWidget*>()->setSelectedDate(QDate(2025, 1, 5));
-            calendarDialog->findChild<QPushButton*>(
-                QString::fromLatin1(GermanDatePickerField::kConfirmButtonName))->click();
+            calendarDialog
+                ->findChild<QPushButton*>(
+                    QString::fromLatin1(GermanDatePickerField::kConfirmButtonName))
+                ->click();
         });
         date->openCalendar();
         seen << affected->text() << preset->currentData().toString();
@@ -219,7 +234,8 @@ TEST_F(PeriodCloseTest, CancelLocksNothingAndAnEarlierYearStartsAtItsEnd) {
     child<QPushButton>("journalTableCloseChip")->click();
     settle();
     EXPECT_EQ(affected, QStringLiteral("Betroffene Buchungen bis 31.12.2024: 1"));
-    EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM journal_entries WHERE is_locked = 1")), 1);
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM journal_entries WHERE is_locked = 1")),
+              1);
     EXPECT_EQ(m_dataChanges, 0);
 }
 

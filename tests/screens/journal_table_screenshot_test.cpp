@@ -33,12 +33,12 @@ TEST_F(JournalTableCardTest, ScreenshotWithAFewDozenBookings) {
     };
     for (int i = 0; i < 36; ++i) {
         const Line& l = lines[i % 8];
-        JournalEntry e = booking(QStringLiteral("BU-2025-%1").arg(i + 1, 4, 10, QLatin1Char('0')),
-                                 QStringLiteral("2025-%1-%2")
-                                     .arg(1 + i / 6, 2, 10, QLatin1Char('0'))
-                                     .arg(1 + (i * 5) % 28, 2, 10, QLatin1Char('0')),
-                                 QString::fromLatin1(l.channel), i % 3 != 0, l.gross,
-                                 QString::fromUtf8(l.text));
+        JournalEntry e =
+            booking(QStringLiteral("BU-2025-%1").arg(i + 1, 4, 10, QLatin1Char('0')),
+                    QStringLiteral("2025-%1-%2")
+                        .arg(1 + i / 6, 2, 10, QLatin1Char('0'))
+                        .arg(1 + (i * 5) % 28, 2, 10, QLatin1Char('0')),
+                    QString::fromLatin1(l.channel), i % 3 != 0, l.gross, QString::fromUtf8(l.text));
         e.debitAccount = QString::fromLatin1(l.debit);
         e.creditAccount = QString::fromLatin1(l.credit);
         e.taxCase = QString::fromLatin1(l.taxCase);
@@ -59,7 +59,8 @@ TEST_F(JournalTableCardTest, ScreenshotWithAFewDozenBookings) {
     // And the right end with the action column.
     view()->horizontalScrollBar()->setValue(view()->horizontalScrollBar()->maximum());
     settle(50);
-    ASSERT_TRUE(m_window.grab().save(QDir(folder).filePath(QStringLiteral("journal_table_card_right.png")), "PNG"));
+    ASSERT_TRUE(m_window.grab().save(
+        QDir(folder).filePath(QStringLiteral("journal_table_card_right.png")), "PNG"));
 
     // The two dialogs, grabbed while they are open and then cancelled.
     const auto grabDialog = [&](const char* name) {

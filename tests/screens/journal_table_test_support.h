@@ -47,8 +47,8 @@ class JournalTableCardTest : public StorageTest {
         e.documentDate = date;
         e.accountChannel = channel;
         e.debitAccount = QStringLiteral("4930");
-        e.creditAccount = channel == QLatin1String("CASH") ? QStringLiteral("1000")
-                                                             : QStringLiteral("1200");
+        e.creditAccount =
+            channel == QLatin1String("CASH") ? QStringLiteral("1000") : QStringLiteral("1200");
         e.grossAmount = gross;
         e.netAmount = 100;
         e.taxAmount = 19;
@@ -70,9 +70,10 @@ class JournalTableCardTest : public StorageTest {
                 ++open;
             }
         }
-        m_card->setData(year, entries,
-                        std::make_shared<std::vector<AccountItem>>(db().getAccounts(QStringLiteral("SKR03"))),
-                        std::make_shared<CompanySettings>(db().getCompanySettings()), open);
+        m_card->setData(
+            year, entries,
+            std::make_shared<std::vector<AccountItem>>(db().getAccounts(QStringLiteral("SKR03"))),
+            std::make_shared<CompanySettings>(db().getCompanySettings()), open);
     }
 
     JournalTableView* view() const {
