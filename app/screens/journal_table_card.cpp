@@ -204,7 +204,6 @@ JournalTableCard::JournalTableCard(DatabaseHelper& db, QWidget* parent)
     d->search->setFixedWidth(220);
     d->search->setPlaceholderText(QStringLiteral("Beleg, Konto, Text..."));
     d->search->setAccessibleName(QStringLiteral("Beleg, Konto, Text..."));
-    d->search->setClearButtonEnabled(true);
     d->search->addAction(symbolIcon(Symbol::Search, AppTheme::color(AppTheme::kHint), 16),
                          QLineEdit::LeadingPosition);
     bar->addWidget(d->search);
@@ -522,8 +521,10 @@ void JournalTableCard::Private::batchLockYearDialog() {
     guarded(q, [&] {
         const int year = fiscalYear;
         const QString channel = filter.channel;
+        // Held here: a reload while the dialog is open replaces the card's list.
+        const std::shared_ptr<const std::vector<JournalEntry>> loaded = entries;
         const std::optional<QString> cutOff =
-            PeriodCloseDialog::run(q, year, db->clock().today(), *entries, channel);
+            PeriodCloseDialog::run(q, year, db->clock().today(), *loaded, channel);
         if (!self || !cutOff) return;
         const int locked = db->lockJournalEntriesUntil(channel, *cutOff, year);
         emit q->dataChanged();

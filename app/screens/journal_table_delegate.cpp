@@ -4,6 +4,7 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTextDocument>
 #include <QToolTip>
 
 #include "services/journal_table_rows.h"
@@ -235,10 +236,13 @@ bool JournalTableDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
         event->ignore();
         return false;
     }
-    // Plain text: the names come from stored accounts.
-    QToolTip::showText(event->globalPos(),
-                       tip.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")),
-                       view->viewport(), option.rect);
+    // Stored names are shown as plain text: what could read as markup is escaped.
+    if (Qt::mightBeRichText(tip)) {
+        tip = QStringLiteral("<qt>") +
+              tip.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")) +
+              QStringLiteral("</qt>");
+    }
+    QToolTip::showText(event->globalPos(), tip, view->viewport(), option.rect);
     return true;
 }
 

@@ -46,9 +46,7 @@ int JournalTableHeader::handleAt(const QPoint& pos) const {
     const int section = logicalIndexAt(pos);
     if (section < 0) return -1;
     const int right = sectionViewportPosition(section) + sectionSize(section);
-    if (pos.x() >= right - JournalTableLayout::kHandleWidth && pos.x() < right) return section;
-    // The first pixels of a cell belong to the handle of the cell before, which ends there.
-    return -1;
+    return pos.x() >= right - JournalTableLayout::kHandleWidth && pos.x() < right ? section : -1;
 }
 
 void JournalTableHeader::paintEvent(QPaintEvent* event) {

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QToolTip>
 
 #include "screens/journal_table_header.h"
 #include "screens/journal_table_test_support.h"
@@ -64,6 +65,22 @@ TEST_F(JournalTableCardViewTest, ShowsTheYearWithTitleChipCellsAndTooltips) {
     // Debit is an expense account: money going out, red.
     EXPECT_EQ(model()->index(row, 8).data(Qt::ForegroundRole).value<QColor>(),
               QColor::fromRgba(0xFFB91C1C));
+}
+
+TEST_F(JournalTableCardViewTest, TooltipsNameTheButtonUnderThePointer) {
+    const int row = rowOf(QStringLiteral("BU-2025-0004"));  // locked
+    view()->scrollTo(model()->index(row, 9));
+    const QRect cell = view()->visualRect(model()->index(row, 9));
+    const auto tipAt = [&](QPoint pos) {
+        QHelpEvent help(QEvent::ToolTip, pos, view()->viewport()->mapToGlobal(pos));
+        QCoreApplication::sendEvent(view()->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    const JournalEntry& entry = model()->entryAt(row);
+    EXPECT_EQ(tipAt(delegate()->actionRect(cell, entry, JournalRowAction::Reverse).center()),
+              QStringLiteral("GoBD-Storno (Generalumkehr) buchen"));
+    EXPECT_EQ(tipAt(delegate()->actionRect(cell, entry, JournalRowAction::Receipt).center()),
+              QStringLiteral("Beleg (PDF/Bild/XML) digital anhängen"));
 }
 
 TEST_F(JournalTableCardViewTest, FiltersSearchAndEmptyText) {
