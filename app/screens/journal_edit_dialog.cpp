@@ -108,8 +108,8 @@ std::optional<JournalEntry> JournalEditDialog::run(QWidget* parent, const Journa
     grid->setHorizontalSpacing(14);
     grid->setVerticalSpacing(16);
 
-    auto* date = new GermanDatePickerField(QStringLiteral("Buchungsdatum *"), values.date, {},
-                                           false, false);
+    auto* date =
+        new GermanDatePickerField(QStringLiteral("Buchungsdatum *"), values.date, {}, false, false);
     date->setObjectName(QStringLiteral("journalEditDate"));
     QObject::connect(date, &GermanDatePickerField::changed,
                      [&values](const QString& iso) { values.date = iso; });
@@ -133,14 +133,14 @@ std::optional<JournalEntry> JournalEditDialog::run(QWidget* parent, const Journa
                      [&values](const QString& text) { values.amountText = text; });
     grid->addWidget(labelled(QStringLiteral("Bruttobetrag (€)"), amount, content), 0, 2);
 
-    auto* debit = accountChoice(context.accounts, values.debitAccount,
-                                QStringLiteral("journalEditDebit"));
-    auto* credit = accountChoice(context.accounts, values.creditAccount,
-                                 QStringLiteral("journalEditCredit"));
+    auto* debit =
+        accountChoice(context.accounts, values.debitAccount, QStringLiteral("journalEditDebit"));
+    auto* credit =
+        accountChoice(context.accounts, values.creditAccount, QStringLiteral("journalEditCredit"));
     grid->addWidget(labelled(QStringLiteral("Sollkonto (%1)").arg(context.chart), debit, content),
                     1, 0, 1, 2);
-    grid->addWidget(
-        labelled(QStringLiteral("Habenkonto (%1)").arg(context.chart), credit, content), 1, 2);
+    grid->addWidget(labelled(QStringLiteral("Habenkonto (%1)").arg(context.chart), credit, content),
+                    1, 2);
 
     auto* tax = new QComboBox;
     tax->setObjectName(QStringLiteral("journalEditTax"));

@@ -55,13 +55,14 @@ void guarded(QWidget* where, Fn&& fn) {
     } catch (const std::exception& e) {
         if (guard) MessageBar::showError(guard, failureText(e));
     } catch (...) {
-        if (guard) MessageBar::showError(guard, AppError(QStringLiteral("Unbekannter Fehler.")).textForm());
+        if (guard)
+            MessageBar::showError(guard,
+                                  AppError(QStringLiteral("Unbekannter Fehler.")).textForm());
     }
 }
 
 QWidget* segmented(QWidget* parent, const QString& name, const QString& accessibleName,
-                   const std::vector<std::pair<QString, QString>>& segments,
-                   QButtonGroup*& group) {
+                   const std::vector<std::pair<QString, QString>>& segments, QButtonGroup*& group) {
     auto* box = new QWidget(parent);
     box->setObjectName(name);
     box->setAccessibleName(accessibleName);
@@ -78,12 +79,13 @@ QWidget* segmented(QWidget* parent, const QString& name, const QString& accessib
         button->setCheckable(true);
         button->setChecked(i == 0);
         button->setCursor(Qt::PointingHandCursor);
-        const QString radius = i == 0 ? QStringLiteral("border-top-left-radius: 8px; "
-                                                       "border-bottom-left-radius: 8px;")
-                               : i + 1 == segments.size()
-                                   ? QStringLiteral("border-top-right-radius: 8px; "
-                                                    "border-bottom-right-radius: 8px;")
-                                   : QString();
+        const QString radius = i == 0 ? QStringLiteral(
+                                            "border-top-left-radius: 8px; "
+                                            "border-bottom-left-radius: 8px;")
+                               : i + 1 == segments.size() ? QStringLiteral(
+                                                                "border-top-right-radius: 8px; "
+                                                                "border-bottom-right-radius: 8px;")
+                                                          : QString();
         button->setStyleSheet(
             QStringLiteral("QToolButton { padding: 5px 12px; border: 1px solid #cbd5e1; "
                            "background: #ffffff; color: #334155; %1 %2 }"
@@ -202,7 +204,6 @@ JournalTableCard::JournalTableCard(DatabaseHelper& db, QWidget* parent)
     d->search->setFixedWidth(220);
     d->search->setPlaceholderText(QStringLiteral("Beleg, Konto, Text..."));
     d->search->setAccessibleName(QStringLiteral("Beleg, Konto, Text..."));
-    d->search->setClearButtonEnabled(true);
     d->search->addAction(symbolIcon(Symbol::Search, AppTheme::color(AppTheme::kHint), 16),
                          QLineEdit::LeadingPosition);
     bar->addWidget(d->search);
@@ -327,6 +328,7 @@ void JournalTableCard::Private::rebuildRows() {
     scrollAnimation->stop();
     model->setRows(&index, index.rows(filter, sortColumn, sortAscending));
     applyWidths();
+    view->doItemsLayout();  // the scroll range of the new rows, before the position is restored
     // A reset keeps where the user was, as far as the new rows reach.
     vertical->setValue(top);
     horizontal->setValue(left);
@@ -437,8 +439,8 @@ void JournalTableCard::Private::reverseLockedEntry(const JournalEntry& entry) {
     QPointer<JournalTableCard> self(q);
     emit q->dataChanged();
     if (self) {
-        MessageBar::showInfo(q,
-                             QStringLiteral("GoBD-Stornobuchung zu %1 verbucht.").arg(entry.docNumber));
+        MessageBar::showInfo(
+            q, QStringLiteral("GoBD-Stornobuchung zu %1 verbucht.").arg(entry.docNumber));
     }
 }
 
@@ -459,8 +461,9 @@ void JournalTableCard::Private::attachOrOpenDocument(const JournalEntry& entry) 
     PlatformServices& platform = PlatformServices::current();
     if (entry.documentId) {
         const std::optional<QString> stored = db->getDocumentFilePath(*entry.documentId);
-        const QString archive = QDir(db->getAppDataDirectoryPath())
-                                    .filePath(QString::fromLatin1(DatabaseHelper::kArchiveFolderName));
+        const QString archive =
+            QDir(db->getAppDataDirectoryPath())
+                .filePath(QString::fromLatin1(DatabaseHelper::kArchiveFolderName));
         // Only an archived receipt file is handed to the default program; anything else counts
         // as a receipt that is gone.
         const std::optional<QString> path =
@@ -469,15 +472,15 @@ void JournalTableCard::Private::attachOrOpenDocument(const JournalEntry& entry) 
             if (!platform.openLocalFile(*path)) {
                 MessageBar::showError(
                     q, QStringLiteral("Kein Programm zum Öffnen der Datei gefunden: %1")
-                              .arg(QDir::toNativeSeparators(*path)));
+                           .arg(QDir::toNativeSeparators(*path)));
             }
             return;
         }
     }
     if (!entry.id) return;
-    const std::optional<QString> chosen =
-        platform.openFile(q, QStringLiteral("Beleg für %1 digital archivieren").arg(entry.docNumber),
-                          JournalTableReceipts::extensions());
+    const std::optional<QString> chosen = platform.openFile(
+        q, QStringLiteral("Beleg für %1 digital archivieren").arg(entry.docNumber),
+        JournalTableReceipts::extensions());
     // A file of another kind is not archived: that counts as a cancel.
     if (!chosen || !JournalTableReceipts::hasReceiptSuffix(*chosen)) return;
     const qint64 documentId = db->archiveReceiptFile(*chosen);
@@ -487,14 +490,14 @@ void JournalTableCard::Private::attachOrOpenDocument(const JournalEntry& entry) 
     if (self) {
         MessageBar::showInfo(
             q, QStringLiteral("Beleg GoBD-konform mit SHA-256 archiviert und mit %1 verknüpft.")
-                      .arg(entry.docNumber));
+                   .arg(entry.docNumber));
     }
 }
 
 void JournalTableCard::Private::editUnlockedEntryDialog(const JournalEntry& entry) {
     if (entry.isLocked) {
         MessageBar::showInfo(q, QStringLiteral("GoBD-Sperre: Festgeschriebene Buchungen können "
-                                                  "nur per Storno korrigiert werden."));
+                                               "nur per Storno korrigiert werden."));
         return;
     }
     JournalEditDialog::Context context;
@@ -518,14 +521,16 @@ void JournalTableCard::Private::batchLockYearDialog() {
     guarded(q, [&] {
         const int year = fiscalYear;
         const QString channel = filter.channel;
-        const std::optional<QString> cutOff = PeriodCloseDialog::run(
-            q, year, db->clock().today(), *entries, channel);
+        // Held here: a reload while the dialog is open replaces the card's list.
+        const std::shared_ptr<const std::vector<JournalEntry>> loaded = entries;
+        const std::optional<QString> cutOff =
+            PeriodCloseDialog::run(q, year, db->clock().today(), *loaded, channel);
         if (!self || !cutOff) return;
         const int locked = db->lockJournalEntriesUntil(channel, *cutOff, year);
         emit q->dataChanged();
         if (self) {
-            MessageBar::showInfo(q,
-                                 QStringLiteral("%1 Buchung(en) wurden GoBD-festgeschrieben.").arg(locked));
+            MessageBar::showInfo(
+                q, QStringLiteral("%1 Buchung(en) wurden GoBD-festgeschrieben.").arg(locked));
         }
     });
     if (self) actionRunning = false;

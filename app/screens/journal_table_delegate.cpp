@@ -4,6 +4,7 @@
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTextDocument>
 #include <QToolTip>
 
 #include "services/journal_table_rows.h"
@@ -127,13 +128,17 @@ void JournalTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
                               AppTheme::color(selected ? kSelectedBar : kHoveredBar));
         }
         // The cell is narrower by the bar, never below nothing.
-        QRect area = cell.adjusted(kBarWidth + 6, 0, -4, -1);
+        QRect area = cell.adjusted(kBarWidth + 4, 0, -2, -1);
         if (area.width() < 0) area.setWidth(0);
-        const QFont tagFont = AppTheme::font(base, 12.5, true);
+        QFont tagFont = AppTheme::font(base, 11);
+        tagFont.setWeight(QFont::DemiBold);
         const QFontMetrics fm(tagFont);
-        const int lockSpace = entry.isLocked ? 20 : 0;
+        constexpr int kTagPadding = 5;
+        constexpr int kLockSize = 13;
+        const int lockSpace = entry.isLocked ? kLockSize + 3 : 0;
         const int tagWidth =
-            std::max(0, std::min(fm.horizontalAdvance(entry.docNumber) + 14, area.width() - lockSpace));
+            std::max(0, std::min(fm.horizontalAdvance(entry.docNumber) + 2 * kTagPadding,
+                                 area.width() - lockSpace));
         const QRect tag(area.left(), cell.top() + (cell.height() - 24) / 2, tagWidth, 24);
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setPen(Qt::NoPen);
@@ -141,12 +146,15 @@ void JournalTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
         painter->drawRoundedRect(tag, 6, 6);
         painter->setFont(tagFont);
         painter->setPen(selected ? QColor(Qt::white) : AppTheme::color(kTagText));
-        painter->drawText(tag.adjusted(7, 0, -7, 0), Qt::AlignCenter,
-                          fm.elidedText(entry.docNumber, Qt::ElideRight, tag.width() - 14));
-        if (entry.isLocked && area.width() >= tagWidth + 18) {
-            const QPixmap lock = symbolPixmap(Symbol::Lock, AppTheme::color(AppTheme::kTertiary),
-                                              15, false, painter->device()->devicePixelRatioF());
-            painter->drawPixmap(tag.right() + 5, cell.top() + (cell.height() - 15) / 2, lock);
+        painter->drawText(tag.adjusted(kTagPadding, 0, -kTagPadding, 0), Qt::AlignCenter,
+                          fm.elidedText(entry.docNumber, Qt::ElideRight,
+                                        std::max(0, tag.width() - 2 * kTagPadding)));
+        if (entry.isLocked && area.width() >= tagWidth + lockSpace) {
+            const QPixmap lock =
+                symbolPixmap(Symbol::Lock, AppTheme::color(AppTheme::kTertiary), kLockSize, false,
+                             painter->device()->devicePixelRatioF());
+            painter->drawPixmap(tag.right() + 4, cell.top() + (cell.height() - kLockSize) / 2,
+                                lock);
         }
     } else if (column == JournalTableRules::kActionsColumn) {
         painter->setRenderHint(QPainter::Antialiasing);
@@ -210,8 +218,7 @@ bool JournalTableDelegate::editorEvent(QEvent* event, QAbstractItemModel*,
 }
 
 bool JournalTableDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
-                                     const QStyleOptionViewItem& option,
-                                     const QModelIndex& index) {
+                                     const QStyleOptionViewItem& option, const QModelIndex& index) {
     if (!event || !view || !index.isValid() || event->type() != QEvent::ToolTip) {
         return QStyledItemDelegate::helpEvent(event, view, option, index);
     }
@@ -229,10 +236,13 @@ bool JournalTableDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view,
         event->ignore();
         return false;
     }
-    // Plain text: the names come from stored accounts.
-    QToolTip::showText(event->globalPos(), tip.toHtmlEscaped().replace(QLatin1Char('\n'),
-                                                                       QStringLiteral("<br>")),
-                       view->viewport(), option.rect);
+    // Stored names are shown as plain text: what could read as markup is escaped.
+    if (Qt::mightBeRichText(tip)) {
+        tip = QStringLiteral("<qt>") +
+              tip.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")) +
+              QStringLiteral("</qt>");
+    }
+    QToolTip::showText(event->globalPos(), tip, view->viewport(), option.rect);
     return true;
 }
 

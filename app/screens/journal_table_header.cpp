@@ -46,9 +46,7 @@ int JournalTableHeader::handleAt(const QPoint& pos) const {
     const int section = logicalIndexAt(pos);
     if (section < 0) return -1;
     const int right = sectionViewportPosition(section) + sectionSize(section);
-    if (pos.x() >= right - JournalTableLayout::kHandleWidth && pos.x() < right) return section;
-    // The first pixels of a cell belong to the handle of the cell before, which ends there.
-    return -1;
+    return pos.x() >= right - JournalTableLayout::kHandleWidth && pos.x() < right ? section : -1;
 }
 
 void JournalTableHeader::paintEvent(QPaintEvent* event) {
@@ -72,12 +70,13 @@ void JournalTableHeader::paintSection(QPainter* painter, const QRect& rect,
     const bool sorted = logicalIndex == m_sortColumn && JournalTableRules::isSortable(logicalIndex);
     const QRect area = rect.adjusted(kPadding, 0, -JournalTableLayout::kHandleWidth - 2, -1);
     const int textRoom = std::max(0, area.width() - (sorted ? kArrowSpace : 0));
-    const QString title = fm.elidedText(JournalTableModel::columnTitle(logicalIndex),
-                                        Qt::ElideRight, textRoom);
+    const QString title =
+        fm.elidedText(JournalTableModel::columnTitle(logicalIndex), Qt::ElideRight, textRoom);
     const int textWidth = fm.horizontalAdvance(title);
     const Qt::Alignment align = JournalTableModel::columnAlignment(logicalIndex);
     int textLeft = area.left();
-    if (align & Qt::AlignRight) textLeft = area.right() - (sorted ? kArrowSpace : 0) - textWidth + 1;
+    if (align & Qt::AlignRight)
+        textLeft = area.right() - (sorted ? kArrowSpace : 0) - textWidth + 1;
     painter->setPen(AppTheme::color(AppTheme::kOnSurfaceVariant));
     painter->drawText(QRect(textLeft, area.top(), textWidth, area.height()),
                       Qt::AlignLeft | Qt::AlignVCenter, title);
@@ -94,8 +93,8 @@ void JournalTableHeader::paintSection(QPainter* painter, const QRect& rect,
         arrow.lineTo(cx, cy + 5 * dir);
         arrow.lineTo(cx + 4, cy + 1 * dir);
         painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(QPen(AppTheme::color(AppTheme::kPrimary), 1.8, Qt::SolidLine,
-                             Qt::RoundCap, Qt::RoundJoin));
+        painter->setPen(QPen(AppTheme::color(AppTheme::kPrimary), 1.8, Qt::SolidLine, Qt::RoundCap,
+                             Qt::RoundJoin));
         painter->drawPath(arrow);
     }
 

@@ -86,8 +86,7 @@ QString JournalTableModel::columnTitle(int column) {
 }
 
 Qt::Alignment JournalTableModel::columnAlignment(int column) {
-    const Qt::Alignment horizontal =
-        column >= 6 && column <= 8 ? Qt::AlignRight : Qt::AlignLeft;
+    const Qt::Alignment horizontal = column >= 6 && column <= 8 ? Qt::AlignRight : Qt::AlignLeft;
     return horizontal | Qt::AlignVCenter;
 }
 
@@ -137,7 +136,7 @@ QVariant JournalTableModel::data(const QModelIndex& index, int role) const {
             if (column == 8) {
                 // Money coming in: the debit side is a bank or cash account.
                 return AppTheme::color(m_index->isMoneyAccount(e.debitAccount) ? AppTheme::kSuccess
-                                                                                : AppTheme::kError);
+                                                                               : AppTheme::kError);
             }
             return AppTheme::color(AppTheme::kOnSurface);
         case EntryIdRole:

@@ -71,8 +71,9 @@ std::optional<QString> PeriodCloseDialog::run(QWidget* parent, int year, const Q
     column->addWidget(presetCaption);
     column->addWidget(preset);
 
-    auto* date = new GermanDatePickerField(QStringLiteral("Festschreiben bis einschließlich Stichtag *"),
-                                           cutOff, {}, false, false, content);
+    auto* date =
+        new GermanDatePickerField(QStringLiteral("Festschreiben bis einschließlich Stichtag *"),
+                                  cutOff, {}, false, false, content);
     date->setObjectName(QStringLiteral("periodCloseDate"));
     column->addWidget(date);
 
@@ -123,10 +124,11 @@ std::optional<QString> PeriodCloseDialog::run(QWidget* parent, int year, const Q
                                      "Beleg angehängt (GoBD: „Keine Buchung ohne Beleg“).")
                           .arg(counts.withoutReceipt));
         const bool any = counts.affected > 0;
-        box->setStyleSheet(any ? QStringLiteral("#periodCloseSummary { background: #ccfbf1; "
-                                                "border: 1px solid #0f766e; border-radius: 10px; }")
-                               : QStringLiteral("#periodCloseSummary { background: #f1f5f9; "
-                                                "border: 1px solid #cbd5e1; border-radius: 10px; }"));
+        box->setStyleSheet(
+            any ? QStringLiteral("#periodCloseSummary { background: #ccfbf1; "
+                                 "border: 1px solid #0f766e; border-radius: 10px; }")
+                : QStringLiteral("#periodCloseSummary { background: #f1f5f9; "
+                                 "border: 1px solid #cbd5e1; border-radius: 10px; }"));
         affected->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
         confirm->setText(QStringLiteral("%1 Buchung(en) festschreiben").arg(counts.affected));
         confirm->setEnabled(any);

@@ -80,8 +80,7 @@ QString JournalEditRules::automaticTaxCase(const std::vector<AccountItem>& accou
 
 JournalEntry JournalEditRules::editedEntry(const JournalEntry& original,
                                            const JournalEditValues& values) {
-    const double amount =
-        money::parseUserAmount(values.amountText).value_or(original.grossAmount);
+    const double amount = money::parseUserAmount(values.amountText).value_or(original.grossAmount);
     const JournalEditSplit split = grossSplit(values.taxCase, amount);
 
     JournalEntry e;

@@ -42,9 +42,8 @@ class JournalEditRules {
     // The tax case the two accounts give, without a booking type: two money accounts or no
     // tax account give EXEMPT; in small-business mode a revenue account gives KLEINUNTERNEHMER
     // and anything else EXEMPT; otherwise the tax account's stored tax case.
-    static QString automaticTaxCase(const std::vector<AccountItem>& accounts,
-                                    bool smallBusiness, const QString& creditAccount,
-                                    const QString& debitAccount);
+    static QString automaticTaxCase(const std::vector<AccountItem>& accounts, bool smallBusiness,
+                                    const QString& creditAccount, const QString& debitAccount);
 
     // The booking to store: amounts split anew from the amount text (the previous gross when it
     // does not read), dates from the working date, open.

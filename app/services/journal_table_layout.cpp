@@ -23,8 +23,7 @@ double JournalTableLayout::scale(double available, const std::vector<double>& wi
     return total > 0 ? tableWidth(available, widths) / total : 1.0;
 }
 
-std::vector<int> JournalTableLayout::shownWidths(const std::vector<double>& widths,
-                                                 double scale) {
+std::vector<int> JournalTableLayout::shownWidths(const std::vector<double>& widths, double scale) {
     // Rounding the running edges, not each column, keeps the sum and lets no gap open.
     std::vector<int> shown;
     shown.reserve(widths.size());

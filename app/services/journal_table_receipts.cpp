@@ -29,7 +29,8 @@ std::optional<QString> JournalTableReceipts::openablePath(const QString& archive
 #else
     const Qt::CaseSensitivity cs = Qt::CaseSensitive;
 #endif
-    const QString inside = archive.endsWith(QLatin1Char('/')) ? archive : archive + QLatin1Char('/');
+    const QString inside =
+        archive.endsWith(QLatin1Char('/')) ? archive : archive + QLatin1Char('/');
     if (!canonical.startsWith(inside, cs)) return std::nullopt;
     if (!hasReceiptSuffix(canonical)) return std::nullopt;
     return canonical;

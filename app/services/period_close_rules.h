@@ -30,8 +30,8 @@ class PeriodCloseRules {
     static std::optional<QString> cutOffForPreset(const QString& value, int year);
     // The open bookings of the year in the channel (all for "ALL") dated up to the cut-off,
     // and how many of them lack a receipt.
-    static Counts counts(const std::vector<JournalEntry>& entries, int year,
-                         const QString& channel, const QString& cutOff);
+    static Counts counts(const std::vector<JournalEntry>& entries, int year, const QString& channel,
+                         const QString& cutOff);
 };
 
 }  // namespace kassolto

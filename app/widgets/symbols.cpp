@@ -451,7 +451,8 @@ void drawDelete(SymbolPainter& s) {
     s.stroke(bin);
     QPainterPath lid;
     lid.addPath(line(4, 6.5, 20, 6.5));
-    lid.addPath(polyline({QPointF(9.5, 6.5), QPointF(9.5, 3.5), QPointF(14.5, 3.5), QPointF(14.5, 6.5)}));
+    lid.addPath(
+        polyline({QPointF(9.5, 6.5), QPointF(9.5, 3.5), QPointF(14.5, 3.5), QPointF(14.5, 6.5)}));
     lid.addPath(line(10, 10.5, 10, 17));
     lid.addPath(line(14, 10.5, 14, 17));
     s.stroke(lid, 1.8);

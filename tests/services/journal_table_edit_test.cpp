@@ -1,6 +1,7 @@
+#include "services/journal_table_edit.h"
+
 #include <gtest/gtest.h>
 
-#include "services/journal_table_edit.h"
 #include "support/test_support.h"
 
 namespace kassolto {
@@ -105,11 +106,9 @@ TEST(JournalEditRulesTest, PickingAnAccountSetsTheTaxCaseOfTheAccounts) {
     };
     const std::vector<Case> cases = {
         {"1200", "1000", false, "EXEMPT"},  // two money accounts
-        {"1200", "8300", false, "REDUCED"},
-        {"4930", "1200", false, "STANDARD"},
+        {"1200", "8300", false, "REDUCED"},         {"4930", "1200", false, "STANDARD"},
         {"9999", "1200", false, "EXEMPT"},  // no tax account
-        {"1200", "8300", true, "KLEINUNTERNEHMER"},
-        {"4930", "1200", true, "EXEMPT"},
+        {"1200", "8300", true, "KLEINUNTERNEHMER"}, {"4930", "1200", true, "EXEMPT"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(JournalEditRules::automaticTaxCase(accounts, c.smallBusiness,

@@ -1,8 +1,8 @@
+#include "services/journal_table_layout.h"
+
 #include <gtest/gtest.h>
 
 #include <numeric>
-
-#include "services/journal_table_layout.h"
 
 namespace kassolto {
 namespace {
@@ -35,10 +35,10 @@ TEST(JournalTableLayoutTest, DraggingABorderKeepsBothColumnsInTheirLimitsAndThei
     };
     const std::vector<Case> cases = {
         {0, 25, 1, 150, 77},
-        {0, 5000, 1, 167, 60},    // the right neighbour stops at 60
-        {0, -5000, 1, 60, 167},   // the column stops at 60
+        {0, 5000, 1, 167, 60},   // the right neighbour stops at 60
+        {0, -5000, 1, 60, 167},  // the column stops at 60
         {4, 1000, 1, 320, 60},
-        {0, 50, 2, 150, 77},      // stretched: a screen pixel moves half a base pixel
+        {0, 50, 2, 150, 77},  // stretched: a screen pixel moves half a base pixel
     };
     for (const Case& c : cases) {
         std::vector<double> w = JournalTableLayout::defaultWidths();
@@ -56,8 +56,8 @@ TEST(JournalTableLayoutTest, DraggingABorderKeepsBothColumnsInTheirLimitsAndThei
 }
 
 TEST(JournalTableLayoutTest, TheActionsHandleChangesOnlyItsColumnWithin95And420) {
-    for (const auto& [dx, expected] : std::vector<std::pair<double, double>>{
-             {40, 225}, {1000, 420}, {-1000, 95}}) {
+    for (const auto& [dx, expected] :
+         std::vector<std::pair<double, double>>{{40, 225}, {1000, 420}, {-1000, 95}}) {
         std::vector<double> w = JournalTableLayout::defaultWidths();
         JournalTableLayout::dragHandle(w, 9, dx, 1);
         EXPECT_DOUBLE_EQ(w[9], expected) << dx;
@@ -74,9 +74,8 @@ TEST(JournalTableLayoutTest, MovesTheSelectionWithinTheRows) {
         int position;
     };
     const std::vector<Case> cases = {
-        {std::nullopt, +1, 10, 0}, {std::nullopt, -1, 10, 0}, {99, -1, 10, 0},
-        {10, +1, 20, 1},           {30, +1, 30, 2},           {10, -1, 10, 0},
-        {30, -1, 20, 1},
+        {std::nullopt, +1, 10, 0}, {std::nullopt, -1, 10, 0}, {99, -1, 10, 0}, {10, +1, 20, 1},
+        {30, +1, 30, 2},           {10, -1, 10, 0},           {30, -1, 20, 1},
     };
     for (const Case& c : cases) {
         const auto move = JournalTableLayout::moveSelection(ids, c.selected, c.delta);

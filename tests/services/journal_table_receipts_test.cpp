@@ -1,10 +1,11 @@
+#include "services/journal_table_receipts.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "services/journal_table_receipts.h"
 #include "support/test_support.h"
 
 namespace kassolto {
@@ -23,10 +24,10 @@ TEST(JournalTableReceiptsTest, OpensOnlyReceiptFilesInsideTheArchive) {
     ASSERT_TRUE(base.mkpath(QStringLiteral("belegarchiv/sub")));
     ASSERT_TRUE(base.mkpath(QStringLiteral("belegarchiv-fake")));
     const QString archive = base.filePath(QStringLiteral("belegarchiv"));
-    for (const char* name : {"belegarchiv/1_rechnung.pdf", "belegarchiv/2_SCAN.JPEG",
-                             "belegarchiv/sub/3_x.xml", "belegarchiv/4_run.sh",
-                             "belegarchiv/5_tool.exe", "belegarchiv-fake/6_a.pdf", "7_out.pdf",
-                             "belegarchiv/8_noext"}) {
+    for (const char* name :
+         {"belegarchiv/1_rechnung.pdf", "belegarchiv/2_SCAN.JPEG", "belegarchiv/sub/3_x.xml",
+          "belegarchiv/4_run.sh", "belegarchiv/5_tool.exe", "belegarchiv-fake/6_a.pdf", "7_out.pdf",
+          "belegarchiv/8_noext"}) {
         touch(base.filePath(QString::fromLatin1(name)));
     }
     ASSERT_TRUE(QFile::link(base.filePath(QStringLiteral("7_out.pdf")),
@@ -43,12 +44,12 @@ TEST(JournalTableReceiptsTest, OpensOnlyReceiptFilesInsideTheArchive) {
         {"belegarchiv/4_run.sh", false},
         {"belegarchiv/5_tool.exe", false},
         {"belegarchiv/8_noext", false},
-        {"belegarchiv-fake/6_a.pdf", false},          // a neighbour that shares the prefix
-        {"7_out.pdf", false},                          // outside
-        {"belegarchiv/../7_out.pdf", false},           // climbs out
-        {"belegarchiv/9_link.pdf", false},             // a link that points outside
-        {"belegarchiv/missing.pdf", false},            // gone
-        {"belegarchiv", false},                        // the folder itself
+        {"belegarchiv-fake/6_a.pdf", false},  // a neighbour that shares the prefix
+        {"7_out.pdf", false},                 // outside
+        {"belegarchiv/../7_out.pdf", false},  // climbs out
+        {"belegarchiv/9_link.pdf", false},    // a link that points outside
+        {"belegarchiv/missing.pdf", false},   // gone
+        {"belegarchiv", false},               // the folder itself
     };
     for (const Case& c : cases) {
         const QString stored = base.filePath(QString::fromLatin1(c.stored));

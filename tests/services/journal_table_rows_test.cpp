@@ -1,10 +1,11 @@
+#include "services/journal_table_rows.h"
+
 #include <gtest/gtest.h>
 
 #include <QStringList>
 #include <algorithm>
 #include <random>
 
-#include "services/journal_table_rows.h"
 #include "support/test_support.h"
 
 namespace kassolto {
@@ -48,7 +49,8 @@ class JournalTableRowsTest : public ::testing::Test {
     JournalTableRowsTest() {
         // Loaded order: booking date descending, then id descending.
         auto list = std::make_shared<std::vector<JournalEntry>>(std::vector<JournalEntry>{
-            booking(7, "BU-2026-0001", "2026-01-04", "BANK", "1200", "8400", "Januar nächstes Jahr"),
+            booking(7, "BU-2026-0001", "2026-01-04", "BANK", "1200", "8400",
+                    "Januar nächstes Jahr"),
             booking(6, "BU-2025-0005", "2025-03-20", "CASH", "1000", "8400", "Barverkauf MIETE"),
             booking(5, "BU-2025-0004", "2025-03-20", "GENERAL", "4930", "1600", "Umbuchung", true),
             booking(4, "BU-2025-0003", "2025-03-02", "BANK", "4210", "1200", "Miete Büro März",
@@ -58,7 +60,8 @@ class JournalTableRowsTest : public ::testing::Test {
             booking(1, "BU-2024-0099", "2024-12-30", "BANK", "4930", "1200", "Vorjahr März"),
         });
         m_entries = list;
-        m_accounts = {account("1000", "Kasse", "CASH"), account("1200", "Bank", "BANK"),
+        m_accounts = {account("1000", "Kasse", "CASH"),
+                      account("1200", "Bank", "BANK"),
                       account("4210", "Miete", "EXPENSE"),
                       account("4930", "BÃ¼robedarf", "EXPENSE"),
                       account("4930", "Zweiter Eintrag", "EXPENSE"),
@@ -176,7 +179,9 @@ TEST(JournalTableSortTest, EqualKeysInEveryColumnKeepAStrictWeakOrdering) {
         const int k = static_cast<int>(random() % 3);
         JournalEntry e = booking(i % 5 == 0 ? 0 : i + 1, QStringLiteral("BU-2025-000%1").arg(k),
                                  QStringLiteral("2025-0%1-01").arg(k + 1),
-                                 QString::fromLatin1(k == 0 ? "BANK" : k == 1 ? "CASH" : "GENERAL"),
+                                 QString::fromLatin1(k == 0   ? "BANK"
+                                                     : k == 1 ? "CASH"
+                                                              : "GENERAL"),
                                  QStringLiteral("40%1").arg(k), QStringLiteral("1200"),
                                  QStringLiteral("Text %1").arg(k), k == 1, 10.0 * k);
         if (i % 5 == 0) e.id.reset();  // a missing id counts as 0
@@ -212,7 +217,8 @@ TEST(JournalTableRulesTest, LabelsOfJournalAndTaxCase) {
     EXPECT_EQ(JournalTableRules::channelLabel(QStringLiteral("CASH")), QStringLiteral("Kasse"));
     EXPECT_EQ(JournalTableRules::channelLabel(QStringLiteral("BANK")), QStringLiteral("Bank"));
     EXPECT_EQ(JournalTableRules::channelLabel(QStringLiteral("OPOS")), QStringLiteral("Allgemein"));
-    EXPECT_EQ(JournalTableRules::taxLabel(QStringLiteral("REDUCED")), QStringLiteral("7 % Ermäßigt"));
+    EXPECT_EQ(JournalTableRules::taxLabel(QStringLiteral("REDUCED")),
+              QStringLiteral("7 % Ermäßigt"));
     EXPECT_EQ(JournalTableRules::taxLabel(QStringLiteral("KLEINUNTERNEHMER")),
               QStringLiteral("0 % § 19 UStG"));
     EXPECT_EQ(JournalTableRules::taxLabel(QStringLiteral("XYZ")),

@@ -1,6 +1,7 @@
+#include "services/period_close_rules.h"
+
 #include <gtest/gtest.h>
 
-#include "services/period_close_rules.h"
 #include "support/test_support.h"
 
 namespace kassolto {
@@ -11,10 +12,11 @@ TEST(PeriodCloseRulesTest, EndOfMonthFollowsLeapYearsAndStaysInTheYear) {
         int year, month;
         const char* expected;
     };
-    for (const Case& c : {Case{2024, 2, "2024-02-29"}, Case{2025, 2, "2025-02-28"},
-                          Case{2025, 12, "2025-12-31"}, Case{2025, 4, "2025-04-30"},
-                          Case{2000, 2, "2000-02-29"}, Case{1900, 2, "1900-02-28"}}) {
-        EXPECT_EQ(PeriodCloseRules::endOfMonthIso(c.year, c.month), QString::fromLatin1(c.expected));
+    for (const Case& c :
+         {Case{2024, 2, "2024-02-29"}, Case{2025, 2, "2025-02-28"}, Case{2025, 12, "2025-12-31"},
+          Case{2025, 4, "2025-04-30"}, Case{2000, 2, "2000-02-29"}, Case{1900, 2, "1900-02-28"}}) {
+        EXPECT_EQ(PeriodCloseRules::endOfMonthIso(c.year, c.month),
+                  QString::fromLatin1(c.expected));
     }
 }
 
@@ -69,9 +71,8 @@ TEST(PeriodCloseRulesTest, CountsOpenBookingsOfTheYearAndJournalUpToTheCutOff) {
     const std::vector<JournalEntry> entries = {
         e("2026-01-02", "BANK", false, false),  // later year
         e("2025-03-31", "BANK", false, true),   // on the cut-off
-        e("2025-03-10", "CASH", false, false),
-        e("2025-02-01", "GENERAL", false, false),
-        e("2025-01-05", "BANK", true, false),  // already locked
+        e("2025-03-10", "CASH", false, false), e("2025-02-01", "GENERAL", false, false),
+        e("2025-01-05", "BANK", true, false),   // already locked
         e("2025-04-01", "BANK", false, false),  // after the cut-off
     };
     struct Case {
@@ -80,9 +81,9 @@ TEST(PeriodCloseRulesTest, CountsOpenBookingsOfTheYearAndJournalUpToTheCutOff) {
         int affected, withoutReceipt;
     };
     const std::vector<Case> cases = {
-        {"ALL", "2025-03-31", 3, 2},   {"BANK", "2025-03-31", 1, 0},
-        {"CASH", "2025-03-31", 1, 1},  {"ALL", "2025-01-31", 0, 0},
-        {"ALL", "2026-12-31", 4, 3},   // a later cut-off locks nothing of the later year
+        {"ALL", "2025-03-31", 3, 2}, {"BANK", "2025-03-31", 1, 0}, {"CASH", "2025-03-31", 1, 1},
+        {"ALL", "2025-01-31", 0, 0}, {"ALL", "2026-12-31", 4, 3},  // a later cut-off locks nothing
+                                                                   // of the later year
     };
     for (const Case& c : cases) {
         const auto counts = PeriodCloseRules::counts(entries, 2025, QString::fromLatin1(c.channel),

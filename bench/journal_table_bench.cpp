@@ -1,0 +1,204 @@
+// One character typed into the journal table's search (rows filtered, model updated, viewport
+// painted, offscreen at 1280 x 720) against a plain loop over the same loaded records that keeps
+// the fiscal year's bookings whose lower-cased booking text contains the query. Both on the
+// generated 100,000-booking journal (25,000 in the fiscal year); medians of repetitions.
+//
+//   build/bench/journal_table_bench [--bookings=N] [--quick] [google benchmark flags]
+
+#include <benchmark/benchmark.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bench_data.h"
+#include "database/database_helper.h"
+#include "screens/journal_table_card.h"
+#include "theme/app_theme.h"
+
+namespace kassolto::bench {
+namespace {
+
+constexpr int kDefaultBookings = 100000;
+
+class CollectingReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.error_occurred) continue;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type == Run::RT_Iteration || median) {
+                m_nanos[run.run_name.function_name] =
+                    run.real_accumulated_time / static_cast<double>(run.iterations) * 1e9;
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::optional<double> nanos(const std::string& name) const {
+        const auto it = m_nanos.find(name);
+        if (it == m_nanos.end()) return std::nullopt;
+        return it->second;
+    }
+
+  private:
+    std::map<std::string, double> m_nanos;
+};
+
+void printRatio(const CollectingReporter& reporter, const char* label, const std::string& ours,
+                const std::string& plain, double target) {
+    const auto a = reporter.nanos(ours);
+    const auto b = reporter.nanos(plain);
+    if (!a || !b || *b <= 0) return;
+    const double ratio = *a / *b;
+    std::printf("ratio %s = %.2f (%.3f ms / %.3f ms, target <= %.1f)%s\n", label, ratio, *a / 1e6,
+                *b / 1e6, target, ratio <= target ? "" : "  MISSED");
+}
+
+// The plain loop the search is compared with.
+std::vector<const JournalEntry*> plainSearch(const std::vector<JournalEntry>& entries,
+                                             const QString& prefix, const QString& query) {
+    std::vector<const JournalEntry*> kept;
+    for (const JournalEntry& e : entries) {
+        if (e.bookingDate.startsWith(prefix) && e.description.toLower().contains(query)) {
+            kept.push_back(&e);
+        }
+    }
+    return kept;
+}
+
+}  // namespace
+}  // namespace kassolto::bench
+
+int main(int argc, char** argv) {
+    using namespace kassolto;
+    using namespace kassolto::bench;
+
+    int bookings = kDefaultBookings;
+    bool quick = false;
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--bookings=", 11) == 0) {
+            bookings = std::atoi(argv[i] + 11);
+        } else if (std::strcmp(argv[i], "--quick") == 0) {
+            quick = true;
+        } else {
+            args.push_back(argv[i]);
+        }
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    int benchArgc = static_cast<int>(args.size());
+    benchmark::Initialize(&benchArgc, args.data());
+    QApplication app(benchArgc, args.data());
+    AppTheme::lightTheme().apply(app);
+
+    QTemporaryDir temp;
+    if (!temp.isValid()) return 1;
+    QElapsedTimer timer;
+    timer.start();
+    buildBenchDatabase(temp.path(), bookings);
+    std::printf("built %d bookings in %lld ms\n", bookings,
+                static_cast<long long>(timer.elapsed()));
+
+    DatabaseHelper db(temp.path());
+    const auto entries = std::make_shared<const std::vector<JournalEntry>>(db.getJournalEntries());
+    const auto settings = std::make_shared<const CompanySettings>(db.getCompanySettings());
+    const auto accounts =
+        std::make_shared<const std::vector<AccountItem>>(db.getAccounts(settings->chartOfAccounts));
+    const int year = kBenchLastYear;
+    const QString prefix = QString::number(year) + QLatin1Char('-');
+    int open = 0;
+    int inYear = 0;
+    for (const JournalEntry& e : *entries) {
+        if (!e.bookingDate.startsWith(prefix)) continue;
+        ++inYear;
+        if (!e.isLocked) ++open;
+    }
+    std::printf("%zu bookings loaded, %d in %d\n", entries->size(), inYear, year);
+
+    QWidget window;
+    window.resize(1280, 720);
+    auto* layout = new QVBoxLayout(&window);
+    auto* card = new JournalTableCard(db, &window);
+    layout->addWidget(card);
+    card->setData(year, entries, accounts, settings, open);
+    window.show();
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    auto* search = card->findChild<QLineEdit*>(QStringLiteral("journalTableSearch"));
+    auto* view = card->findChild<QAbstractItemView*>(QStringLiteral("journalTableView"));
+    if (!search || !view) {
+        std::fprintf(stderr, "card widgets not found\n");
+        return 1;
+    }
+
+    struct Keystroke {
+        std::string name;
+        QString before;
+        QString typed;
+    };
+    // The first character into an empty search (nearly every row stays) and the fourth.
+    const std::vector<Keystroke> keystrokes = {
+        {"first", QString(), QStringLiteral("e")},
+        {"fourth", QStringLiteral("Bür"), QStringLiteral("o")},
+    };
+
+    const auto setUp = [quick](benchmark::internal::Benchmark* b) {
+        b->Unit(benchmark::kMillisecond)->UseManualTime();
+        if (quick) {
+            b->MinTime(0.05)->Repetitions(1);
+        } else {
+            b->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
+        }
+    };
+    for (const Keystroke& k : keystrokes) {
+        setUp(benchmark::RegisterBenchmark(
+            ("tableSearchKeystroke_" + k.name).c_str(), [&, k](benchmark::State& state) {
+                int rows = 0;
+                for (auto _ : state) {
+                    search->setText(k.before);  // not measured
+                    view->viewport()->repaint();
+                    const auto start = std::chrono::steady_clock::now();
+                    search->insert(k.typed);
+                    view->viewport()->repaint();
+                    const auto end = std::chrono::steady_clock::now();
+                    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+                    rows = view->model()->rowCount();
+                }
+                state.counters["rows"] = rows;
+            }));
+        setUp(benchmark::RegisterBenchmark(
+            ("plainLoop_" + k.name).c_str(), [&, k](benchmark::State& state) {
+                const QString query = (k.before + k.typed).trimmed().toLower();
+                std::size_t rows = 0;
+                for (auto _ : state) {
+                    const auto start = std::chrono::steady_clock::now();
+                    const auto kept = plainSearch(*entries, prefix, query);
+                    benchmark::DoNotOptimize(kept.data());
+                    const auto end = std::chrono::steady_clock::now();
+                    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+                    rows = kept.size();
+                }
+                state.counters["rows"] = static_cast<double>(rows);
+            }));
+    }
+
+    CollectingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    std::printf("\n");
+    for (const Keystroke& k : keystrokes) {
+        printRatio(reporter, ("table search keystroke (" + k.name + ")/plain loop").c_str(),
+                   "tableSearchKeystroke_" + k.name, "plainLoop_" + k.name, 2.0);
+    }
+    return 0;
+}
