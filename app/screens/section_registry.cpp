@@ -1,6 +1,7 @@
 #include "screens/section_registry.h"
 
 #include "main/navigation_section.h"
+#include "screens/assets_recurring_screen.h"
 #include "screens/placeholder_screen.h"
 
 namespace kassolto {
@@ -10,7 +11,6 @@ SectionScreen* SectionRegistry::createScreen(int index, const SectionArgs& args,
     switch (index) {
         case 0:
         case 1:
-        case 2:
         case 3:
         case 4:
         case 5:
@@ -18,6 +18,9 @@ SectionScreen* SectionRegistry::createScreen(int index, const SectionArgs& args,
         case 7:
         case 8:
             screen = new PlaceholderScreen(NavigationSection::at(index).title, args, parent);
+            break;
+        case 2:
+            screen = new AssetsRecurringScreen(args, parent);
             break;
         default:
             screen = new SectionScreen(args, parent);

@@ -32,6 +32,12 @@ enum class Symbol {
     AspectRatio,
     Close,
     DragCorner,
+    TrendingDown,
+    AccountBalance,
+    Autorenew,
+    PlayArrow,
+    Delete,
+    Save,
 };
 
 QPixmap symbolPixmap(Symbol symbol, const QColor& color, int size, bool filled = false,

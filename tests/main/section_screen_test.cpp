@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "main/navigation_section.h"
+#include "screens/assets_recurring_screen.h"
 #include "screens/placeholder_screen.h"
 #include "screens/section_registry.h"
 
@@ -87,6 +88,10 @@ TEST(SectionRegistryTest, EverySectionGetsItsScreenAndOtherIndexesAnEmptyOne) {
         ASSERT_NE(screen, nullptr);
         EXPECT_EQ(screen->objectName(), QStringLiteral("section%1").arg(index));
         EXPECT_EQ(screen->fiscalYear(), 2025);
+        if (index == 2) {
+            EXPECT_NE(qobject_cast<AssetsRecurringScreen*>(screen.get()), nullptr);
+            continue;
+        }
         auto* placeholder = qobject_cast<PlaceholderScreen*>(screen.get());
         ASSERT_NE(placeholder, nullptr);
         EXPECT_EQ(placeholder->title(), NavigationSection::at(index).title);
