@@ -300,8 +300,8 @@ QWidget* AssetsRecurringScreen::buildToolbar(int due) {
     const int y = fiscalYear();
     auto* bar = card(QStringLiteral("assetsRecurringToolbar"));
     auto* layout = new QHBoxLayout(bar);
-    layout->setContentsMargins(12, 10, 12, 10);
-    layout->setSpacing(10);
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->setSpacing(8);
 
     auto* segments = new QWidget;
     segments->setObjectName(QStringLiteral("assetsRecurringTabs"));
@@ -319,7 +319,8 @@ QWidget* AssetsRecurringScreen::buildToolbar(int due) {
         const char* name;
         const char* radius;
     } tabs[] = {
-        {kAssetsTab, QStringLiteral("Anlagenverzeichnis & AfA (%1)").arg(m_assets.size()),
+        // "&&": a single "&" would mark a shortcut letter.
+        {kAssetsTab, QStringLiteral("Anlagenverzeichnis && AfA (%1)").arg(m_assets.size()),
          "tabAssets", "border-top-left-radius: 8px; border-bottom-left-radius: 8px;"},
         {kRecurringTab, recurringLabel, "tabRecurring",
          "border-top-right-radius: 8px; border-bottom-right-radius: 8px; border-left: none;"},
@@ -332,7 +333,7 @@ QWidget* AssetsRecurringScreen::buildToolbar(int due) {
         segment->setChecked(m_tab == QLatin1String(t.code));
         segment->setStyleSheet(
             QStringLiteral("QPushButton { background: #FFFFFF; color: #334155; border: 1px solid "
-                           "#CBD5E1; border-radius: 0; padding: 7px 14px; %1 }"
+                           "#CBD5E1; border-radius: 0; padding: 7px 10px; %1 }"
                            "QPushButton:checked { background: #EFF6FF; color: #1E3A8A; "
                            "font-weight: 600; border-color: #93C5FD; }")
                 .arg(QString::fromLatin1(t.radius)));
@@ -428,7 +429,7 @@ QWidget* AssetsRecurringScreen::buildAssetsTable(int year) {
     table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     table->setStyleSheet(QStringLiteral("QTableWidget::item { border-bottom: 1px solid #E2E8F0; "
-                                        "padding: 0 8px; }"));
+                                        "padding: 0 6px; }"));
     table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     table->horizontalHeader()->setHighlightSections(false);
 
@@ -502,7 +503,7 @@ QWidget* AssetsRecurringScreen::buildAssetsTable(int year) {
         table->setRowHeight(r, asset.notes.isEmpty() ? 48 : 56);
     }
     table->resizeColumnsToContents();
-    table->setColumnWidth(2, std::max(table->columnWidth(2), 200));
+    table->setColumnWidth(2, std::max(table->columnWidth(2), 170));
     table->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(table, 1);
     return panel;
@@ -590,7 +591,7 @@ QWidget* AssetsRecurringScreen::buildRecurringRow(const RecurringBookingItem& it
     }
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(16, 10, 12, 10);
-    layout->setSpacing(12);
+    layout->setSpacing(10);
 
     auto* direction =
         item.isIncome
@@ -599,7 +600,13 @@ QWidget* AssetsRecurringScreen::buildRecurringRow(const RecurringBookingItem& it
             : new StatusChip(QStringLiteral("Ausgabe"), rgba(0xFFB91C1C), rgba(0xFFFEF2F2),
                              rgba(0xFFB91C1C));
     direction->setObjectName(QStringLiteral("recurringDirection"));
-    layout->addWidget(direction);
+    auto* directionColumn = new QWidget;
+    directionColumn->setFixedWidth(86);
+    auto* directionLayout = new QHBoxLayout(directionColumn);
+    directionLayout->setContentsMargins(0, 0, 0, 0);
+    directionLayout->addWidget(direction);
+    directionLayout->addStretch(1);
+    layout->addWidget(directionColumn);
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
@@ -612,8 +619,13 @@ QWidget* AssetsRecurringScreen::buildRecurringRow(const RecurringBookingItem& it
             .arg(RecurringRules::intervalLabel(item.interval), item.counterAccount,
                  RecurringRules::channelWord(item.accountChannel),
                  GermanDateFormatter::isoToGerman(item.nextDueDate));
-    auto* sub = new ElidedLabel(subtitle, AppTheme::font(font(), 12), rgba(0xFF64748B));
-    sub->setObjectName(QStringLiteral("recurringSubtitle"));
+    // Wraps rather than cuts: the next date at its end is what the row is read for.
+    auto* sub = plainLabel(subtitle, QStringLiteral("recurringSubtitle"));
+    sub->setFont(AppTheme::font(font(), 12));
+    sub->setStyleSheet(QStringLiteral("color: #64748B;"));
+    sub->setWordWrap(true);
+    sub->setMinimumWidth(120);
+    sub->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(sub);
     layout->addLayout(texts, 1);
 
@@ -630,7 +642,14 @@ QWidget* AssetsRecurringScreen::buildRecurringRow(const RecurringBookingItem& it
             break;
     }
     chip->setObjectName(QStringLiteral("recurringStatus"));
-    layout->addWidget(chip);
+    // A column of its own, so that the texts of all rows line up.
+    auto* chipColumn = new QWidget;
+    chipColumn->setFixedWidth(150);
+    auto* chipLayout = new QHBoxLayout(chipColumn);
+    chipLayout->setContentsMargins(0, 0, 0, 0);
+    chipLayout->addStretch(1);
+    chipLayout->addWidget(chip);
+    layout->addWidget(chipColumn);
 
     auto* toggle = new RecurringSwitch;
     toggle->setObjectName(QStringLiteral("recurringSwitch"));
