@@ -228,6 +228,7 @@ void AssetsRecurringScreen::rebuild() {
         // The old content may hold the button whose click led here.
         m_layout->removeWidget(m_content);
         m_content->hide();
+        m_content->setParent(nullptr);
         m_content->deleteLater();
     }
     auto* content = new QWidget;
