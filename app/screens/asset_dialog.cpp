@@ -171,9 +171,9 @@ AssetDialog::AssetDialog(QWidget* parent, DatabaseHelper& db,
 
     redraw();
     if (parent) {
-        const int height =
-            std::min(sizeHint().height() + 40, std::max(320, parent->window()->height() - 48));
-        resize(width, height);
+        // The scroll area's own hint ignores its content; ask the content.
+        const int wanted = content->sizeHint().height() + 150;
+        resize(width, std::min(wanted, std::max(320, parent->window()->height() - 48)));
     }
     m_name->setFocus();
 }

@@ -21,7 +21,6 @@ QWidget* labelled(const QString& caption, QWidget* field, QLabel** captionOut) {
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
     label->setStyleSheet(QStringLiteral("color: #334155; font-weight: 600;"));
-    label->setBuddy(field);
     layout->addWidget(label);
     layout->addWidget(field);
     field->setAccessibleName(caption);

@@ -56,6 +56,18 @@ TEST_F(AssetsScreenTest, ScreenshotsOfBothTabs) {
     section->findChild<QAbstractButton*>(QStringLiteral("tabRecurring"))->click();
     QTest::qWait(50);
     main.grab().save(dir + QStringLiteral("/recurring_tab.png"));
+    withModal([&] { section->findChild<QAbstractButton*>(QStringLiteral("newRecurringButton"))->click(); },
+              [&](QWidget* dialog) {
+                  QTest::qWait(50);
+                  dialog->grab().save(dir + QStringLiteral("/template_dialog.png"));
+              });
+    section->findChild<QAbstractButton*>(QStringLiteral("tabAssets"))->click();
+    QTest::qWait(20);
+    withModal([&] { section->findChild<QAbstractButton*>(QStringLiteral("newAssetButton"))->click(); },
+              [&](QWidget* dialog) {
+                  QTest::qWait(50);
+                  dialog->grab().save(dir + QStringLiteral("/asset_dialog.png"));
+              });
 }
 
 }  // namespace
