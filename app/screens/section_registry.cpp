@@ -1,6 +1,7 @@
 #include "screens/section_registry.h"
 
 #include "main/navigation_section.h"
+#include "screens/assets_recurring_screen.h"
 #include "screens/journal_screen.h"
 #include "screens/placeholder_screen.h"
 
@@ -13,7 +14,6 @@ SectionScreen* SectionRegistry::createScreen(int index, const SectionArgs& args,
             screen = new JournalScreen(args, parent);
             break;
         case 0:
-        case 2:
         case 3:
         case 4:
         case 5:
@@ -21,6 +21,9 @@ SectionScreen* SectionRegistry::createScreen(int index, const SectionArgs& args,
         case 7:
         case 8:
             screen = new PlaceholderScreen(NavigationSection::at(index).title, args, parent);
+            break;
+        case 2:
+            screen = new AssetsRecurringScreen(args, parent);
             break;
         default:
             screen = new SectionScreen(args, parent);

@@ -573,6 +573,58 @@ void drawAccountTree(SymbolPainter& s) {
     QPainterPath p = polyline({QPointF(6.5, 8.5), QPointF(6.5, 19), QPointF(14, 19)});
     p.addPath(line(6.5, 12, 14, 12));
     s.stroke(p, 1.6);
+void drawTrendingDown(SymbolPainter& s) {
+    s.stroke(polyline({QPointF(3, 7), QPointF(9.5, 13.5), QPointF(13.5, 9.5), QPointF(21, 17)}));
+    s.stroke(polyline({QPointF(15, 17), QPointF(21, 17), QPointF(21, 11)}));
+}
+
+void drawAccountBalance(SymbolPainter& s) {
+    QPainterPath roof;
+    roof.moveTo(12, 2.5);
+    roof.lineTo(21, 7.5);
+    roof.lineTo(3, 7.5);
+    roof.closeSubpath();
+    s.body(roof);
+    for (qreal x : {6.0, 10.0, 14.0, 18.0}) s.stroke(line(x, 10.5, x, 17));
+    s.body(roundedRect(3, 19, 18, 2.5, 0.5));
+}
+
+void drawAutorenew(SymbolPainter& s) {
+    const QRectF r(5, 5, 14, 14);
+    QPainterPath upper;
+    upper.arcMoveTo(r, 200);
+    upper.arcTo(r, 200, -150);
+    s.stroke(upper);
+    QPainterPath lower;
+    lower.arcMoveTo(r, 20);
+    lower.arcTo(r, 20, -150);
+    s.stroke(lower);
+    const QPointF a(12 + 7 * qCos(qDegreesToRadians(50.0)), 12 - 7 * qSin(qDegreesToRadians(50.0)));
+    const QPointF b(12 + 7 * qCos(qDegreesToRadians(230.0)), 12 - 7 * qSin(qDegreesToRadians(230.0)));
+    s.stroke(polyline({a + QPointF(-3.5, -0.5), a, a + QPointF(0.5, 3.5)}));
+    s.stroke(polyline({b + QPointF(3.5, 0.5), b, b + QPointF(-0.5, -3.5)}));
+}
+
+void drawPlayArrow(SymbolPainter& s) {
+    QPainterPath p;
+    p.moveTo(8, 5);
+    p.lineTo(19, 12);
+    p.lineTo(8, 19);
+    p.closeSubpath();
+    s.body(p);
+}
+
+void drawSave(SymbolPainter& s) {
+    QPainterPath p;
+    p.moveTo(4, 4);
+    p.lineTo(17, 4);
+    p.lineTo(20, 7);
+    p.lineTo(20, 20);
+    p.lineTo(4, 20);
+    p.closeSubpath();
+    s.body(p);
+    s.detail(roundedRect(7.5, 4, 8, 4.5, 0.5), 1.5);
+    s.detail(circle(12, 14.5, 2.5), 1.5);
 }
 
 void drawSymbol(SymbolPainter& s, Symbol symbol) {
@@ -661,6 +713,16 @@ void drawSymbol(SymbolPainter& s, Symbol symbol) {
             return drawLightBulb(s);
         case Symbol::AccountTree:
             return drawAccountTree(s);
+        case Symbol::TrendingDown:
+            return drawTrendingDown(s);
+        case Symbol::AccountBalance:
+            return drawAccountBalance(s);
+        case Symbol::Autorenew:
+            return drawAutorenew(s);
+        case Symbol::PlayArrow:
+            return drawPlayArrow(s);
+        case Symbol::Save:
+            return drawSave(s);
     }
 }
 

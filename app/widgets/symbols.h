@@ -53,6 +53,11 @@ enum class Symbol {
     Sparkle,
     LightBulb,
     AccountTree,
+    TrendingDown,
+    AccountBalance,
+    Autorenew,
+    PlayArrow,
+    Save,
 };
 
 QPixmap symbolPixmap(Symbol symbol, const QColor& color, int size, bool filled = false,

@@ -6,6 +6,7 @@
 
 #include "database/database_helper.h"
 #include "main/navigation_section.h"
+#include "screens/assets_recurring_screen.h"
 #include "screens/journal_screen.h"
 #include "screens/placeholder_screen.h"
 #include "screens/section_registry.h"
@@ -96,6 +97,10 @@ TEST(SectionRegistryTest, EverySectionGetsItsScreenAndOtherIndexesAnEmptyOne) {
         EXPECT_EQ(screen->fiscalYear(), 2025);
         if (index == 1) {
             EXPECT_NE(qobject_cast<JournalScreen*>(screen.get()), nullptr);
+            continue;
+        }
+        if (index == 2) {
+            EXPECT_NE(qobject_cast<AssetsRecurringScreen*>(screen.get()), nullptr);
             continue;
         }
         auto* placeholder = qobject_cast<PlaceholderScreen*>(screen.get());
