@@ -32,6 +32,15 @@ enum class Symbol {
     AspectRatio,
     Close,
     DragCorner,
+    // letters and e-invoices
+    PdfFile,
+    Palette,
+    Save,
+    Print,
+    Copy,
+    Upload,
+    Eye,
+    Image,
 };
 
 QPixmap symbolPixmap(Symbol symbol, const QColor& color, int size, bool filled = false,
