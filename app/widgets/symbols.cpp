@@ -612,6 +612,44 @@ void drawPlayArrow(SymbolPainter& s) {
     p.lineTo(8, 19);
     p.closeSubpath();
     s.body(p);
+// --- letters and e-invoices ---
+QPainterPath documentOutline() {
+    QPainterPath p;
+    p.moveTo(6, 2.5);
+    p.lineTo(14, 2.5);
+    p.lineTo(19, 7.5);
+    p.lineTo(19, 21.5);
+    p.lineTo(6, 21.5);
+    p.closeSubpath();
+    return p;
+}
+
+void drawPdfFile(SymbolPainter& s) {
+    s.body(documentOutline());
+    s.detail(polyline({QPointF(14, 2.5), QPointF(14, 7.5), QPointF(19, 7.5)}), 1.6);
+    QPainterPath text;
+    text.addPath(line(9, 12, 16, 12));
+    text.addPath(line(9, 15.5, 16, 15.5));
+    text.addPath(line(9, 19, 13, 19));
+    s.detail(text, 1.6);
+}
+
+void drawPalette(SymbolPainter& s) {
+    QPainterPath p;
+    p.moveTo(12, 2.5);
+    p.cubicTo(6.5, 2.5, 2.5, 6.8, 2.5, 12);
+    p.cubicTo(2.5, 17.2, 6.5, 21.5, 11.5, 21.5);
+    p.cubicTo(13.2, 21.5, 13.6, 20.2, 12.8, 19.1);
+    p.cubicTo(11.9, 17.9, 12.6, 16.3, 14.2, 16.3);
+    p.lineTo(16.5, 16.3);
+    p.cubicTo(19.3, 16.3, 21.5, 14.2, 21.5, 11.4);
+    p.cubicTo(21.5, 6.5, 17.2, 2.5, 12, 2.5);
+    p.closeSubpath();
+    s.body(p);
+    s.detailDot(QPointF(7.5, 11.5), 1.4);
+    s.detailDot(QPointF(10, 7), 1.4);
+    s.detailDot(QPointF(15, 7), 1.4);
+    s.detailDot(QPointF(17.5, 11.5), 1.4);
 }
 
 void drawSave(SymbolPainter& s) {
@@ -625,6 +663,48 @@ void drawSave(SymbolPainter& s) {
     s.body(p);
     s.detail(roundedRect(7.5, 4, 8, 4.5, 0.5), 1.5);
     s.detail(circle(12, 14.5, 2.5), 1.5);
+    p.moveTo(3.5, 3.5);
+    p.lineTo(17, 3.5);
+    p.lineTo(20.5, 7);
+    p.lineTo(20.5, 20.5);
+    p.lineTo(3.5, 20.5);
+    p.closeSubpath();
+    s.body(p);
+    s.detail(roundedRect(7, 3.5, 9, 5, 0.5), 1.6);
+    s.detail(circle(12, 14.5, 2.6), 1.6);
+}
+
+void drawPrint(SymbolPainter& s) {
+    s.body(roundedRect(3, 8, 18, 9, 2));
+    s.stroke(polyline({QPointF(7, 8), QPointF(7, 3.5), QPointF(17, 3.5), QPointF(17, 8)}));
+    QPainterPath paper = roundedRect(7, 13.5, 10, 7.5, 0.5);
+    s.stroke(paper);
+    s.detailDot(QPointF(17.5, 11), 1.0);
+}
+
+void drawCopy(SymbolPainter& s) {
+    s.stroke(polyline({QPointF(4, 16.5), QPointF(4, 3.5), QPointF(15, 3.5)}));
+    s.body(roundedRect(8, 7.5, 12, 14, 1.5));
+}
+
+void drawEye(SymbolPainter& s) {
+    QPainterPath p;
+    p.moveTo(2, 12);
+    p.cubicTo(5, 6.5, 8.5, 5, 12, 5);
+    p.cubicTo(15.5, 5, 19, 6.5, 22, 12);
+    p.cubicTo(19, 17.5, 15.5, 19, 12, 19);
+    p.cubicTo(8.5, 19, 5, 17.5, 2, 12);
+    p.closeSubpath();
+    s.body(p);
+    s.detail(circle(12, 12, 3), 1.8);
+}
+
+void drawImage(SymbolPainter& s) {
+    s.body(roundedRect(3, 4, 18, 16, 2));
+    s.detail(polyline({QPointF(5.5, 17.5), QPointF(10, 12), QPointF(13, 15), QPointF(15.5, 12.5),
+                       QPointF(19, 17.5)}),
+             1.6);
+    s.detailDot(QPointF(8.5, 8.5), 1.5);
 }
 
 void drawSymbol(SymbolPainter& s, Symbol symbol) {
@@ -723,6 +803,18 @@ void drawSymbol(SymbolPainter& s, Symbol symbol) {
             return drawPlayArrow(s);
         case Symbol::Save:
             return drawSave(s);
+        case Symbol::PdfFile:
+            return drawPdfFile(s);
+        case Symbol::Palette:
+            return drawPalette(s);
+        case Symbol::Print:
+            return drawPrint(s);
+        case Symbol::Copy:
+            return drawCopy(s);
+        case Symbol::Eye:
+            return drawEye(s);
+        case Symbol::Image:
+            return drawImage(s);
     }
 }
 

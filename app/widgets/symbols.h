@@ -58,6 +58,13 @@ enum class Symbol {
     Autorenew,
     PlayArrow,
     Save,
+    // letters and e-invoices
+    PdfFile,
+    Palette,
+    Print,
+    Copy,
+    Eye,
+    Image,
 };
 
 QPixmap symbolPixmap(Symbol symbol, const QColor& color, int size, bool filled = false,
