@@ -412,6 +412,11 @@ void DatabaseHelper::writeLastingAuditLog(const QString& action, const QString& 
     }
 }
 
+void DatabaseHelper::closeConnections() {
+    std::lock_guard lock(m_mutex);
+    m_database.reset();
+}
+
 void DatabaseHelper::rethrowAsDatabaseError() {
     try {
         throw;
