@@ -1,7 +1,9 @@
 #include "screens/section_registry.h"
 
 #include "main/navigation_section.h"
+#include "screens/gobd_backup_screen.h"
 #include "screens/placeholder_screen.h"
+#include "screens/settings_screen.h"
 
 namespace kassolto {
 
@@ -15,9 +17,13 @@ SectionScreen* SectionRegistry::createScreen(int index, const SectionArgs& args,
         case 4:
         case 5:
         case 6:
-        case 7:
-        case 8:
             screen = new PlaceholderScreen(NavigationSection::at(index).title, args, parent);
+            break;
+        case 7:
+            screen = new GobdBackupScreen(args, parent);
+            break;
+        case 8:
+            screen = new SettingsScreen(args, parent);
             break;
         default:
             screen = new SectionScreen(args, parent);

@@ -384,6 +384,39 @@ void drawDragCorner(SymbolPainter& s) {
     s.stroke(p, 2.2);
 }
 
+void drawSave(SymbolPainter& s) {
+    QPainterPath disk;
+    disk.moveTo(4, 3.5);
+    disk.lineTo(16.5, 3.5);
+    disk.lineTo(20.5, 7.5);
+    disk.lineTo(20.5, 20.5);
+    disk.lineTo(4, 20.5);
+    disk.closeSubpath();
+    s.body(disk);
+    s.detail(roundedRect(7.5, 3.5, 8, 5, 0.5), 1.6);
+    s.detail(roundedRect(7.5, 13, 9.5, 7.5, 0.5), 1.6);
+}
+
+void drawAdd(SymbolPainter& s) {
+    QPainterPath p;
+    p.addPath(line(12, 5, 12, 19));
+    p.addPath(line(5, 12, 19, 12));
+    s.stroke(p, 2.2);
+}
+
+void drawShieldOff(SymbolPainter& s) {
+    QPainterPath shield;
+    shield.moveTo(12, 2.5);
+    shield.lineTo(20, 5.5);
+    shield.lineTo(20, 11);
+    shield.cubicTo(20, 16, 16.5, 19.8, 12, 21.5);
+    shield.cubicTo(7.5, 19.8, 4, 16, 4, 11);
+    shield.lineTo(4, 5.5);
+    shield.closeSubpath();
+    s.body(shield);
+    s.stroke(line(3, 3, 21, 21), 2.0);
+}
+
 void drawSymbol(SymbolPainter& s, Symbol symbol) {
     switch (symbol) {
         case Symbol::Dashboard:
@@ -432,6 +465,12 @@ void drawSymbol(SymbolPainter& s, Symbol symbol) {
             return drawCross(s, 5.5);
         case Symbol::DragCorner:
             return drawDragCorner(s);
+        case Symbol::Save:
+            return drawSave(s);
+        case Symbol::Add:
+            return drawAdd(s);
+        case Symbol::ShieldOff:
+            return drawShieldOff(s);
     }
 }
 

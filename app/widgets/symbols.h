@@ -32,6 +32,9 @@ enum class Symbol {
     AspectRatio,
     Close,
     DragCorner,
+    Save,
+    Add,
+    ShieldOff,
 };
 
 QPixmap symbolPixmap(Symbol symbol, const QColor& color, int size, bool filled = false,
