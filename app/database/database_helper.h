@@ -136,6 +136,25 @@ public:
     void deleteAsset(qint64 id);
     // One open entry per asset not yet booked for the year; returns the number made.
     int bookAnnualDepreciationForYear(int year);
+    // --- GoBD check, backup and restore ---
+    struct AuditVerification {
+        int checkedCount = 0;
+        QString message;
+        bool valid = true;
+    };
+    // The newest 200 audit rows, newest first, all columns.
+    std::vector<Row> getAuditLogs();
+    // Recomputes every row's digest in id order; the lowest row that differs is named. A stored
+    // value that is not text throws TypeError.
+    AuditVerification verifyAuditLogIntegrity();
+    // A consistent copy through SQLite's online backup, named by the clock; returns its path.
+    QString createDatabaseBackup(const QString& targetFolder);
+    // Replaces the database by a checked copy of the file; on any failure the previous database
+    // is back in place and open before the error leaves.
+    void restoreDatabaseFromFile(const QString& sourcePath);
+    // Tests only: called at each step of a restore; a throw there fails the restore at that step.
+    enum class RestoreStep { Closed, SafetyCopied, Replaced, Reopened, Checked, Recorded };
+    void setRestoreStepHook(std::function<void(RestoreStep)> hook);
 
     // --- helpers shared by the storage files ---
     // Runs fn under the lock inside a transaction (a savepoint when one is open already);
@@ -210,6 +229,10 @@ private:
     // Not while a write transaction is open.
     void closeConnections();
     static bool accountsNeedRepair(SQLite::Database& db);
+    // --- GoBD check, backup and restore ---
+    static void deleteFileIfExists(const QString& path);
+    void checkRestoreCandidate(const QString& copyPath);
+    std::function<void(RestoreStep)> m_restoreStepHook;
 
     QString m_appDataRoot;
     std::shared_ptr<Clock> m_clock;

@@ -2,8 +2,10 @@
 
 #include "main/navigation_section.h"
 #include "screens/assets_recurring_screen.h"
+#include "screens/gobd_backup_screen.h"
 #include "screens/journal_screen.h"
 #include "screens/placeholder_screen.h"
+#include "screens/settings_screen.h"
 
 namespace kassolto {
 
@@ -18,12 +20,16 @@ SectionScreen* SectionRegistry::createScreen(int index, const SectionArgs& args,
         case 4:
         case 5:
         case 6:
-        case 7:
-        case 8:
             screen = new PlaceholderScreen(NavigationSection::at(index).title, args, parent);
             break;
         case 2:
             screen = new AssetsRecurringScreen(args, parent);
+            break;
+        case 7:
+            screen = new GobdBackupScreen(args, parent);
+            break;
+        case 8:
+            screen = new SettingsScreen(args, parent);
             break;
         default:
             screen = new SectionScreen(args, parent);

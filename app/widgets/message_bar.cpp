@@ -133,6 +133,11 @@ void MessageBar::showInfo(QWidget* anyWidget, const QString& text, int ms) {
     showIn(anyWidget, text, kInfoColor, ms);
 }
 
+void MessageBar::showWithColor(QWidget* anyWidget, const QString& text, const QColor& color,
+                               int ms) {
+    showIn(anyWidget, text, color, ms);
+}
+
 QString MessageBar::currentText(QWidget* anyWidget) {
     const MessageBarOverlay* bar = barOf(anyWidget, false);
     return bar ? bar->text() : QString();

@@ -20,6 +20,9 @@ public:
     static void showSuccess(QWidget* anyWidget, const QString& text, int ms = kDefaultMs);
     // The bar's default colours (dark surface, light text).
     static void showInfo(QWidget* anyWidget, const QString& text, int ms = kDefaultMs);
+    // A given background colour, for screens whose success green is their own.
+    static void showWithColor(QWidget* anyWidget, const QString& text, const QColor& color,
+                              int ms = kDefaultMs);
 
     // The text currently shown in that window's bar, '' when none (tests).
     static QString currentText(QWidget* anyWidget);

@@ -705,6 +705,24 @@ void drawImage(SymbolPainter& s) {
                        QPointF(19, 17.5)}),
              1.6);
     s.detailDot(QPointF(8.5, 8.5), 1.5);
+void drawAdd(SymbolPainter& s) {
+    QPainterPath p;
+    p.addPath(line(12, 5, 12, 19));
+    p.addPath(line(5, 12, 19, 12));
+    s.stroke(p, 2.2);
+}
+
+void drawShieldOff(SymbolPainter& s) {
+    QPainterPath shield;
+    shield.moveTo(12, 2.5);
+    shield.lineTo(20, 5.5);
+    shield.lineTo(20, 11);
+    shield.cubicTo(20, 16, 16.5, 19.8, 12, 21.5);
+    shield.cubicTo(7.5, 19.8, 4, 16, 4, 11);
+    shield.lineTo(4, 5.5);
+    shield.closeSubpath();
+    s.body(shield);
+    s.stroke(line(3, 3, 21, 21), 2.0);
 }
 
 void drawSymbol(SymbolPainter& s, Symbol symbol) {
@@ -815,6 +833,10 @@ void drawSymbol(SymbolPainter& s, Symbol symbol) {
             return drawEye(s);
         case Symbol::Image:
             return drawImage(s);
+        case Symbol::Add:
+            return drawAdd(s);
+        case Symbol::ShieldOff:
+            return drawShieldOff(s);
     }
 }
 

@@ -65,6 +65,8 @@ enum class Symbol {
     Copy,
     Eye,
     Image,
+    Add,
+    ShieldOff,
 };
 
 QPixmap symbolPixmap(Symbol symbol, const QColor& color, int size, bool filled = false,

@@ -1,0 +1,451 @@
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include "models/errors.h"
+#include "support/test_support.h"
+
+namespace kassolto::test {
+namespace {
+
+std::string utf8(const QString& text) { return text.toUtf8().toStdString(); }
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+class GobdStoreTest : public StorageTest {
+  protected:
+    GobdStoreTest() { db().database(); }
+
+    qint64 book(const QString& docNumber, const QString& text = QStringLiteral("Büromaterial")) {
+        JournalEntry e;
+        e.docNumber = docNumber;
+        e.bookingDate = QStringLiteral("2025-05-01");
+        e.documentDate = e.bookingDate;
+        e.accountChannel = QStringLiteral("BANK");
+        e.debitAccount = QStringLiteral("4930");
+        e.creditAccount = QStringLiteral("1200");
+        e.grossAmount = 119.0;
+        e.netAmount = 100.0;
+        e.taxAmount = 19.0;
+        e.taxRate = 19.0;
+        e.taxCase = QStringLiteral("STANDARD");
+        e.description = text;
+        e.createdAt = QStringLiteral("2025-05-01T10:00:00.000");
+        return db().insertJournalEntry(e);
+    }
+
+    QStringList docNumbers() {
+        QStringList numbers;
+        for (const JournalEntry& e : db().getJournalEntries()) numbers << e.docNumber;
+        numbers.sort();
+        return numbers;
+    }
+
+    QString livePath() { return db().getDatabaseFilePath(); }
+    QString folder() { return QFileInfo(livePath()).absolutePath(); }
+    QString backupFolder() { return m_backups.path(); }
+    // Opening a backup adds its write-ahead companions; they are not backups.
+    QStringList backupFiles() {
+        return QDir(backupFolder()).entryList({QStringLiteral("*.db"), QStringLiteral("*.part")},
+                                              QDir::Files);
+    }
+
+    // Files a restore may leave beside the database.
+    QStringList leftovers() {
+        QStringList found;
+        for (const QString& name : QDir(folder()).entryList(QDir::Files)) {
+            if (name.contains(QLatin1String(".restore_"))) found << name;
+        }
+        return found;
+    }
+
+    // A checkpointed main file, so its bytes say everything about the books.
+    QByteArray liveBytes() {
+        db().database().exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        return fileBytes(livePath());
+    }
+
+    QString backupWith(const QStringList& docNumbersToBook) {
+        for (const QString& number : docNumbersToBook) book(number);
+        return db().createDatabaseBackup(backupFolder());
+    }
+
+  private:
+    QTemporaryDir m_backups;
+};
+
+// --- verification ---
+
+TEST_F(GobdStoreTest, VerificationNamesTheLowestRowThatNoLongerMatches) {
+    struct Case {
+        const char* name;
+        int rows;  // audit rows besides CREATE_SCHEMA
+        std::vector<const char*> tamper;  // run after the rows exist; ids start at 1
+        bool valid;
+        int expectedId;  // the id the message names
+        int expectedCount;
+    };
+    const std::vector<Case> cases = {
+        {"empty log", 0, {"DELETE FROM audit_log"}, true, 0, 0},
+        {"untouched", 3, {}, true, 0, 4},
+        {"one changed row", 3, {"UPDATE audit_log SET details = 'x' WHERE id = 3"}, false, 3, 4},
+        {"two changed rows",
+         3,
+         {"UPDATE audit_log SET action = 'X' WHERE id = 4",
+          "UPDATE audit_log SET record_id = '9' WHERE id = 2"},
+         false,
+         2,
+         4},
+        {"upper-case digest",
+         2,
+         {"UPDATE audit_log SET entry_hash = upper(entry_hash) WHERE id = 2"},
+         false,
+         2,
+         3},
+        {"deleted row is not seen", 3, {"DELETE FROM audit_log WHERE id = 2"}, true, 0, 3},
+        {"changed id is not seen", 3, {"UPDATE audit_log SET id = 99 WHERE id = 3"}, true, 0, 4},
+        // More rows than one batch, so the hashing threads take part; both faults are in later
+        // batches and the lower one must win whichever thread finds it first.
+        {"large log",
+         5000,
+         {"UPDATE audit_log SET details = details || '!' WHERE id = 4900",
+          "UPDATE audit_log SET timestamp = '2020-01-01T00:00:00.000' WHERE id = 2500"},
+         false,
+         2500,
+         5001},
+        {"large untouched log", 5000, {}, true, 0, 5001},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SQLite::Database& raw = db().database();
+        raw.exec("DELETE FROM audit_log");
+        raw.exec("DELETE FROM sqlite_sequence WHERE name = 'audit_log'");
+        db().writeAuditLog(QStringLiteral("CREATE_SCHEMA"), QStringLiteral("Start"),
+                           QStringLiteral("init"), QStringLiteral("database"));
+        {
+            SQLite::Transaction transaction(raw);
+            for (int i = 0; i < c.rows; ++i) {
+                clock().advanceMsecs(1);
+                db().writeAuditLog(QStringLiteral("LOCK"),
+                                   QStringLiteral("Buchungssatz – Größe %1").arg(i),
+                                   QString::number(i), QStringLiteral("journal_entries"));
+            }
+            transaction.commit();
+        }
+        for (const char* statement : c.tamper) raw.exec(statement);
+
+        const DatabaseHelper::AuditVerification result = db().verifyAuditLogIntegrity();
+        EXPECT_EQ(result.valid, c.valid);
+        EXPECT_EQ(result.checkedCount, c.expectedCount);
+        if (c.valid) {
+            EXPECT_EQ(result.message,
+                      QStringLiteral("Alle %1 SHA-256-Prüfsummen im GoBD-Protokoll sind "
+                                     "unverändert.")
+                          .arg(c.expectedCount));
+        } else {
+            EXPECT_EQ(result.message,
+                      QStringLiteral("Abweichung in Protokoll-ID #%1 festgestellt!")
+                          .arg(c.expectedId));
+        }
+    }
+}
+
+TEST_F(GobdStoreTest, AValueThatIsNotTextFailsTheVerification) {
+    for (const char* column : {"details", "entry_hash", "timestamp"}) {
+        SCOPED_TRACE(column);
+        book(QStringLiteral("BU-2025-0001"));
+        db().database().exec(std::string("UPDATE audit_log SET ") + column +
+                             " = x'00FF' WHERE id = (SELECT MAX(id) FROM audit_log)");
+        EXPECT_THROW(db().verifyAuditLogIntegrity(), TypeError);
+        db().database().exec("DELETE FROM audit_log WHERE id = (SELECT MAX(id) FROM audit_log)");
+    }
+    EXPECT_TRUE(db().verifyAuditLogIntegrity().valid);
+}
+
+TEST_F(GobdStoreTest, AuditLogsAreTheNewest200NewestFirst) {
+    SQLite::Database& raw = db().database();
+    SQLite::Transaction transaction(raw);
+    for (int i = 0; i < 249; ++i) {
+        db().writeAuditLog(QStringLiteral("LOCK"), QStringLiteral("d"), QString::number(i),
+                           QStringLiteral("journal_entries"));
+    }
+    transaction.commit();
+    const std::vector<Row> rows = db().getAuditLogs();
+    ASSERT_EQ(rows.size(), 200u);
+    EXPECT_EQ(rows.front().value(u"id").toLongLong(), 250);
+    EXPECT_EQ(rows.back().value(u"id").toLongLong(), 51);
+    EXPECT_EQ(rows.front().columns(),
+              QStringList({QStringLiteral("id"), QStringLiteral("timestamp"),
+                           QStringLiteral("table_name"), QStringLiteral("record_id"),
+                           QStringLiteral("action"), QStringLiteral("details"),
+                           QStringLiteral("entry_hash")}));
+}
+
+// --- backup ---
+
+TEST_F(GobdStoreTest, BackupIsNamedByTheClockAndRecordedAfterTheCopy) {
+    clock().set(QDateTime(QDate(2025, 3, 14), QTime(9, 5, 7, 412)));
+    book(QStringLiteral("BU-2025-0001"));
+    const QString path = db().createDatabaseBackup(backupFolder());
+    EXPECT_EQ(path, QDir(backupFolder()).filePath(
+                        QStringLiteral("backup_kassolto_2025-03-14T09-05-07.db")));
+    EXPECT_EQ(backupFiles(), QStringList({QFileInfo(path).fileName()}));
+
+    const Row audit = lastAudit();
+    EXPECT_EQ(text(audit, "action"), QStringLiteral("BACKUP"));
+    EXPECT_EQ(text(audit, "table_name"), QStringLiteral("backup"));
+    EXPECT_EQ(text(audit, "record_id"), path);
+    EXPECT_EQ(text(audit, "details"),
+              QStringLiteral("Lokales Datenbank-Backup erstellt unter: ") + path);
+
+    SQLite::Database copy(utf8(path), SQLite::OPEN_READONLY);
+    EXPECT_EQ(copy.execAndGet("SELECT COUNT(*) FROM audit_log WHERE action = 'BACKUP'").getInt(), 0);
+    EXPECT_EQ(copy.execAndGet("SELECT COUNT(*) FROM journal_entries").getInt(), 1);
+    EXPECT_EQ(std::string(copy.execAndGet("PRAGMA integrity_check").getText()), "ok");
+
+    // A second backup in the same second replaces the first.
+    book(QStringLiteral("BU-2025-0002"));
+    EXPECT_EQ(db().createDatabaseBackup(backupFolder()), path);
+    SQLite::Database second(utf8(path), SQLite::OPEN_READONLY);
+    EXPECT_EQ(second.execAndGet("SELECT COUNT(*) FROM journal_entries").getInt(), 2);
+    EXPECT_EQ(backupFiles(), QStringList({QFileInfo(path).fileName()}));
+}
+
+TEST_F(GobdStoreTest, BackupHoldsBookingsAWalCheckpointCouldNotMove) {
+    book(QStringLiteral("BU-2025-0001"));
+    // A reader's old snapshot keeps a checkpoint from emptying the write-ahead file.
+    SQLite::Database reader(utf8(livePath()), SQLite::OPEN_READONLY);
+    SQLite::Transaction snapshot(reader);
+    EXPECT_EQ(reader.execAndGet("SELECT COUNT(*) FROM journal_entries").getInt(), 1);
+    book(QStringLiteral("BU-2025-0002"));
+    const auto checkpoint =
+        db().database().execAndGet("PRAGMA wal_checkpoint(TRUNCATE)").getInt();
+    EXPECT_EQ(checkpoint, 1) << "the checkpoint should have been blocked";
+
+    const QString path = db().createDatabaseBackup(backupFolder());
+    SQLite::Database copy(utf8(path), SQLite::OPEN_READONLY);
+    EXPECT_EQ(copy.execAndGet("SELECT COUNT(*) FROM journal_entries").getInt(), 2);
+}
+
+TEST_F(GobdStoreTest, AFailedBackupLeavesNoFileAndNoAuditRow) {
+    const qint64 before = auditCount();
+    const QString missing = QDir(backupFolder()).filePath(QStringLiteral("gibt-es-nicht"));
+    EXPECT_THROW(db().createDatabaseBackup(missing), DatabaseError);
+    EXPECT_EQ(auditCount(), before);
+    EXPECT_TRUE(backupFiles().isEmpty());
+}
+
+// --- restore ---
+
+TEST_F(GobdStoreTest, RestoreBringsBackTheBackupAndRecordsItNewest) {
+    const QString backup = backupWith({QStringLiteral("BU-2025-0001")});
+    book(QStringLiteral("BU-2025-0002"));
+
+    db().restoreDatabaseFromFile(backup);
+    EXPECT_EQ(docNumbers(), QStringList({QStringLiteral("BU-2025-0001")}));
+    const Row audit = lastAudit();
+    EXPECT_EQ(text(audit, "action"), QStringLiteral("RESTORE"));
+    EXPECT_EQ(text(audit, "table_name"), QStringLiteral("backup"));
+    EXPECT_EQ(text(audit, "record_id"), backup);
+    EXPECT_EQ(text(audit, "details"),
+              QStringLiteral("Datenbank aus Backup wiederhergestellt: ") + backup);
+    EXPECT_TRUE(db().verifyAuditLogIntegrity().valid);
+    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(QLatin1Char(' ')).toStdString();
+    // The database is writable again.
+    book(QStringLiteral("BU-2025-0003"));
+    EXPECT_EQ(docNumbers().size(), 2);
+}
+
+TEST_F(GobdStoreTest, RestoreMigratesAnOlderBackup) {
+    const QString backup = backupWith({QStringLiteral("BU-2025-0001")});
+    {
+        SQLite::Database old(utf8(backup), SQLite::OPEN_READWRITE);
+        old.exec("PRAGMA user_version = 3");
+        old.exec("DELETE FROM accounts WHERE chart_code = 'SKR04'");
+    }
+    db().restoreDatabaseFromFile(backup);
+    EXPECT_EQ(scalarInt(QStringLiteral("PRAGMA user_version")), 5);
+    EXPECT_GT(scalarInt(QStringLiteral("SELECT COUNT(*) FROM accounts WHERE chart_code = 'SKR04'")),
+              0);
+    EXPECT_EQ(docNumbers(), QStringList({QStringLiteral("BU-2025-0001")}));
+}
+
+TEST_F(GobdStoreTest, RestoreRefusesEveryFileThatIsNotASoundBackup) {
+    const QString good = backupWith({QStringLiteral("BU-2025-0001")});
+    book(QStringLiteral("BU-2025-0002"));
+    const QString notSqlite = QStringLiteral("Die ausgewählte Datei ist keine gültige "
+                                             "SQLite-Datenbank (.db).");
+    const QString foreign = QStringLiteral("Die ausgewählte Datei ist keine Kassolto-Sicherung.");
+    const QString newer = QStringLiteral("Die Sicherung stammt aus einer neueren Programmversion "
+                                         "(Schema 6).");
+    const QString code = QStringLiteral("Die Sicherung enthält Trigger oder Sichten und wird "
+                                        "nicht eingespielt.");
+    const QString damaged = QStringLiteral("Integritätsprüfung der Backup-Datei fehlgeschlagen: ");
+
+    // Each builder writes the candidate file at the given path.
+    const auto sqliteFile = [](const QString& path, const std::vector<const char*>& statements) {
+        SQLite::Database file(utf8(path), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        for (const char* statement : statements) file.exec(statement);
+    };
+    const auto fromGood = [&](const QString& path, const std::vector<const char*>& statements) {
+        QFile::copy(good, path);
+        sqliteFile(path, statements);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> build;
+        QString message;
+        bool prefixOnly = false;
+    };
+    const std::vector<Case> cases = {
+        {"text file", [](const QString& p) { writeBytes(p, "Kein Backup\n"); }, notSqlite},
+        {"empty file", [](const QString& p) { writeBytes(p, QByteArray()); }, notSqlite},
+        {"header and garbage",
+         [](const QString& p) {
+             writeBytes(p, QByteArray("SQLite format 3") + QByteArray(1, '\0') +
+                               QByteArray(8192, '\x5A'));
+         },
+         foreign},
+        {"empty SQLite file",
+         [&](const QString& p) { sqliteFile(p, {"CREATE TABLE t (a)", "DROP TABLE t"}); },
+         foreign},
+        {"foreign SQLite file",
+         [&](const QString& p) { sqliteFile(p, {"CREATE TABLE kunden (name TEXT)"}); }, foreign},
+        {"foreign file with a version",
+         [&](const QString& p) {
+             sqliteFile(p, {"CREATE TABLE kunden (name TEXT)", "PRAGMA user_version = 4"});
+         },
+         foreign},
+        {"version 3 without its tables",
+         [&](const QString& p) {
+             fromGood(p, {"DROP TABLE assets", "PRAGMA user_version = 3"});
+         },
+         foreign},
+        {"stamped 6", [&](const QString& p) { fromGood(p, {"PRAGMA user_version = 6"}); }, newer},
+        {"trigger",
+         [&](const QString& p) {
+             fromGood(p, {"CREATE TRIGGER t AFTER INSERT ON journal_entries BEGIN "
+                          "DELETE FROM audit_log; END"});
+         },
+         code},
+        {"view",
+         [&](const QString& p) { fromGood(p, {"CREATE VIEW v AS SELECT * FROM audit_log"}); },
+         code},
+        {"damaged page",
+         [&](const QString& p) {
+             fromGood(p, {"PRAGMA journal_mode = DELETE"});
+             QByteArray bytes = fileBytes(p);
+             const int pageSize = 4096;
+             // Past the schema page, in the middle of the tables' pages.
+             for (int i = 0; i < 600; ++i) bytes[pageSize * 3 + 100 + i] = '\xA5';
+             writeBytes(p, bytes);
+         },
+         damaged, true},
+    };
+
+    const QByteArray before = liveBytes();
+    const qint64 auditBefore = auditCount();
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path =
+            QDir(backupFolder()).filePath(QStringLiteral("fall_%1.db").arg(index++));
+        c.build(path);
+        try {
+            db().restoreDatabaseFromFile(path);
+            ADD_FAILURE() << "accepted";
+        } catch (const FormatError& e) {
+            if (c.prefixOnly) {
+                EXPECT_TRUE(e.message().startsWith(c.message)) << e.message().toStdString();
+                EXPECT_GT(e.message().size(), c.message.size());
+            } else {
+                EXPECT_EQ(e.message(), c.message);
+            }
+        }
+        EXPECT_EQ(liveBytes(), before);
+        EXPECT_EQ(docNumbers(), QStringList({QStringLiteral("BU-2025-0001"),
+                                             QStringLiteral("BU-2025-0002")}));
+        EXPECT_EQ(auditCount(), auditBefore);
+        EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(QLatin1Char(' ')).toStdString();
+    }
+
+    try {
+        db().restoreDatabaseFromFile(QDir(backupFolder()).filePath(QStringLiteral("fehlt.db")));
+        ADD_FAILURE() << "accepted a missing file";
+    } catch (const FileSystemError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Backup-Datei nicht gefunden."));
+    }
+}
+
+TEST_F(GobdStoreTest, AFailureAtAnyStepOfARestorePutsTheOldBooksBack) {
+    const QString backup = backupWith({QStringLiteral("BU-2025-0001")});
+    book(QStringLiteral("BU-2025-0002"));
+    const QStringList old = docNumbers();
+    using Step = DatabaseHelper::RestoreStep;
+    for (Step failAt : {Step::Closed, Step::SafetyCopied, Step::Replaced, Step::Reopened,
+                        Step::Checked, Step::Recorded}) {
+        SCOPED_TRACE(static_cast<int>(failAt));
+        const qint64 auditBefore = auditCount();
+        db().setRestoreStepHook([failAt](Step reached) {
+            if (reached == failAt) throw StateError(QStringLiteral("eingeschleuster Fehler"));
+        });
+        try {
+            db().restoreDatabaseFromFile(backup);
+            ADD_FAILURE() << "no failure";
+        } catch (const StateError& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("eingeschleuster Fehler"));
+        }
+        db().setRestoreStepHook({});
+        EXPECT_EQ(docNumbers(), old);
+        EXPECT_EQ(auditCount(), auditBefore);
+        EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(QLatin1Char(' ')).toStdString();
+    }
+    db().restoreDatabaseFromFile(backup);
+    EXPECT_EQ(docNumbers(), QStringList({QStringLiteral("BU-2025-0001")}));
+}
+
+TEST_F(GobdStoreTest, ARolledBackRestoreKeepsCommitsStillInTheWriteAheadFile) {
+    const QString backup = backupWith({QStringLiteral("BU-2025-0001")});
+    SQLite::Database reader(utf8(livePath()), SQLite::OPEN_READONLY);
+    SQLite::Transaction snapshot(reader);
+    reader.execAndGet("SELECT COUNT(*) FROM journal_entries");
+    book(QStringLiteral("BU-2025-0002"));  // stays in the write-ahead file
+
+    db().setRestoreStepHook([](DatabaseHelper::RestoreStep reached) {
+        if (reached == DatabaseHelper::RestoreStep::Reopened) {
+            throw StateError(QStringLiteral("eingeschleuster Fehler"));
+        }
+    });
+    EXPECT_THROW(db().restoreDatabaseFromFile(backup), StateError);
+    db().setRestoreStepHook({});
+    EXPECT_EQ(docNumbers(), QStringList({QStringLiteral("BU-2025-0001"),
+                                         QStringLiteral("BU-2025-0002")}));
+    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(QLatin1Char(' ')).toStdString();
+}
+
+TEST_F(GobdStoreTest, ABackupRestoresToTheSameBookings) {
+    for (int i = 1; i <= 50; ++i) {
+        book(QStringLiteral("BU-2025-%1").arg(i, 4, 10, QLatin1Char('0')),
+             QStringLiteral("Buchung „%1“ – Größe").arg(i));
+    }
+    const std::vector<JournalEntry> before = db().getJournalEntries();
+    const QString backup = db().createDatabaseBackup(backupFolder());
+    book(QStringLiteral("BU-2025-0099"));
+    db().restoreDatabaseFromFile(backup);
+    EXPECT_EQ(db().getJournalEntries(), before);
+}
+
+}  // namespace
+}  // namespace kassolto::test
