@@ -10,11 +10,9 @@ template <typename MonitorLookup, typename ScreenLookup>
 unsigned ChooseMonitorDpi(MonitorLookup monitorDpi, ScreenLookup screenDpi) {
     constexpr unsigned kDefaultDpi = 96;
     unsigned dpi = 0;
-    if (monitorDpi(&dpi) && dpi > 0)
-        return dpi;
+    if (monitorDpi(&dpi) && dpi > 0) return dpi;
     const int screen = screenDpi();
-    if (screen > 0)
-        return static_cast<unsigned>(screen);
+    if (screen > 0) return static_cast<unsigned>(screen);
     return kDefaultDpi;
 }
 

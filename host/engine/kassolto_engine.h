@@ -29,7 +29,7 @@ typedef struct {
     const wchar_t* applicationLibraryPath; /* the compiled application library */
     const char* entryPointName;            /* NULL or "" for the default entry point */
     int entryPointArgumentCount;
-    const char** entryPointArguments;      /* UTF-8 */
+    const char** entryPointArguments; /* UTF-8 */
 } KeEngineProperties;
 
 typedef void (*KeNextFrameCallback)(void* userData);
@@ -49,13 +49,13 @@ KE_EXPORT void KeViewControllerForceRedraw(KeViewControllerRef controller);
 /* Gives a top-level window message to the engine first. Returns nonzero when the engine
  * consumed it; *result then holds the message's result. */
 KE_EXPORT int KeViewControllerHandleTopLevelWindowProc(KeViewControllerRef controller, HWND window,
-                                                       UINT message, WPARAM wparam,
-                                                       LPARAM lparam, LRESULT* result);
+                                                       UINT message, WPARAM wparam, LPARAM lparam,
+                                                       LRESULT* result);
 
 KE_EXPORT HWND KeViewGetHwnd(KeViewRef view);
 
 KE_EXPORT KePluginRegistrarRef KeEngineGetPluginRegistrar(KeEngineRef engine,
-                                                           const char* pluginName);
+                                                          const char* pluginName);
 KE_EXPORT void KePluginRegistrarSetMethodHandler(KePluginRegistrarRef registrar,
                                                  KeMethodHandler handler, void* userData);
 /* The callback runs once, on the UI thread, after the engine's next frame. */

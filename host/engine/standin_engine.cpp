@@ -11,10 +11,6 @@
 //                         activate, open_url:<address>, bench_sendmessage:<count>,
 //                         screenshot:<path of a .bmp file>, close
 #define KASSOLTO_ENGINE_BUILDING
-#include "kassolto_engine.h"
-
-#include "dpi_chain.h"
-
 #include <windows.h>
 
 #include <cstdio>
@@ -22,6 +18,9 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "dpi_chain.h"
+#include "kassolto_engine.h"
 
 struct KePluginRegistrar {
     std::string name;
@@ -56,8 +55,7 @@ constexpr wchar_t kViewClass[] = L"KassoltoStandinView";
 constexpr COLORREF kNavy = RGB(0x1E, 0x3A, 0x8A);
 
 std::string Utf8(const wchar_t* text) {
-    if (!text || !*text)
-        return {};
+    if (!text || !*text) return {};
     const int needed = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
     std::string out(needed > 0 ? needed : 1, '\0');
     WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), needed, nullptr, nullptr);
@@ -66,8 +64,7 @@ std::string Utf8(const wchar_t* text) {
 }
 
 std::wstring Wide(const std::string& text) {
-    if (text.empty())
-        return {};
+    if (text.empty()) return {};
     const int needed = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
     std::wstring out(needed > 0 ? needed : 1, L'\0');
     MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, out.data(), needed);
@@ -76,8 +73,7 @@ std::wstring Wide(const std::string& text) {
 }
 
 std::string Hex(const std::string& bytes) {
-    if (bytes.empty())
-        return "-";
+    if (bytes.empty()) return "-";
     static const char digits[] = "0123456789abcdef";
     std::string out;
     for (unsigned char c : bytes) {
@@ -110,8 +106,7 @@ const std::map<std::string, UINT>& MessageNames() {
 
 std::string MessageName(UINT message) {
     for (const auto& [name, value] : MessageNames())
-        if (value == message)
-            return name;
+        if (value == message) return name;
     return {};
 }
 
@@ -120,29 +115,23 @@ const Instructions& TheInstructions() {
         Instructions result;
         wchar_t path[4096];
         const DWORD length = GetEnvironmentVariableW(L"KASSOLTO_STANDIN_INSTRUCTIONS", path, 4096);
-        if (length == 0 || length >= 4096)
-            return result;
+        if (length == 0 || length >= 4096) return result;
         FILE* file = _wfopen(path, L"rb");
-        if (!file)
-            return result;
+        if (!file) return result;
         std::string content;
         char buffer[4096];
         size_t got;
-        while ((got = fread(buffer, 1, sizeof buffer, file)) > 0)
-            content.append(buffer, got);
+        while ((got = fread(buffer, 1, sizeof buffer, file)) > 0) content.append(buffer, got);
         fclose(file);
         size_t start = 0;
         while (start < content.size()) {
             size_t end = content.find('\n', start);
-            if (end == std::string::npos)
-                end = content.size();
+            if (end == std::string::npos) end = content.size();
             std::string line = content.substr(start, end - start);
             start = end + 1;
-            if (!line.empty() && line.back() == '\r')
-                line.pop_back();
+            if (!line.empty() && line.back() == '\r') line.pop_back();
             const size_t eq = line.find('=');
-            if (eq == std::string::npos)
-                continue;
+            if (eq == std::string::npos) continue;
             const std::string key = line.substr(0, eq);
             const std::string value = line.substr(eq + 1);
             if (key == "log")
@@ -163,13 +152,11 @@ const Instructions& TheInstructions() {
 
 void Log(const std::string& line) {
     const Instructions& instructions = TheInstructions();
-    if (instructions.logPath.empty())
-        return;
+    if (instructions.logPath.empty()) return;
     HANDLE file = CreateFileW(instructions.logPath.c_str(), FILE_APPEND_DATA,
                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return;
+    if (file == INVALID_HANDLE_VALUE) return;
     const std::string text = line + "\n";
     DWORD written = 0;
     WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
@@ -209,8 +196,7 @@ double TimeSendMessages(HWND window, int count) {
     LARGE_INTEGER frequency, start, end;
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&start);
-    for (int i = 0; i < count; ++i)
-        SendMessageW(window, kBenchMessage, 0, 0);
+    for (int i = 0; i < count; ++i) SendMessageW(window, kBenchMessage, 0, 0);
     QueryPerformanceCounter(&end);
     return static_cast<double>(end.QuadPart - start.QuadPart) * 1e9 /
            static_cast<double>(frequency.QuadPart);
@@ -239,14 +225,16 @@ void BenchSendMessage(HWND host, int count) {
     DestroyWindow(bare);
     UnregisterClassW(bareClass.lpszClassName, bareClass.hInstance);
     char line[200];
-    snprintf(line, sizeof line, "bench_sendmessage count=%d host_ns_per_call=%.1f bare_ns_per_call=%.1f ratio=%.3f",
+    snprintf(line, sizeof line,
+             "bench_sendmessage count=%d host_ns_per_call=%.1f bare_ns_per_call=%.1f ratio=%.3f",
              count, hostNs / count, bareNs / count, hostNs / bareNs);
     Log(line);
 }
 
 // The window as it is on screen, frame included, as a 24-bit BMP file.
 void SaveScreenshot(HWND top, const std::wstring& path) {
-    RedrawWindow(top, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    RedrawWindow(top, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW | RDW_ALLCHILDREN);
     GdiFlush();
     RECT area{};
     GetWindowRect(top, &area);
@@ -299,8 +287,7 @@ void FlipTheme() {
 
 void OpenUrl(KeEngine* engine, const std::string& address) {
     for (const auto& [name, registrar] : engine->registrars) {
-        if (!registrar->handler)
-            continue;
+        if (!registrar->handler) continue;
         const int handled = registrar->handler("openUrl", address.c_str(), registrar->handlerData);
         Log("open_url registrar=" + name + " address_hex=" + Hex(address) +
             " result=" + (handled ? "opened" : "refused"));
@@ -309,8 +296,8 @@ void OpenUrl(KeEngine* engine, const std::string& address) {
 
 // Runs one instructed action; false when the chain stops (the window is closing).
 bool RunAction(KeViewController* controller, const std::string& action) {
-    HWND top = controller->topLevel ? controller->topLevel
-                                    : GetAncestor(controller->view.hwnd, GA_ROOT);
+    HWND top =
+        controller->topLevel ? controller->topLevel : GetAncestor(controller->view.hwnd, GA_ROOT);
     const size_t colon = action.find(':');
     const std::string verb = action.substr(0, colon);
     const std::string argument = colon == std::string::npos ? "" : action.substr(colon + 1);
@@ -325,7 +312,8 @@ bool RunAction(KeViewController* controller, const std::string& action) {
         int x = 0, y = 0, w = 0, h = 0;
         sscanf(argument.c_str(), "%d,%d,%d,%d", &x, &y, &w, &h);
         suggested = {x, y, x + w, y + h};
-        SendMessageW(top, WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+        SendMessageW(top, WM_DPICHANGED, MAKEWPARAM(144, 144),
+                     reinterpret_cast<LPARAM>(&suggested));
         LogLayout(controller, "after_dpichanged");
     } else if (verb == "fontchange") {
         SendMessageW(top, WM_FONTCHANGE, 0, 0);
@@ -372,8 +360,8 @@ void RenderFrame(KeViewController* controller) {
         GetWindowTextA(top, title, sizeof title);
         Log(std::string("callback_done visible=") + (IsWindowVisible(top) ? "1" : "0") +
             " iconic=" + (IsIconic(top) ? "1" : "0") +
-            " showcmd=" + std::to_string(placement.showCmd) +
-            " found_by_class=" + (FindWindowA("APP_RUNNER_WIN32_WINDOW", nullptr) == top ? "1" : "0") +
+            " showcmd=" + std::to_string(placement.showCmd) + " found_by_class=" +
+            (FindWindowA("APP_RUNNER_WIN32_WINDOW", nullptr) == top ? "1" : "0") +
             " title=" + title + startup);
         LogLayout(controller, "first_frame");
     }
@@ -382,39 +370,39 @@ void RenderFrame(KeViewController* controller) {
 }
 
 LRESULT CALLBACK ViewProcedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
-    auto* controller = reinterpret_cast<KeViewController*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    auto* controller =
+        reinterpret_cast<KeViewController*>(GetWindowLongPtrW(window, GWLP_USERDATA));
     switch (message) {
-    case WM_NCCREATE:
-        SetWindowLongPtrW(window, GWLP_USERDATA,
-                          reinterpret_cast<LONG_PTR>(
-                              reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams));
-        break;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT paint;
-        HDC dc = BeginPaint(window, &paint);
-        HBRUSH navy = CreateSolidBrush(kNavy);
-        FillRect(dc, &paint.rcPaint, navy);
-        DeleteObject(navy);
-        EndPaint(window, &paint);
-        return 0;
-    }
-    case kFrameMessage:
-        if (controller)
-            RenderFrame(controller);
-        return 0;
-    case kActionMessage:
-        if (controller) {
-            const auto& actions = TheInstructions().actions;
-            if (controller->nextAction < actions.size() &&
-                RunAction(controller, actions[controller->nextAction++]) &&
-                controller->nextAction < actions.size())
-                PostMessageW(window, kActionMessage, 0, 0);
+        case WM_NCCREATE:
+            SetWindowLongPtrW(window, GWLP_USERDATA,
+                              reinterpret_cast<LONG_PTR>(
+                                  reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams));
+            break;
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_PAINT: {
+            PAINTSTRUCT paint;
+            HDC dc = BeginPaint(window, &paint);
+            HBRUSH navy = CreateSolidBrush(kNavy);
+            FillRect(dc, &paint.rcPaint, navy);
+            DeleteObject(navy);
+            EndPaint(window, &paint);
+            return 0;
         }
-        return 0;
-    default:
-        break;
+        case kFrameMessage:
+            if (controller) RenderFrame(controller);
+            return 0;
+        case kActionMessage:
+            if (controller) {
+                const auto& actions = TheInstructions().actions;
+                if (controller->nextAction < actions.size() &&
+                    RunAction(controller, actions[controller->nextAction++]) &&
+                    controller->nextAction < actions.size())
+                    PostMessageW(window, kActionMessage, 0, 0);
+            }
+            return 0;
+        default:
+            break;
     }
     return DefWindowProcW(window, message, wparam, lparam);
 }
@@ -429,8 +417,7 @@ void EndEngine(KeEngine* engine) {
 extern "C" {
 
 KeEngineRef KeEngineCreate(const KeEngineProperties* properties) {
-    if (!properties)
-        return nullptr;
+    if (!properties) return nullptr;
     std::string line = "engine_create assets=" + Utf8(properties->assetsPath) +
                        " icu=" + Utf8(properties->icuDataPath) +
                        " app=" + Utf8(properties->applicationLibraryPath) +
@@ -487,8 +474,7 @@ KeViewControllerRef KeViewControllerCreate(int width, int height, KeEngineRef en
 }
 
 void KeViewControllerDestroy(KeViewControllerRef controller) {
-    if (!controller)
-        return;
+    if (!controller) return;
     Log(std::string("controller_destroy toplevel_alive=") +
         (controller->topLevel && IsWindow(controller->topLevel) ? "1" : "0"));
     DestroyWindow(controller->view.hwnd);
@@ -502,8 +488,7 @@ KeViewRef KeViewControllerGetView(KeViewControllerRef controller) {
 }
 
 void KeViewControllerForceRedraw(KeViewControllerRef controller) {
-    if (!controller)
-        return;
+    if (!controller) return;
     Log("force_redraw");
     // A posted message, not WM_PAINT: a hidden window's children are never painted.
     PostMessageW(controller->view.hwnd, kFrameMessage, 0, 0);
@@ -512,33 +497,26 @@ void KeViewControllerForceRedraw(KeViewControllerRef controller) {
 int KeViewControllerHandleTopLevelWindowProc(KeViewControllerRef controller, HWND window,
                                              UINT message, WPARAM wparam, LPARAM /*lparam*/,
                                              LRESULT* result) {
-    if (!controller || message == kBenchMessage)
-        return 0;
+    if (!controller || message == kBenchMessage) return 0;
     controller->topLevel = window;
     const std::string name = MessageName(message);
-    if (name.empty())
-        return 0;
+    if (name.empty()) return 0;
     Log("relay " + name + " wparam=" + std::to_string(wparam));
-    if (message == WM_DESTROY)
-        return 0;
+    if (message == WM_DESTROY) return 0;
     for (UINT consumed : TheInstructions().consume) {
         if (consumed == message) {
             Log("consumed " + name);
-            if (result)
-                *result = 0;
+            if (result) *result = 0;
             return 1;
         }
     }
     return 0;
 }
 
-HWND KeViewGetHwnd(KeViewRef view) {
-    return view ? view->hwnd : nullptr;
-}
+HWND KeViewGetHwnd(KeViewRef view) { return view ? view->hwnd : nullptr; }
 
 KePluginRegistrarRef KeEngineGetPluginRegistrar(KeEngineRef engine, const char* pluginName) {
-    if (!engine || !pluginName)
-        return nullptr;
+    if (!engine || !pluginName) return nullptr;
     auto& slot = engine->registrars[pluginName];
     if (!slot) {
         slot = std::make_unique<KePluginRegistrar>();
@@ -550,8 +528,7 @@ KePluginRegistrarRef KeEngineGetPluginRegistrar(KeEngineRef engine, const char* 
 
 void KePluginRegistrarSetMethodHandler(KePluginRegistrarRef registrar, KeMethodHandler handler,
                                        void* userData) {
-    if (!registrar)
-        return;
+    if (!registrar) return;
     registrar->handler = handler;
     registrar->handlerData = userData;
     Log("registrar_handler name=" + registrar->name + (handler ? " set" : " cleared"));
@@ -559,16 +536,14 @@ void KePluginRegistrarSetMethodHandler(KePluginRegistrarRef registrar, KeMethodH
 
 void KeEngineSetNextFrameCallback(KeEngineRef engine, KeNextFrameCallback callback,
                                   void* userData) {
-    if (!engine)
-        return;
+    if (!engine) return;
     engine->nextFrame = callback;
     engine->nextFrameData = userData;
     Log("next_frame_callback set");
 }
 
 void KeEngineReloadSystemFonts(KeEngineRef engine) {
-    if (engine)
-        Log("reload_fonts");
+    if (engine) Log("reload_fonts");
 }
 
 UINT KeGetDpiForMonitor(HMONITOR monitor) {
@@ -582,15 +557,15 @@ UINT KeGetDpiForMonitor(HMONITOR monitor) {
     const unsigned dpi = kassolto::engine::ChooseMonitorDpi(
         [&](unsigned* out) {
             UINT x = 0, y = 0;
-            if (!getDpiForMonitor || getDpiForMonitor(monitor, 0 /* effective DPI */, &x, &y) != S_OK)
+            if (!getDpiForMonitor ||
+                getDpiForMonitor(monitor, 0 /* effective DPI */, &x, &y) != S_OK)
                 return false;
             *out = x;
             return true;
         },
         [] {
             HDC screen = GetDC(nullptr);
-            if (!screen)
-                return 0;
+            if (!screen) return 0;
             const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
             ReleaseDC(nullptr, screen);
             return dpi;
@@ -599,8 +574,6 @@ UINT KeGetDpiForMonitor(HMONITOR monitor) {
     return dpi;
 }
 
-void KeResyncOutputStreams(void) {
-    Log("resync_output_streams");
-}
+void KeResyncOutputStreams(void) { Log("resync_output_streams"); }
 
 }  // extern "C"

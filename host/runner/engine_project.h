@@ -10,8 +10,7 @@ class EngineProject {
     // the working directory, where anyone may have planted an application library. An empty
     // folder gives empty paths, which no engine starts from.
     explicit EngineProject(const std::wstring& dataFolder) {
-        if (dataFolder.empty())
-            return;
+        if (dataFolder.empty()) return;
         assetsPath = dataFolder + L"\\app_assets";
         icuDataPath = dataFolder + L"\\icudtl.dat";
         applicationLibraryPath = dataFolder + L"\\app.so";

@@ -4,19 +4,15 @@
 
 HostWindow::HostWindow(const EngineProject& project) : engineProject(project) {}
 
-HostWindow::~HostWindow() {
-    viewController.reset();
-}
+HostWindow::~HostWindow() { viewController.reset(); }
 
 bool HostWindow::AfterCreate() {
-    if (!Win32Window::AfterCreate())
-        return false;
+    if (!Win32Window::AfterCreate()) return false;
 
     const RECT frame = QueryClientRect();
     viewController = std::make_unique<ViewController>(frame.right - frame.left,
                                                       frame.bottom - frame.top, engineProject);
-    if (!viewController->engine() || !viewController->view())
-        return false;
+    if (!viewController->engine() || !viewController->view()) return false;
 
     RegisterPluginLibraries(viewController->engine());
     EmbedChild(KeViewGetHwnd(viewController->view()));

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <memory>
+
 #include "engine_project.h"
 #include "view_controller.h"
 #include "win32_window.h"
-
-#include <memory>
 
 // The top-level window that runs the engine and shows its view as its content.
 class HostWindow : public Win32Window {

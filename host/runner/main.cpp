@@ -1,15 +1,15 @@
+#include <windows.h>
+// The other Windows headers need the types of windows.h.
+#include <objbase.h>
+
 #include "engine_project.h"
 #include "host_window.h"
 #include "utils.h"
 
-#include <objbase.h>
-#include <windows.h>
-
 int APIENTRY wWinMain(_In_ HINSTANCE /*instance*/, _In_opt_ HINSTANCE /*previous*/,
                       _In_ wchar_t* /*commandLine*/, _In_ int /*showCommand*/) {
     // A console of our own only when there is none to attach to and a debugger waits for output.
-    if (!::AttachConsole(ATTACH_PARENT_PROCESS) && ::IsDebuggerPresent())
-        OpenDebugConsole();
+    if (!::AttachConsole(ATTACH_PARENT_PROCESS) && ::IsDebuggerPresent()) OpenDebugConsole();
 
     ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
 

@@ -25,17 +25,13 @@ ViewController::ViewController(int width, int height, const EngineProject& proje
 }
 
 ViewController::~ViewController() {
-    if (m_controller)
-        KeViewControllerDestroy(m_controller);
+    if (m_controller) KeViewControllerDestroy(m_controller);
 }
 
-void ViewController::ForceRedraw() {
-    KeViewControllerForceRedraw(m_controller);
-}
+void ViewController::ForceRedraw() { KeViewControllerForceRedraw(m_controller); }
 
 bool ViewController::HandleTopLevelWindowProc(HWND window, UINT message, WPARAM wparam,
                                               LPARAM lparam, LRESULT* result) {
-    return m_controller &&
-           KeViewControllerHandleTopLevelWindowProc(m_controller, window, message, wparam, lparam,
-                                                    result) != 0;
+    return m_controller && KeViewControllerHandleTopLevelWindowProc(m_controller, window, message,
+                                                                    wparam, lparam, result) != 0;
 }

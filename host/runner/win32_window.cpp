@@ -1,8 +1,10 @@
 #include "win32_window.h"
 
-#include "kassolto_engine.h"
-
+#include <windows.h>
+// The other Windows headers need the types of windows.h.
 #include <dwmapi.h>
+
+#include "kassolto_engine.h"
 
 namespace {
 
@@ -13,20 +15,16 @@ constexpr const wchar_t kPersonalizeKey[] =
     L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
 constexpr const wchar_t kLightThemeValue[] = L"AppsUseLightTheme";
 
-int Scale(unsigned int logical, double scale) {
-    return static_cast<int>(logical * scale);
-}
+int Scale(unsigned int logical, double scale) { return static_cast<int>(logical * scale); }
 
 // Older Windows lack it; non-client areas then do not follow the DPI.
 void EnableFullDpiSupportIfAvailable(HWND window) {
     HMODULE user32 = LoadLibraryA("User32.dll");
-    if (!user32)
-        return;
+    if (!user32) return;
     using EnableNonClientDpiScaling = BOOL(WINAPI*)(HWND);
     auto enable = reinterpret_cast<EnableNonClientDpiScaling>(
         reinterpret_cast<void*>(GetProcAddress(user32, "EnableNonClientDpiScaling")));
-    if (enable)
-        enable(window);
+    if (enable) enable(window);
     FreeLibrary(user32);
 }
 
@@ -35,9 +33,7 @@ void EnableFullDpiSupportIfAvailable(HWND window) {
 int Win32Window::liveWindowCount = 0;
 bool Win32Window::windowClassRegistered = false;
 
-Win32Window::Win32Window() {
-    ++liveWindowCount;
-}
+Win32Window::Win32Window() { ++liveWindowCount; }
 
 Win32Window::~Win32Window() {
     --liveWindowCount;
@@ -68,28 +64,25 @@ bool Win32Window::OpenWindow(const std::wstring& title, const Point& origin, con
     const UINT dpi = KeGetDpiForMonitor(monitor);
     const double scale = dpi / 96.0;
 
-    HWND window = CreateWindowExW(0, kWindowClassName, title.c_str(),
-                                  WS_OVERLAPPEDWINDOW & ~WS_VISIBLE, Scale(origin.x, scale),
-                                  Scale(origin.y, scale), Scale(size.width, scale),
-                                  Scale(size.height, scale), nullptr, nullptr,
-                                  GetModuleHandleW(nullptr), this);
-    if (!window)
-        return false;
+    HWND window = CreateWindowExW(
+        0, kWindowClassName, title.c_str(), WS_OVERLAPPEDWINDOW & ~WS_VISIBLE,
+        Scale(origin.x, scale), Scale(origin.y, scale), Scale(size.width, scale),
+        Scale(size.height, scale), nullptr, nullptr, GetModuleHandleW(nullptr), this);
+    if (!window) return false;
 
     ApplyTitleBarTheme(window);
     return AfterCreate();
 }
 
-bool Win32Window::ShowNormal() {
-    return ShowWindow(topLevelHandle, SW_SHOWNORMAL);
-}
+bool Win32Window::ShowNormal() { return ShowWindow(topLevelHandle, SW_SHOWNORMAL); }
 
 LRESULT CALLBACK Win32Window::ClassWindowProcedure(HWND const window, UINT const message,
                                                    WPARAM const wparam,
                                                    LPARAM const lparam) noexcept {
     if (message == WM_NCCREATE) {
         auto* create = reinterpret_cast<CREATESTRUCTW*>(lparam);
-        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        SetWindowLongPtrW(window, GWLP_USERDATA,
+                          reinterpret_cast<LONG_PTR>(create->lpCreateParams));
         EnableFullDpiSupportIfAvailable(window);
         static_cast<Win32Window*>(create->lpCreateParams)->topLevelHandle = window;
     } else if (Win32Window* object = ObjectOf(window)) {
@@ -101,36 +94,34 @@ LRESULT CALLBACK Win32Window::ClassWindowProcedure(HWND const window, UINT const
 LRESULT Win32Window::HandleMessage(HWND window, UINT const message, WPARAM const wparam,
                                    LPARAM const lparam) noexcept {
     switch (message) {
-    case WM_DESTROY:
-        topLevelHandle = nullptr;
-        DestroyNativeWindow();
-        if (endLoopOnDestroy)
-            PostQuitMessage(0);
-        return 0;
+        case WM_DESTROY:
+            topLevelHandle = nullptr;
+            DestroyNativeWindow();
+            if (endLoopOnDestroy) PostQuitMessage(0);
+            return 0;
 
-    case WM_DPICHANGED: {
-        const auto* suggested = reinterpret_cast<const RECT*>(lparam);
-        SetWindowPos(window, nullptr, suggested->left, suggested->top,
-                     suggested->right - suggested->left, suggested->bottom - suggested->top,
-                     SWP_NOZORDER | SWP_NOACTIVATE);
-        return 0;
-    }
-    case WM_SIZE: {
-        RECT client;
-        GetClientRect(window, &client);
-        if (childHandle)
-            MoveWindow(childHandle, client.left, client.top, client.right - client.left,
-                       client.bottom - client.top, TRUE);
-        return 0;
-    }
-    case WM_ACTIVATE:
-        if (childHandle)
-            SetFocus(childHandle);
-        return 0;
+        case WM_DPICHANGED: {
+            const auto* suggested = reinterpret_cast<const RECT*>(lparam);
+            SetWindowPos(window, nullptr, suggested->left, suggested->top,
+                         suggested->right - suggested->left, suggested->bottom - suggested->top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+            return 0;
+        }
+        case WM_SIZE: {
+            RECT client;
+            GetClientRect(window, &client);
+            if (childHandle)
+                MoveWindow(childHandle, client.left, client.top, client.right - client.left,
+                           client.bottom - client.top, TRUE);
+            return 0;
+        }
+        case WM_ACTIVATE:
+            if (childHandle) SetFocus(childHandle);
+            return 0;
 
-    case WM_DWMCOLORIZATIONCOLORCHANGED:
-        ApplyTitleBarTheme(window);
-        return 0;
+        case WM_DWMCOLORIZATIONCOLORCHANGED:
+            ApplyTitleBarTheme(window);
+            return 0;
     }
     return DefWindowProcW(topLevelHandle, message, wparam, lparam);
 }
@@ -166,13 +157,9 @@ RECT Win32Window::QueryClientRect() {
     return frame;
 }
 
-void Win32Window::SetEndLoopOnDestroy(bool endLoop) {
-    endLoopOnDestroy = endLoop;
-}
+void Win32Window::SetEndLoopOnDestroy(bool endLoop) { endLoopOnDestroy = endLoop; }
 
-bool Win32Window::AfterCreate() {
-    return true;
-}
+bool Win32Window::AfterCreate() { return true; }
 
 void Win32Window::BeforeDestroy() {}
 
@@ -181,8 +168,7 @@ void Win32Window::ApplyTitleBarTheme(HWND window) {
     DWORD size = sizeof lightTheme;
     const LSTATUS read = RegGetValueW(HKEY_CURRENT_USER, kPersonalizeKey, kLightThemeValue,
                                       RRF_RT_REG_DWORD, nullptr, &lightTheme, &size);
-    if (read != ERROR_SUCCESS)
-        return;
+    if (read != ERROR_SUCCESS) return;
     const BOOL dark = lightTheme == 0;
     DwmSetWindowAttribute(window, kUseImmersiveDarkMode, &dark, sizeof dark);
 }

@@ -19,5 +19,5 @@ run_in_wine_session() {
     export LC_ALL=C.UTF-8
     trap 'WINEPREFIX="$WINEPREFIX" wineserver -k >/dev/null 2>&1 || true; rm -rf "$WINEPREFIX"' EXIT
     # The virtual desktop of the runs is 3000x2000; the X screen holds it whole.
-    timeout --kill-after=10 600 xvfb-run -a -s "-screen 0 3200x2100x24 -nolisten tcp" "$@"
+    timeout --kill-after=10 600 xvfb-run -a -s "-screen 0 3200x2100x24 -nolisten tcp" "$@" </dev/null
 }

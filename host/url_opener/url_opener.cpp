@@ -1,22 +1,20 @@
 #define KASSOLTO_URL_OPENER_BUILDING
-#include "kassolto_url_opener.h"
-
-#include "web_address.h"
-
-#include <shellapi.h>
 #include <windows.h>
+// The other Windows headers need the types of windows.h.
+#include <shellapi.h>
 
 #include <cstring>
 #include <string>
 
+#include "kassolto_url_opener.h"
+#include "web_address.h"
+
 namespace {
 
 bool OpenWebAddress(const char* address) {
-    if (!address || !kassolto::url_opener::IsOpenableWebAddress(address))
-        return false;
+    if (!address || !kassolto::url_opener::IsOpenableWebAddress(address)) return false;
     const int needed = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, address, -1, nullptr, 0);
-    if (needed <= 0)
-        return false;
+    if (needed <= 0) return false;
     std::wstring wide(static_cast<size_t>(needed), L'\0');
     if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, address, -1, wide.data(), needed) <= 0)
         return false;
@@ -26,8 +24,7 @@ bool OpenWebAddress(const char* address) {
 }
 
 int HandleMethod(const char* method, const char* argument, void* /*userData*/) {
-    if (!method || std::strcmp(method, "openUrl") != 0)
-        return 0;
+    if (!method || std::strcmp(method, "openUrl") != 0) return 0;
     return OpenWebAddress(argument) ? 1 : 0;
 }
 

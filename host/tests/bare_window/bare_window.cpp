@@ -22,16 +22,16 @@ double MillisecondsSinceProcessStart() {
 
 LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
-    case kFrameMessage: {
-        ShowWindow(window, SW_SHOWNORMAL);
-        std::printf("startup_ms=%.2f\n", MillisecondsSinceProcessStart());
-        std::fflush(stdout);
-        PostMessageW(window, WM_CLOSE, 0, 0);
-        return 0;
-    }
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
+        case kFrameMessage: {
+            ShowWindow(window, SW_SHOWNORMAL);
+            std::printf("startup_ms=%.2f\n", MillisecondsSinceProcessStart());
+            std::fflush(stdout);
+            PostMessageW(window, WM_CLOSE, 0, 0);
+            return 0;
+        }
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return 0;
     }
     return DefWindowProcW(window, message, wparam, lparam);
 }
@@ -48,8 +48,7 @@ int APIENTRY wWinMain(HINSTANCE instance, HINSTANCE, wchar_t*, int) {
     RegisterClassW(&windowClass);
     HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"bare", WS_OVERLAPPEDWINDOW, 10,
                                   10, 1280, 720, nullptr, nullptr, instance, nullptr);
-    if (!window)
-        return 1;
+    if (!window) return 1;
     PostMessageW(window, kFrameMessage, 0, 0);
     MSG message;
     while (GetMessageW(&message, nullptr, 0, 0)) {

@@ -4,18 +4,15 @@
 
 #include <cstdio>
 
-extern "C" __declspec(dllexport) HRESULT WINAPI DwmSetWindowAttribute(HWND window, DWORD attribute,
-                                                                      LPCVOID value, DWORD size) {
+extern "C" __declspec(dllexport) HRESULT WINAPI
+    DwmSetWindowAttribute(HWND window, DWORD attribute, LPCVOID value, DWORD size) {
     wchar_t path[4096];
     const DWORD length = GetEnvironmentVariableW(L"KASSOLTO_DWM_LOG", path, 4096);
-    if (length == 0 || length >= 4096)
-        return S_OK;
+    if (length == 0 || length >= 4096) return S_OK;
     FILE* log = _wfopen(path, L"ab");
-    if (!log)
-        return S_OK;
+    if (!log) return S_OK;
     long long shown = -1;
-    if (value && size == 4)
-        shown = *static_cast<const DWORD*>(value);
+    if (value && size == 4) shown = *static_cast<const DWORD*>(value);
     fprintf(log, "DwmSetWindowAttribute window=%d attribute=%lu value=%lld size=%lu\n",
             IsWindow(window) ? 1 : 0, static_cast<unsigned long>(attribute), shown,
             static_cast<unsigned long>(size));
@@ -24,6 +21,4 @@ extern "C" __declspec(dllexport) HRESULT WINAPI DwmSetWindowAttribute(HWND windo
 }
 
 // Lets a test tell this recorder from the system's dwmapi.dll.
-extern "C" __declspec(dllexport) int KassoltoRecordingDwmapi() {
-    return 1;
-}
+extern "C" __declspec(dllexport) int KassoltoRecordingDwmapi() { return 1; }

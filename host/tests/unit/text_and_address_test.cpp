@@ -1,10 +1,10 @@
-#include "utils.h"
-#include "web_address.h"
-#include "dpi_chain.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include "dpi_chain.h"
+#include "utils.h"
+#include "web_address.h"
 
 namespace {
 
@@ -20,7 +20,8 @@ TEST(ToUtf8Test, ConvertsAndRefusesAsTheHostPassesArguments) {
     const Case cases[] = {
         {"null", L"", true, ""},
         {"empty", L"", false, ""},
-        {"umlauts and euro", L"\u00E4\u00F6\u00FC\u20AC", false, "\xC3\xA4\xC3\xB6\xC3\xBC\xE2\x82\xAC"},
+        {"umlauts and euro", L"\u00E4\u00F6\u00FC\u20AC", false,
+         "\xC3\xA4\xC3\xB6\xC3\xBC\xE2\x82\xAC"},
         {"40000 units are cut", std::wstring(40000, L'x'), false, std::string(32767, 'x')},
         {"lone surrogate", L"a\xD800z", false, ""},
         {"pair split by the cut", splitPair, false, ""},

@@ -1,7 +1,6 @@
 #include "win32_window.h"
 
 #include <gtest/gtest.h>
-
 #include <windows.h>
 
 #include <cstdio>
@@ -19,8 +18,7 @@ bool ClassRegistered() {
 std::optional<WPARAM> TakeQuitMessage() {
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        if (message.message == WM_QUIT)
-            return message.wParam;
+        if (message.message == WM_QUIT) return message.wParam;
     }
     return std::nullopt;
 }
@@ -87,8 +85,8 @@ TEST(Win32WindowTest, EmbeddedChildFillsTheClientAreaAndTakesTheFocus) {
     Win32Window window;
     ASSERT_TRUE(OpenSmall(window));
     window.ShowNormal();
-    HWND child = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 5, 5,
-                                 HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), nullptr);
+    HWND child = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 5, 5, HWND_MESSAGE,
+                                 nullptr, GetModuleHandleW(nullptr), nullptr);
     ASSERT_NE(child, nullptr);
     window.EmbedChild(child);
     EXPECT_EQ(GetParent(child), window.GetHandle());
@@ -124,13 +122,12 @@ class TitleBarThemeTest : public ::testing::Test {
         GetTempPathW(MAX_PATH, folder);
         m_logPath = std::wstring(folder) + L"kassolto_dwm_unit.log";
         SetEnvironmentVariableW(L"KASSOLTO_DWM_LOG", m_logPath.c_str());
-        m_window = CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100,
-                                   nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+        m_window = CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
+                                   nullptr, GetModuleHandleW(nullptr), nullptr);
     }
 
     void TearDown() override {
-        if (m_window)
-            DestroyWindow(m_window);
+        if (m_window) DestroyWindow(m_window);
         RegDeleteKeyValueW(HKEY_CURRENT_USER, kKey, L"AppsUseLightTheme");
         SetEnvironmentVariableW(L"KASSOLTO_DWM_LOG", nullptr);
         DeleteFileW(m_logPath.c_str());
@@ -141,8 +138,7 @@ class TitleBarThemeTest : public ::testing::Test {
         if (FILE* file = _wfopen(m_logPath.c_str(), L"rb")) {
             char buffer[512];
             size_t got;
-            while ((got = fread(buffer, 1, sizeof buffer, file)) > 0)
-                content.append(buffer, got);
+            while ((got = fread(buffer, 1, sizeof buffer, file)) > 0) content.append(buffer, got);
             fclose(file);
         }
         DeleteFileW(m_logPath.c_str());
