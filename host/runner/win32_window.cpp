@@ -5,6 +5,7 @@
 #include <dwmapi.h>
 
 #include "kassolto_engine.h"
+#include "resource.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ bool Win32Window::OpenWindow(const std::wstring& title, const Point& origin, con
         windowClass.cbClsExtra = 0;
         windowClass.cbWndExtra = 0;
         windowClass.hInstance = GetModuleHandleW(nullptr);
-        windowClass.hIcon = LoadIconW(windowClass.hInstance, MAKEINTRESOURCEW(101));
+        windowClass.hIcon = LoadIconW(windowClass.hInstance, MAKEINTRESOURCEW(IDI_APP_ICON));
         windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
         windowClass.hbrBackground = nullptr;
         windowClass.lpszMenuName = nullptr;

@@ -266,6 +266,18 @@ EOF
     check "no_app: refused for the missing library" has "$WORK/no_app.log" \
         "engine_create_failed missing_application_library"
 
+    # Windows itself refuses to start a program whose DLL is missing.
+    for dll in kassolto_engine.dll kassolto_url_opener.dll; do
+        install_host
+        rm "$INSTALL/$dll"
+        run_host "without_$dll" <<'EOF'
+then=close
+EOF
+        # STATUS_DLL_NOT_FOUND (0xC0000135), of which a Unix exit status keeps the low byte.
+        check "without $dll: not started" [ "$(exit_code "without_$dll")" = 53 ]
+        check "without $dll: no engine" [ ! -s "$WORK/without_$dll.log" ]
+    done
+
     install_host
     run_host minimised --min <<'EOF'
 then=close
@@ -273,7 +285,8 @@ EOF
     check "minimised: exit code 0" [ "$(exit_code minimised)" = 0 ]
     check "minimised: a minimised start shows the window normal" has "$WORK/minimised.log" \
         "callback_done visible=1 iconic=0 showcmd=1"
-    [ $failures -eq "$before" ] || for n in engine_fails controller_fails no_app minimised; do dump $n; done
+    [ $failures -eq "$before" ] || for n in engine_fails controller_fails no_app without_kassolto_engine.dll \
+        without_kassolto_url_opener.dll minimised; do dump "$n"; done
 }
 
 case "$scenario" in
