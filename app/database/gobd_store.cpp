@@ -445,7 +445,7 @@ void DatabaseHelper::restoreDatabaseFromFile(const QString& sourcePath) {
         syncDirectory(folder);
         step(RestoreStep::Replaced);
 
-        m_database = initDatabase();
+        database();  // opens the writer and the reader again
         step(RestoreStep::Reopened);
 
         const QString integrity = firstIntegrityValue(*m_database);
@@ -485,7 +485,7 @@ void DatabaseHelper::restoreDatabaseFromFile(const QString& sourcePath) {
             }
         }
         try {
-            m_database = initDatabase();
+            database();  // opens the writer and the reader again
         } catch (...) {
             // database() tries the open again on the next call.
         }

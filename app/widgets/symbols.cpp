@@ -3,7 +3,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmapCache>
-#include <QTransform>
 #include <QtMath>
 
 namespace kassolto {
@@ -12,6 +11,7 @@ namespace {
 
 // Every symbol is drawn on a 24 × 24 grid and scaled to the requested size.
 constexpr qreal kGrid = 24.0;
+
 constexpr qreal kStroke = 2.0;
 
 class SymbolPainter {
@@ -385,98 +385,6 @@ void drawDragCorner(SymbolPainter& s) {
     s.stroke(p, 2.2);
 }
 
-void drawUpload(SymbolPainter& s) {
-    QPainterPath p;
-    p.addPath(line(12, 4, 12, 15));
-    arrowHead(p, QPointF(12, 4), 0, -1, 4.5);
-    p.addPath(polyline({QPointF(4.5, 15), QPointF(4.5, 20), QPointF(19.5, 20), QPointF(19.5, 15)}));
-    s.stroke(p);
-}
-
-void drawAttachment(SymbolPainter& s) {
-    // A paper clip.
-    QPainterPath p;
-    p.moveTo(16.5, 7);
-    p.lineTo(16.5, 16);
-    p.arcTo(QRectF(8, 11.5, 8.5, 9), 0, -180);
-    p.lineTo(8, 6.5);
-    p.arcTo(QRectF(8, 2.5, 5.5, 7), 180, -180);
-    p.lineTo(13.5, 15.5);
-    p.arcTo(QRectF(10.5, 13.5, 3, 3.5), 0, -180);
-    p.lineTo(10.5, 7.5);
-    s.stroke(p, 1.8);
-}
-
-void drawUndo(SymbolPainter& s) {
-    QPainterPath p;
-    p.moveTo(5, 10);
-    p.lineTo(15, 10);
-    p.arcTo(QRectF(10, 10, 10, 9), 90, -180);
-    p.lineTo(8, 19);
-    arrowHead(p, QPointF(5, 10), -1, 0, 4);
-    s.stroke(p);
-}
-
-void drawLockOpen(SymbolPainter& s) {
-    QPainterPath shackle;
-    shackle.moveTo(8, 11);
-    shackle.lineTo(8, 7.5);
-    shackle.arcTo(QRectF(8, 3.5, 8, 8), 180, -180);
-    shackle.lineTo(16, 8);
-    QTransform lift;
-    lift.translate(0, -1.5);
-    s.stroke(lift.map(shackle));
-    s.body(roundedRect(5, 11, 14, 10, 1.5));
-    s.detailDot(QPointF(12, 16), 1.5);
-}
-
-void drawEdit(SymbolPainter& s) {
-    QPainterPath pencil;
-    pencil.moveTo(4, 20);
-    pencil.lineTo(5, 15.5);
-    pencil.lineTo(15.5, 5);
-    pencil.lineTo(19, 8.5);
-    pencil.lineTo(8.5, 19);
-    pencil.closeSubpath();
-    s.body(pencil);
-    s.detail(line(13, 7.5, 16.5, 11), 1.6);
-}
-
-void drawDelete(SymbolPainter& s) {
-    QPainterPath bin;
-    bin.moveTo(6, 7.5);
-    bin.lineTo(7, 20.5);
-    bin.lineTo(17, 20.5);
-    bin.lineTo(18, 7.5);
-    s.stroke(bin);
-    QPainterPath lid;
-    lid.addPath(line(4, 6.5, 20, 6.5));
-    lid.addPath(
-        polyline({QPointF(9.5, 6.5), QPointF(9.5, 3.5), QPointF(14.5, 3.5), QPointF(14.5, 6.5)}));
-    lid.addPath(line(10, 10.5, 10, 17));
-    lid.addPath(line(14, 10.5, 14, 17));
-    s.stroke(lid, 1.8);
-}
-
-void drawSearch(SymbolPainter& s) {
-    s.stroke(circle(10.5, 10.5, 6.5));
-    s.stroke(line(15.3, 15.3, 20.5, 20.5), 2.4);
-}
-
-void drawLockClock(SymbolPainter& s) {
-    // A clock with a small lock on its lower right.
-    QPainterPath face;
-    face.arcMoveTo(QRectF(2.5, 2.5, 16, 16), 330);
-    face.arcTo(QRectF(2.5, 2.5, 16, 16), 330, 280);
-    s.stroke(face);
-    s.stroke(polyline({QPointF(10.5, 6.5), QPointF(10.5, 10.5), QPointF(13, 12)}), 1.8);
-    QPainterPath shackle;
-    shackle.moveTo(15, 15.5);
-    shackle.lineTo(15, 14);
-    shackle.arcTo(QRectF(15, 11.5, 4, 5), 180, -180);
-    shackle.lineTo(19, 15.5);
-    s.stroke(shackle, 1.5);
-    s.solid(roundedRect(13.5, 15.5, 7, 6, 1));
 // Journal entry form and key figures.
 void drawTill(SymbolPainter& s) {
     s.body(roundedRect(3, 12, 18, 8, 1.5));
@@ -566,6 +474,11 @@ void drawLightBulb(SymbolPainter& s) {
     s.stroke(line(10.5, 22, 13.5, 22));
 }
 
+void drawSearch(SymbolPainter& s) {
+    s.body(circle(10.5, 10.5, 6.5));
+    s.stroke(line(15.5, 15.5, 20.5, 20.5), 2.4);
+}
+
 void drawAccountTree(SymbolPainter& s) {
     s.body(roundedRect(3, 3.5, 7, 5, 1));
     s.body(roundedRect(14, 9.5, 7, 5, 1));
@@ -573,6 +486,97 @@ void drawAccountTree(SymbolPainter& s) {
     QPainterPath p = polyline({QPointF(6.5, 8.5), QPointF(6.5, 19), QPointF(14, 19)});
     p.addPath(line(6.5, 12, 14, 12));
     s.stroke(p, 1.6);
+}
+
+void drawUpload(SymbolPainter& s) {
+    QPainterPath p;
+    p.addPath(line(12, 4, 12, 15));
+    arrowHead(p, QPointF(12, 4), 0, -1, 4.5);
+    p.addPath(polyline({QPointF(4.5, 15), QPointF(4.5, 20), QPointF(19.5, 20), QPointF(19.5, 15)}));
+    s.stroke(p);
+}
+
+void drawAttachment(SymbolPainter& s) {
+    // A paper clip.
+    QPainterPath p;
+    p.moveTo(16.5, 7);
+    p.lineTo(16.5, 16);
+    p.arcTo(QRectF(8, 11.5, 8.5, 9), 0, -180);
+    p.lineTo(8, 6.5);
+    p.arcTo(QRectF(8, 2.5, 5.5, 7), 180, -180);
+    p.lineTo(13.5, 15.5);
+    p.arcTo(QRectF(10.5, 13.5, 3, 3.5), 0, -180);
+    p.lineTo(10.5, 7.5);
+    s.stroke(p, 1.8);
+}
+
+void drawUndo(SymbolPainter& s) {
+    QPainterPath p;
+    p.moveTo(5, 10);
+    p.lineTo(15, 10);
+    p.arcTo(QRectF(10, 10, 10, 9), 90, -180);
+    p.lineTo(8, 19);
+    arrowHead(p, QPointF(5, 10), -1, 0, 4);
+    s.stroke(p);
+}
+
+void drawLockOpen(SymbolPainter& s) {
+    QPainterPath shackle;
+    shackle.moveTo(8, 11);
+    shackle.lineTo(8, 7.5);
+    shackle.arcTo(QRectF(8, 3.5, 8, 8), 180, -180);
+    shackle.lineTo(16, 8);
+    QTransform lift;
+    lift.translate(0, -1.5);
+    s.stroke(lift.map(shackle));
+    s.body(roundedRect(5, 11, 14, 10, 1.5));
+    s.detailDot(QPointF(12, 16), 1.5);
+}
+
+void drawEdit(SymbolPainter& s) {
+    QPainterPath pencil;
+    pencil.moveTo(4, 20);
+    pencil.lineTo(5, 15.5);
+    pencil.lineTo(15.5, 5);
+    pencil.lineTo(19, 8.5);
+    pencil.lineTo(8.5, 19);
+    pencil.closeSubpath();
+    s.body(pencil);
+    s.detail(line(13, 7.5, 16.5, 11), 1.6);
+}
+
+void drawDelete(SymbolPainter& s) {
+    QPainterPath bin;
+    bin.moveTo(6, 7.5);
+    bin.lineTo(7, 20.5);
+    bin.lineTo(17, 20.5);
+    bin.lineTo(18, 7.5);
+    s.stroke(bin);
+    QPainterPath lid;
+    lid.addPath(line(4, 6.5, 20, 6.5));
+    lid.addPath(
+        polyline({QPointF(9.5, 6.5), QPointF(9.5, 3.5), QPointF(14.5, 3.5), QPointF(14.5, 6.5)}));
+    lid.addPath(line(10, 10.5, 10, 17));
+    lid.addPath(line(14, 10.5, 14, 17));
+    s.stroke(lid, 1.8);
+}
+
+void drawLockClock(SymbolPainter& s) {
+    // A clock with a small lock on its lower right.
+    QPainterPath face;
+    face.arcMoveTo(QRectF(2.5, 2.5, 16, 16), 330);
+    face.arcTo(QRectF(2.5, 2.5, 16, 16), 330, 280);
+    s.stroke(face);
+    s.stroke(polyline({QPointF(10.5, 6.5), QPointF(10.5, 10.5), QPointF(13, 12)}), 1.8);
+    QPainterPath shackle;
+    shackle.moveTo(15, 15.5);
+    shackle.lineTo(15, 14);
+    shackle.arcTo(QRectF(15, 11.5, 4, 5), 180, -180);
+    shackle.lineTo(19, 15.5);
+    s.stroke(shackle, 1.5);
+    s.solid(roundedRect(13.5, 15.5, 7, 6, 1));
+}
+
 void drawTrendingDown(SymbolPainter& s) {
     s.stroke(polyline({QPointF(3, 7), QPointF(9.5, 13.5), QPointF(13.5, 9.5), QPointF(21, 17)}));
     s.stroke(polyline({QPointF(15, 17), QPointF(21, 17), QPointF(21, 11)}));
@@ -612,6 +616,21 @@ void drawPlayArrow(SymbolPainter& s) {
     p.lineTo(8, 19);
     p.closeSubpath();
     s.body(p);
+}
+
+void drawSave(SymbolPainter& s) {
+    QPainterPath p;
+    p.moveTo(4, 4);
+    p.lineTo(17, 4);
+    p.lineTo(20, 7);
+    p.lineTo(20, 20);
+    p.lineTo(4, 20);
+    p.closeSubpath();
+    s.body(p);
+    s.detail(roundedRect(7.5, 4, 8, 4.5, 0.5), 1.5);
+    s.detail(circle(12, 14.5, 2.5), 1.5);
+}
+
 // --- letters and e-invoices ---
 QPainterPath documentOutline() {
     QPainterPath p;
@@ -652,28 +671,6 @@ void drawPalette(SymbolPainter& s) {
     s.detailDot(QPointF(17.5, 11.5), 1.4);
 }
 
-void drawSave(SymbolPainter& s) {
-    QPainterPath p;
-    p.moveTo(4, 4);
-    p.lineTo(17, 4);
-    p.lineTo(20, 7);
-    p.lineTo(20, 20);
-    p.lineTo(4, 20);
-    p.closeSubpath();
-    s.body(p);
-    s.detail(roundedRect(7.5, 4, 8, 4.5, 0.5), 1.5);
-    s.detail(circle(12, 14.5, 2.5), 1.5);
-    p.moveTo(3.5, 3.5);
-    p.lineTo(17, 3.5);
-    p.lineTo(20.5, 7);
-    p.lineTo(20.5, 20.5);
-    p.lineTo(3.5, 20.5);
-    p.closeSubpath();
-    s.body(p);
-    s.detail(roundedRect(7, 3.5, 9, 5, 0.5), 1.6);
-    s.detail(circle(12, 14.5, 2.6), 1.6);
-}
-
 void drawPrint(SymbolPainter& s) {
     s.body(roundedRect(3, 8, 18, 9, 2));
     s.stroke(polyline({QPointF(7, 8), QPointF(7, 3.5), QPointF(17, 3.5), QPointF(17, 8)}));
@@ -705,6 +702,8 @@ void drawImage(SymbolPainter& s) {
                        QPointF(19, 17.5)}),
              1.6);
     s.detailDot(QPointF(8.5, 8.5), 1.5);
+}
+
 void drawAdd(SymbolPainter& s) {
     QPainterPath p;
     p.addPath(line(12, 5, 12, 19));
@@ -773,22 +772,6 @@ void drawSymbol(SymbolPainter& s, Symbol symbol) {
             return drawCross(s, 5.5);
         case Symbol::DragCorner:
             return drawDragCorner(s);
-        case Symbol::Upload:
-            return drawUpload(s);
-        case Symbol::Attachment:
-            return drawAttachment(s);
-        case Symbol::Undo:
-            return drawUndo(s);
-        case Symbol::LockOpen:
-            return drawLockOpen(s);
-        case Symbol::Edit:
-            return drawEdit(s);
-        case Symbol::Delete:
-            return drawDelete(s);
-        case Symbol::Search:
-            return drawSearch(s);
-        case Symbol::LockClock:
-            return drawLockClock(s);
         case Symbol::Till:
             return drawTill(s);
         case Symbol::BankBuilding:
@@ -809,8 +792,20 @@ void drawSymbol(SymbolPainter& s, Symbol symbol) {
             return drawSparkle(s);
         case Symbol::LightBulb:
             return drawLightBulb(s);
-        case Symbol::AccountTree:
-            return drawAccountTree(s);
+        case Symbol::Search:
+            return drawSearch(s);
+        case Symbol::Upload:
+            return drawUpload(s);
+        case Symbol::Attachment:
+            return drawAttachment(s);
+        case Symbol::Undo:
+            return drawUndo(s);
+        case Symbol::LockOpen:
+            return drawLockOpen(s);
+        case Symbol::Edit:
+            return drawEdit(s);
+        case Symbol::Delete:
+            return drawDelete(s);
         case Symbol::TrendingDown:
             return drawTrendingDown(s);
         case Symbol::AccountBalance:
@@ -819,24 +814,20 @@ void drawSymbol(SymbolPainter& s, Symbol symbol) {
             return drawAutorenew(s);
         case Symbol::PlayArrow:
             return drawPlayArrow(s);
-        case Symbol::Save:
-            return drawSave(s);
         case Symbol::PdfFile:
             return drawPdfFile(s);
         case Symbol::Palette:
             return drawPalette(s);
+        case Symbol::Save:
+            return drawSave(s);
         case Symbol::Print:
             return drawPrint(s);
         case Symbol::Copy:
             return drawCopy(s);
         case Symbol::Eye:
             return drawEye(s);
-        case Symbol::Image:
-            return drawImage(s);
         case Symbol::Add:
             return drawAdd(s);
-        case Symbol::ShieldOff:
-            return drawShieldOff(s);
     }
 }
 

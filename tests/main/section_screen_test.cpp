@@ -7,7 +7,9 @@
 #include "database/database_helper.h"
 #include "main/navigation_section.h"
 #include "screens/assets_recurring_screen.h"
+#include "screens/gobd_backup_screen.h"
 #include "screens/journal_screen.h"
+#include "screens/settings_screen.h"
 #include "screens/placeholder_screen.h"
 #include "screens/section_registry.h"
 
@@ -101,6 +103,14 @@ TEST(SectionRegistryTest, EverySectionGetsItsScreenAndOtherIndexesAnEmptyOne) {
         }
         if (index == 2) {
             EXPECT_NE(qobject_cast<AssetsRecurringScreen*>(screen.get()), nullptr);
+            continue;
+        }
+        if (index == 7) {
+            EXPECT_NE(qobject_cast<GobdBackupScreen*>(screen.get()), nullptr);
+            continue;
+        }
+        if (index == 8) {
+            EXPECT_NE(qobject_cast<SettingsScreen*>(screen.get()), nullptr);
             continue;
         }
         auto* placeholder = qobject_cast<PlaceholderScreen*>(screen.get());
