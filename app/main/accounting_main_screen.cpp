@@ -93,8 +93,8 @@ QWidget* AccountingMainScreen::buildSidebar() {
     sidebar->setObjectName(QStringLiteral("sidebar"));
     sidebar->setFixedWidth(kSidebarWidth);
     sidebar->setStyleSheet(QStringLiteral(
-        "#sidebar { background: #F8FAFC; border: none; border-right: 1px solid #E2E8F0; }"
-        "#sidebarFooter { border-top: 1px solid #E2E8F0; }"
+        "#sidebar { background: #FFFFFF; border: none; border-right: 1px solid #CBD5E1; }"
+        "#sidebarFooter { border-top: 1px solid #CBD5E1; }"
         "QScrollArea, #sectionList { background: transparent; border: none; }"
         "QScrollBar:vertical { background: transparent; width: 8px; margin: 2px; }"
         "QScrollBar::handle:vertical { background: #CBD5E1; border-radius: 2px; min-height: 32px; }"
@@ -182,14 +182,14 @@ QWidget* AccountingMainScreen::buildMainColumn() {
     auto* column = new QWidget;
     column->setObjectName(QStringLiteral("mainColumn"));
     column->setAttribute(Qt::WA_StyledBackground);
-    column->setStyleSheet(QStringLiteral("#mainColumn { background: #F1F5F9; }"));
+    column->setStyleSheet(QStringLiteral("#mainColumn { background: #F8FAFC; }"));
 
     auto* topBar = new QFrame;
     topBar->setObjectName(QStringLiteral("topBar"));
     topBar->setFixedHeight(kTopBarHeight);
     topBar->setStyleSheet(QStringLiteral(
-        "#topBar { background: #FFFFFF; border: none; border-bottom: 1px solid #E2E8F0; }"
-        "#refreshButton { background: #FFFFFF; color: #1E3A8A; border: 1px solid #CBD5E1;"
+        "#topBar { background: #FFFFFF; border: none; border-bottom: 1px solid #CBD5E1; }"
+        "#refreshButton { background: #FFFFFF; color: #0F172A; border: 1px solid #CBD5E1;"
         " border-radius: 8px; padding: 6px 14px; font-weight: 600; }"
         "#refreshButton:hover { background: #EFF6FF; border-color: #1E3A8A; }"
         "#refreshButton:pressed { background: #DBEAFE; }"));

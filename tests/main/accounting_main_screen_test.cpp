@@ -3,6 +3,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -50,6 +51,38 @@ void clickRefresh(AccountingMainScreen& window) {
 
 void renameTable(DatabaseHelper& db, const char* from, const char* to) {
     db.database().exec(std::string("ALTER TABLE ") + from + " RENAME TO " + to);
+}
+
+TEST_F(MainWindowTest, ColoursFollowTheTheme) {
+    AccountingMainScreen& w = openWindow();
+    ASSERT_TRUE(waitForLoad(w));
+    const QImage shot = w.grab().toImage();
+    const auto at = [&](QWidget* widget, QPoint p) {
+        return shot.pixelColor(widget->mapTo(&w, p)).rgb() & 0xFFFFFF;
+    };
+    auto* sidebar = w.findChild<QWidget*>(QStringLiteral("sidebar"));
+    auto* footer = w.findChild<QWidget*>(QStringLiteral("sidebarFooter"));
+    auto* topBar = w.findChild<QWidget*>(QStringLiteral("topBar"));
+    auto* body = w.findChild<QWidget*>(QStringLiteral("body"));
+    ASSERT_TRUE(sidebar && footer && topBar && body);
+
+    EXPECT_EQ(at(sidebar, {sidebar->width() - 6, 6}), 0xFFFFFFu);  // surface
+    EXPECT_EQ(at(sidebar, {sidebar->width() - 1, sidebar->height() / 2}), 0xCBD5E1u);
+    EXPECT_EQ(at(footer, {footer->width() / 2, 0}), 0xCBD5E1u);
+    EXPECT_EQ(at(topBar, {topBar->width() / 2, topBar->height() - 1}), 0xCBD5E1u);
+    EXPECT_EQ(at(body, {4, 4}), 0xF8FAFCu);  // window background, in the screen's margin
+
+    // The outlined button's text: its darkest pixels right of the symbol.
+    auto* refresh = w.findChild<QPushButton*>(QStringLiteral("refreshButton"));
+    ASSERT_NE(refresh, nullptr);
+    QColor darkest(Qt::white);
+    for (int x = refresh->width() / 3; x < refresh->width() - 8; ++x) {
+        for (int y = 6; y < refresh->height() - 6; ++y) {
+            const QColor c = shot.pixelColor(refresh->mapTo(&w, QPoint(x, y)));
+            if (c.lightness() < darkest.lightness()) darkest = c;
+        }
+    }
+    EXPECT_EQ(darkest.rgb() & 0xFFFFFF, 0x0F172Au) << darkest.name().toStdString();
 }
 
 class ShowCounter : public QObject {
