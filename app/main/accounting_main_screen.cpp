@@ -361,7 +361,7 @@ void AccountingMainScreen::loadData() {
     // The five reads run in order on their own thread; the window stays responsive while a large
     // journal is read. Only the posted result touches the window.
     m_workers.emplace(
-        loadId, std::thread([db, guard, loadId] {
+        loadId, std::thread([db, guard, loadId, probe = m_loadProbe] {
             auto outcome = std::make_shared<LoadOutcome>();
             try {
                 auto settings = std::make_shared<const CompanySettings>(db->getCompanySettings());
@@ -386,6 +386,7 @@ void AccountingMainScreen::loadData() {
             } catch (...) {
                 outcome->error = QStringLiteral("Exception: Unbekannter Fehler");
             }
+            if (probe) probe(static_cast<int>(loadId));
             QMetaObject::invokeMethod(
                 qApp,
                 [guard, loadId, outcome] {
@@ -401,6 +402,9 @@ void AccountingMainScreen::finishLoad(quint64 loadId, const std::shared_ptr<Load
         if (it->second.joinable()) it->second.join();
         m_workers.erase(it);
     }
+    // A newer load started after this one, maybe after a save this one did not see: its outcome
+    // is the one to show.
+    if (loadId != static_cast<quint64>(m_loadsStarted)) return;
     if (outcome->ok) {
         m_data.settings = outcome->settings;
         m_data.accounts = outcome->accounts;

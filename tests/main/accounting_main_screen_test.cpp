@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <chrono>
+#include <future>
 
 #include "main/busy_spinner.h"
 #include "widgets/elided_label.h"
@@ -351,6 +353,42 @@ TEST_F(MainWindowTest, FailedFirstLoadShowsTheErrorAndRefreshRetries) {
     ASSERT_TRUE(waitForLoad(w));
     EXPECT_FALSE(w.data().accounts->empty());
     EXPECT_EQ(sidebarOf(w).company, QStringLiteral("Nordlicht Handel"));
+}
+
+TEST_F(MainWindowTest, ADelayedOlderLoadNeverReplacesANewerOne) {
+    AccountingMainScreen& w = openWindow();
+    ASSERT_TRUE(waitForLoad(w));
+    const int older = w.loadsStarted() + 1;
+    std::promise<void> olderHasRead;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    w.setLoadProbe([&, older, released](int load) {
+        if (load != older) return;
+        olderHasRead.set_value();
+        released.wait_for(std::chrono::seconds(10));
+    });
+
+    w.loadData();
+    olderHasRead.get_future().wait();  // it has read the journal as it was before the save
+    JournalEntry entry;
+    entry.docNumber = QStringLiteral("BU-2025-0001");
+    entry.bookingDate = QStringLiteral("2025-06-15");
+    entry.documentDate = entry.bookingDate;
+    entry.debitAccount = QStringLiteral("4930");
+    entry.creditAccount = QStringLiteral("1200");
+    entry.grossAmount = 119.0;
+    entry.createdAt = QStringLiteral("2025-06-15T10:30:00.000");
+    db().insertJournalEntry(entry);
+    w.loadData();
+    ASSERT_TRUE(waitForLoad(w));
+    ASSERT_EQ(w.data().journalEntries->size(), 1u);
+
+    QSignalSpy applied(&w, &AccountingMainScreen::dataLoaded);
+    release.set_value();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.loadsRunning() == 0; }, 10000));
+    EXPECT_EQ(applied.count(), 0);
+    EXPECT_EQ(w.data().journalEntries->size(), 1u);
+    EXPECT_EQ(w.loadsStarted(), older + 1);
 }
 
 TEST_F(MainWindowTest, FailedReloadKeepsTheShownDataSilently) {
