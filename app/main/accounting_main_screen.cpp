@@ -13,6 +13,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <utility>
 
 #include "database/database_helper.h"
 #include "main/app_logo.h"
@@ -216,7 +217,10 @@ QWidget* AccountingMainScreen::buildMainColumn() {
     m_refreshButton->setObjectName(QStringLiteral("refreshButton"));
     m_refreshButton->setIcon(symbolIcon(Symbol::Refresh, QColor::fromRgba(0xFF1E3A8A), 18));
     m_refreshButton->setCursor(Qt::PointingHandCursor);
-    connect(m_refreshButton, &QPushButton::clicked, this, [this] { loadData(); });
+    connect(m_refreshButton, &QPushButton::clicked, this, [this] {
+        m_refreshRequested = true;
+        loadData();
+    });
     barLayout->addWidget(m_refreshButton);
 
     m_body = new QStackedWidget;
@@ -405,6 +409,7 @@ void AccountingMainScreen::finishLoad(quint64 loadId, const std::shared_ptr<Load
     // A newer load started after this one, maybe after a save this one did not see: its outcome
     // is the one to show.
     if (loadId != static_cast<quint64>(m_loadsStarted)) return;
+    const bool userAsked = std::exchange(m_refreshRequested, false);
     if (outcome->ok) {
         m_data.settings = outcome->settings;
         m_data.accounts = outcome->accounts;
@@ -412,9 +417,13 @@ void AccountingMainScreen::finishLoad(quint64 loadId, const std::shared_ptr<Load
         m_data.invoices = outcome->invoices;
         m_data.contacts = outcome->contacts;
         m_hasLoaded = true;
+    } else if (userAsked) {
+        // A reload the user started is never silent; the others keep the data on screen quietly.
+        MessageBar::showError(this, QStringLiteral("Daten konnten nicht geladen werden: ") +
+                                        outcome->error);
     } else if (!m_hasLoaded) {
         // Until one load succeeded the window shows its start values; say why, and let
-        // "Aktualisieren" try again. Later failures keep the data on screen silently.
+        // "Aktualisieren" try again.
         MessageBar::showError(this, outcome->error);
     }
     m_isLoading = false;

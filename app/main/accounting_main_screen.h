@@ -95,6 +95,7 @@ class AccountingMainScreen : public QWidget {
     int m_fiscalYear;
     bool m_isLoading = true;
     bool m_hasLoaded = false;
+    bool m_refreshRequested = false;  // "Aktualisieren" started a load that has not ended yet
     MainWindowData m_data;
     int m_loadsStarted = 0;
     std::map<quint64, std::thread> m_workers;

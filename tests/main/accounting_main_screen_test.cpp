@@ -391,7 +391,7 @@ TEST_F(MainWindowTest, ADelayedOlderLoadNeverReplacesANewerOne) {
     EXPECT_EQ(w.loadsStarted(), older + 1);
 }
 
-TEST_F(MainWindowTest, FailedReloadKeepsTheShownDataSilently) {
+TEST_F(MainWindowTest, FailedReloadKeepsTheShownDataAndSpeaksOnlyForTheRefreshButton) {
     AccountingMainScreen& w = openWindow();
     ASSERT_TRUE(waitForLoad(w));
     const auto accounts = w.data().accounts;
@@ -400,12 +400,25 @@ TEST_F(MainWindowTest, FailedReloadKeepsTheShownDataSilently) {
     settings.companyName = QStringLiteral("Nordlicht Handel");
     db().saveCompanySettings(settings);
     renameTable(db(), "contacts", "contacts_away");
-    clickRefresh(w);
-    ASSERT_TRUE(waitForLoad(w));
 
+    // A section's reload after its own change stays silent.
+    w.loadData();
+    ASSERT_TRUE(waitForLoad(w));
     EXPECT_EQ(sidebarOf(w).company, QStringLiteral("Veltrano Musterbetrieb"));
     EXPECT_EQ(w.data().accounts, accounts);
     EXPECT_EQ(MessageBar::currentText(&w), QString());
+
+    // One the user asked for says why it failed.
+    clickRefresh(w);
+    ASSERT_TRUE(waitForLoad(w));
+    const QString shown = MessageBar::currentText(&w);
+    EXPECT_TRUE(shown.startsWith(
+        QStringLiteral("Daten konnten nicht geladen werden: DatabaseException: ")))
+        << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("contacts"))) << shown.toStdString();
+    EXPECT_EQ(MessageBar::currentColor(&w), MessageBar::errorColor());
+    EXPECT_EQ(sidebarOf(w).company, QStringLiteral("Veltrano Musterbetrieb"));
+    EXPECT_EQ(w.data().accounts, accounts);
 }
 
 }  // namespace
