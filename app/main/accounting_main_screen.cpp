@@ -13,6 +13,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <utility>
 
 #include "database/database_helper.h"
 #include "main/app_logo.h"
@@ -93,8 +94,8 @@ QWidget* AccountingMainScreen::buildSidebar() {
     sidebar->setObjectName(QStringLiteral("sidebar"));
     sidebar->setFixedWidth(kSidebarWidth);
     sidebar->setStyleSheet(QStringLiteral(
-        "#sidebar { background: #F8FAFC; border: none; border-right: 1px solid #E2E8F0; }"
-        "#sidebarFooter { border-top: 1px solid #E2E8F0; }"
+        "#sidebar { background: #FFFFFF; border: none; border-right: 1px solid #CBD5E1; }"
+        "#sidebarFooter { border-top: 1px solid #CBD5E1; }"
         "QScrollArea, #sectionList { background: transparent; border: none; }"
         "QScrollBar:vertical { background: transparent; width: 8px; margin: 2px; }"
         "QScrollBar::handle:vertical { background: #CBD5E1; border-radius: 2px; min-height: 32px; }"
@@ -182,14 +183,14 @@ QWidget* AccountingMainScreen::buildMainColumn() {
     auto* column = new QWidget;
     column->setObjectName(QStringLiteral("mainColumn"));
     column->setAttribute(Qt::WA_StyledBackground);
-    column->setStyleSheet(QStringLiteral("#mainColumn { background: #F1F5F9; }"));
+    column->setStyleSheet(QStringLiteral("#mainColumn { background: #F8FAFC; }"));
 
     auto* topBar = new QFrame;
     topBar->setObjectName(QStringLiteral("topBar"));
     topBar->setFixedHeight(kTopBarHeight);
     topBar->setStyleSheet(QStringLiteral(
-        "#topBar { background: #FFFFFF; border: none; border-bottom: 1px solid #E2E8F0; }"
-        "#refreshButton { background: #FFFFFF; color: #1E3A8A; border: 1px solid #CBD5E1;"
+        "#topBar { background: #FFFFFF; border: none; border-bottom: 1px solid #CBD5E1; }"
+        "#refreshButton { background: #FFFFFF; color: #0F172A; border: 1px solid #CBD5E1;"
         " border-radius: 8px; padding: 6px 14px; font-weight: 600; }"
         "#refreshButton:hover { background: #EFF6FF; border-color: #1E3A8A; }"
         "#refreshButton:pressed { background: #DBEAFE; }"));
@@ -216,7 +217,10 @@ QWidget* AccountingMainScreen::buildMainColumn() {
     m_refreshButton->setObjectName(QStringLiteral("refreshButton"));
     m_refreshButton->setIcon(symbolIcon(Symbol::Refresh, QColor::fromRgba(0xFF1E3A8A), 18));
     m_refreshButton->setCursor(Qt::PointingHandCursor);
-    connect(m_refreshButton, &QPushButton::clicked, this, [this] { loadData(); });
+    connect(m_refreshButton, &QPushButton::clicked, this, [this] {
+        m_refreshRequested = true;
+        loadData();
+    });
     barLayout->addWidget(m_refreshButton);
 
     m_body = new QStackedWidget;
@@ -361,7 +365,7 @@ void AccountingMainScreen::loadData() {
     // The five reads run in order on their own thread; the window stays responsive while a large
     // journal is read. Only the posted result touches the window.
     m_workers.emplace(
-        loadId, std::thread([db, guard, loadId] {
+        loadId, std::thread([db, guard, loadId, probe = m_loadProbe] {
             auto outcome = std::make_shared<LoadOutcome>();
             try {
                 auto settings = std::make_shared<const CompanySettings>(db->getCompanySettings());
@@ -386,6 +390,7 @@ void AccountingMainScreen::loadData() {
             } catch (...) {
                 outcome->error = QStringLiteral("Exception: Unbekannter Fehler");
             }
+            if (probe) probe(static_cast<int>(loadId));
             QMetaObject::invokeMethod(
                 qApp,
                 [guard, loadId, outcome] {
@@ -401,6 +406,10 @@ void AccountingMainScreen::finishLoad(quint64 loadId, const std::shared_ptr<Load
         if (it->second.joinable()) it->second.join();
         m_workers.erase(it);
     }
+    // A newer load started after this one, maybe after a save this one did not see: its outcome
+    // is the one to show.
+    if (loadId != static_cast<quint64>(m_loadsStarted)) return;
+    const bool userAsked = std::exchange(m_refreshRequested, false);
     if (outcome->ok) {
         m_data.settings = outcome->settings;
         m_data.accounts = outcome->accounts;
@@ -408,9 +417,13 @@ void AccountingMainScreen::finishLoad(quint64 loadId, const std::shared_ptr<Load
         m_data.invoices = outcome->invoices;
         m_data.contacts = outcome->contacts;
         m_hasLoaded = true;
+    } else if (userAsked) {
+        // A reload the user started is never silent; the others keep the data on screen quietly.
+        MessageBar::showError(this, QStringLiteral("Daten konnten nicht geladen werden: ") +
+                                        outcome->error);
     } else if (!m_hasLoaded) {
         // Until one load succeeded the window shows its start values; say why, and let
-        // "Aktualisieren" try again. Later failures keep the data on screen silently.
+        // "Aktualisieren" try again.
         MessageBar::showError(this, outcome->error);
     }
     m_isLoading = false;

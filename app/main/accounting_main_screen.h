@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <map>
 #include <memory>
 #include <thread>
@@ -26,7 +27,8 @@ class SectionTile;
 
 // The one main window: side navigation of the nine sections, fiscal-year choice, refresh, and
 // the shown section's screen. It holds the data the program shows at a glance; each load reads
-// it on a worker thread and replaces it as a whole, and the load that completes last wins.
+// it on a worker thread and replaces it as a whole. Only the newest started load is applied: an
+// older one that finishes later (it may have read before a save) is dropped.
 class AccountingMainScreen : public QWidget {
     Q_OBJECT
   public:
@@ -55,6 +57,10 @@ class AccountingMainScreen : public QWidget {
     SectionScreen* currentScreen() const { return m_screen; }
     // Loads started so far (tests: a fiscal-year change must not start one).
     int loadsStarted() const { return m_loadsStarted; }
+    // Loads whose worker has not been handled yet.
+    int loadsRunning() const { return static_cast<int>(m_workers.size()); }
+    // Tests: called on a load's worker thread after its reads, with the load's number.
+    void setLoadProbe(std::function<void(int loadNumber)> probe) { m_loadProbe = std::move(probe); }
     // The one update check after the first frame (tests and tools turn it off before show()).
     void setUpdateCheckEnabled(bool enabled) { m_updateCheckEnabled = enabled; }
 
@@ -89,9 +95,11 @@ class AccountingMainScreen : public QWidget {
     int m_fiscalYear;
     bool m_isLoading = true;
     bool m_hasLoaded = false;
+    bool m_refreshRequested = false;  // "Aktualisieren" started a load that has not ended yet
     MainWindowData m_data;
     int m_loadsStarted = 0;
     std::map<quint64, std::thread> m_workers;
+    std::function<void(int)> m_loadProbe;
     bool m_firstFrameSeen = false;
     bool m_updateCheckEnabled = true;
 

@@ -3,9 +3,12 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <chrono>
+#include <future>
 
 #include "main/busy_spinner.h"
 #include "widgets/elided_label.h"
@@ -50,6 +53,38 @@ void clickRefresh(AccountingMainScreen& window) {
 
 void renameTable(DatabaseHelper& db, const char* from, const char* to) {
     db.database().exec(std::string("ALTER TABLE ") + from + " RENAME TO " + to);
+}
+
+TEST_F(MainWindowTest, ColoursFollowTheTheme) {
+    AccountingMainScreen& w = openWindow();
+    ASSERT_TRUE(waitForLoad(w));
+    const QImage shot = w.grab().toImage();
+    const auto at = [&](QWidget* widget, QPoint p) {
+        return shot.pixelColor(widget->mapTo(&w, p)).rgb() & 0xFFFFFF;
+    };
+    auto* sidebar = w.findChild<QWidget*>(QStringLiteral("sidebar"));
+    auto* footer = w.findChild<QWidget*>(QStringLiteral("sidebarFooter"));
+    auto* topBar = w.findChild<QWidget*>(QStringLiteral("topBar"));
+    auto* body = w.findChild<QWidget*>(QStringLiteral("body"));
+    ASSERT_TRUE(sidebar && footer && topBar && body);
+
+    EXPECT_EQ(at(sidebar, {sidebar->width() - 6, 6}), 0xFFFFFFu);  // surface
+    EXPECT_EQ(at(sidebar, {sidebar->width() - 1, sidebar->height() / 2}), 0xCBD5E1u);
+    EXPECT_EQ(at(footer, {footer->width() / 2, 0}), 0xCBD5E1u);
+    EXPECT_EQ(at(topBar, {topBar->width() / 2, topBar->height() - 1}), 0xCBD5E1u);
+    EXPECT_EQ(at(body, {4, 4}), 0xF8FAFCu);  // window background, in the screen's margin
+
+    // The outlined button's text: its darkest pixels right of the symbol.
+    auto* refresh = w.findChild<QPushButton*>(QStringLiteral("refreshButton"));
+    ASSERT_NE(refresh, nullptr);
+    QColor darkest(Qt::white);
+    for (int x = refresh->width() / 3; x < refresh->width() - 8; ++x) {
+        for (int y = 6; y < refresh->height() - 6; ++y) {
+            const QColor c = shot.pixelColor(refresh->mapTo(&w, QPoint(x, y)));
+            if (c.lightness() < darkest.lightness()) darkest = c;
+        }
+    }
+    EXPECT_EQ(darkest.rgb() & 0xFFFFFF, 0x0F172Au) << darkest.name().toStdString();
 }
 
 class ShowCounter : public QObject {
@@ -320,7 +355,43 @@ TEST_F(MainWindowTest, FailedFirstLoadShowsTheErrorAndRefreshRetries) {
     EXPECT_EQ(sidebarOf(w).company, QStringLiteral("Nordlicht Handel"));
 }
 
-TEST_F(MainWindowTest, FailedReloadKeepsTheShownDataSilently) {
+TEST_F(MainWindowTest, ADelayedOlderLoadNeverReplacesANewerOne) {
+    AccountingMainScreen& w = openWindow();
+    ASSERT_TRUE(waitForLoad(w));
+    const int older = w.loadsStarted() + 1;
+    std::promise<void> olderHasRead;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    w.setLoadProbe([&, older, released](int load) {
+        if (load != older) return;
+        olderHasRead.set_value();
+        released.wait_for(std::chrono::seconds(10));
+    });
+
+    w.loadData();
+    olderHasRead.get_future().wait();  // it has read the journal as it was before the save
+    JournalEntry entry;
+    entry.docNumber = QStringLiteral("BU-2025-0001");
+    entry.bookingDate = QStringLiteral("2025-06-15");
+    entry.documentDate = entry.bookingDate;
+    entry.debitAccount = QStringLiteral("4930");
+    entry.creditAccount = QStringLiteral("1200");
+    entry.grossAmount = 119.0;
+    entry.createdAt = QStringLiteral("2025-06-15T10:30:00.000");
+    db().insertJournalEntry(entry);
+    w.loadData();
+    ASSERT_TRUE(waitForLoad(w));
+    ASSERT_EQ(w.data().journalEntries->size(), 1u);
+
+    QSignalSpy applied(&w, &AccountingMainScreen::dataLoaded);
+    release.set_value();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.loadsRunning() == 0; }, 10000));
+    EXPECT_EQ(applied.count(), 0);
+    EXPECT_EQ(w.data().journalEntries->size(), 1u);
+    EXPECT_EQ(w.loadsStarted(), older + 1);
+}
+
+TEST_F(MainWindowTest, FailedReloadKeepsTheShownDataAndSpeaksOnlyForTheRefreshButton) {
     AccountingMainScreen& w = openWindow();
     ASSERT_TRUE(waitForLoad(w));
     const auto accounts = w.data().accounts;
@@ -329,12 +400,25 @@ TEST_F(MainWindowTest, FailedReloadKeepsTheShownDataSilently) {
     settings.companyName = QStringLiteral("Nordlicht Handel");
     db().saveCompanySettings(settings);
     renameTable(db(), "contacts", "contacts_away");
-    clickRefresh(w);
-    ASSERT_TRUE(waitForLoad(w));
 
+    // A section's reload after its own change stays silent.
+    w.loadData();
+    ASSERT_TRUE(waitForLoad(w));
     EXPECT_EQ(sidebarOf(w).company, QStringLiteral("Veltrano Musterbetrieb"));
     EXPECT_EQ(w.data().accounts, accounts);
     EXPECT_EQ(MessageBar::currentText(&w), QString());
+
+    // One the user asked for says why it failed.
+    clickRefresh(w);
+    ASSERT_TRUE(waitForLoad(w));
+    const QString shown = MessageBar::currentText(&w);
+    EXPECT_TRUE(shown.startsWith(
+        QStringLiteral("Daten konnten nicht geladen werden: DatabaseException: ")))
+        << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("contacts"))) << shown.toStdString();
+    EXPECT_EQ(MessageBar::currentColor(&w), MessageBar::errorColor());
+    EXPECT_EQ(sidebarOf(w).company, QStringLiteral("Veltrano Musterbetrieb"));
+    EXPECT_EQ(w.data().accounts, accounts);
 }
 
 }  // namespace
