@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "database/database_helper.h"
+#include "database/journal_rows.h"
 #include "database/sql_util.h"
 #include "models/errors.h"
 #include "models/money.h"
@@ -21,14 +22,8 @@ QVariant idValue(qint64 id) { return QVariant::fromValue<qint64>(id); }
 }  // namespace
 
 std::vector<JournalEntry> DatabaseHelper::getJournalEntries() {
-    return read([](SQLite::Database& db) {
-        std::vector<JournalEntry> entries;
-        sql::forEachRow(db, "SELECT * FROM journal_entries ORDER BY booking_date DESC, id DESC",
-                        {}, [&entries](const Row& row) {
-                            entries.push_back(JournalEntry::fromMap(row));
-                        });
-        return entries;
-    });
+    // Sorted in memory: SQLite's sort of whole rows cost more than the read itself.
+    return read([](SQLite::Database& db) { return journalrows::readAll(db); });
 }
 
 QString DatabaseHelper::getNextBookingDocNumber(int year) {
