@@ -153,6 +153,12 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("load_journal", [&](benchmark::State& state) {
         for (auto _ : state) benchmark::DoNotOptimize(db.getJournalEntries());
     })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("load_settings_accounts", [&](benchmark::State& state) {
+        for (auto _ : state) {
+            const CompanySettings settings = db.getCompanySettings();
+            benchmark::DoNotOptimize(db.getAccounts(settings.chartOfAccounts));
+        }
+    })->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("euer_ustva_susa", [&](benchmark::State& state) {
         for (auto _ : state) {
             benchmark::DoNotOptimize(ReportingService::computeEuer(loadedAccounts, loadedEntries));
