@@ -44,9 +44,10 @@ bool writeLedgerJournal(const QString& path, const std::vector<JournalEntry>& en
     QByteArray text;
     text.reserve(static_cast<qsizetype>(entries.size()) * 80);
     for (const JournalEntry& e : entries) {
-        text += e.bookingDate.toUtf8() + ' ' + e.docNumber.toUtf8() + "\n    A:" +
-                e.debitAccount.toUtf8() + "    " + money::pointAmount(e.grossAmount).toUtf8() +
-                "\n    A:" + e.creditAccount.toUtf8() + "\n\n";
+        text += e.bookingDate.toUtf8() + ' ' + e.docNumber.toUtf8() +
+                "\n    A:" + e.debitAccount.toUtf8() + "    " +
+                money::pointAmount(e.grossAmount).toUtf8() + "\n    A:" + e.creditAccount.toUtf8() +
+                "\n\n";
     }
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
@@ -106,8 +107,8 @@ int main(int argc, char** argv) {
     if (!temp.isValid()) return 1;
     const QString root = temp.filePath(QStringLiteral("data"));
     buildBenchDatabase(root, bookings, kYear);  // one year holds every booking
-    DatabaseHelper db(root, std::make_shared<FixedClock>(
-                                QDateTime(QDate(kYear, 12, 31), QTime(18, 0))));
+    DatabaseHelper db(root,
+                      std::make_shared<FixedClock>(QDateTime(QDate(kYear, 12, 31), QTime(18, 0))));
 
     const CompanySettings loadedSettings = db.getCompanySettings();
     const std::vector<AccountItem> loadedAccounts = db.getAccounts(loadedSettings.chartOfAccounts);
@@ -197,9 +198,8 @@ int main(int argc, char** argv) {
     const QString datevPath = temp.filePath(QStringLiteral("EXTF_Buchungsstapel.csv"));
     benchmark::RegisterBenchmark("datev_export", [&](benchmark::State& state) {
         for (auto _ : state) {
-            ReportingService::exportDatevBuchungsstapelCsv(loadedEntries, loadedAccounts,
-                                                           loadedSettings, datevPath, kYear,
-                                                           db.clock().now());
+            ReportingService::exportDatevBuchungsstapelCsv(
+                loadedEntries, loadedAccounts, loadedSettings, datevPath, kYear, db.clock().now());
         }
     })->Unit(benchmark::kMillisecond);
 

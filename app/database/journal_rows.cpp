@@ -19,8 +19,25 @@ constexpr const char* kSelect =
     "contact_id, invoice_id, document_id, is_locked, reversal_of_id, created_at "
     "FROM journal_entries";
 enum Column {
-    Id, DocNumber, BookingDate, DocumentDate, Channel, Debit, Credit, Net, Tax, Gross, Rate,
-    TaxCase, Description, ContactId, InvoiceId, DocumentId, Locked, ReversalOf, CreatedAt,
+    Id,
+    DocNumber,
+    BookingDate,
+    DocumentDate,
+    Channel,
+    Debit,
+    Credit,
+    Net,
+    Tax,
+    Gross,
+    Rate,
+    TaxCase,
+    Description,
+    ContactId,
+    InvoiceId,
+    DocumentId,
+    Locked,
+    ReversalOf,
+    CreatedAt,
     ColumnCount
 };
 
@@ -37,7 +54,7 @@ QString textOf(sqlite3_value* v) {
 
 // One string per distinct value of a column with few values.
 class SharedTexts {
-public:
+  public:
     QString get(sqlite3_value* v) {
         const auto* data = reinterpret_cast<const char*>(sqlite3_value_text(v));
         m_key.assign(data, static_cast<std::size_t>(sqlite3_value_bytes(v)));
@@ -48,7 +65,7 @@ public:
         return value;
     }
 
-private:
+  private:
     std::string m_key;
     std::unordered_map<std::string, QString> m_values;
 };
@@ -60,10 +77,17 @@ bool plainRow(const int* types) {
         const int type = types[c];
         if (type == SQLITE_NULL) continue;
         switch (c) {
-            case Net: case Tax: case Gross: case Rate:
+            case Net:
+            case Tax:
+            case Gross:
+            case Rate:
                 if (type != SQLITE_FLOAT && type != SQLITE_INTEGER) return false;
                 break;
-            case Id: case ContactId: case InvoiceId: case DocumentId: case Locked:
+            case Id:
+            case ContactId:
+            case InvoiceId:
+            case DocumentId:
+            case Locked:
             case ReversalOf:
                 if (type != SQLITE_INTEGER) return false;
                 break;
@@ -83,13 +107,18 @@ Row rowOf(sqlite3_stmt* s, sqlite3_value* const* values, const int* types) {
             case SQLITE_INTEGER:
                 row.append(name, QVariant::fromValue<qint64>(sqlite3_value_int64(v)));
                 break;
-            case SQLITE_FLOAT: row.append(name, sqlite3_value_double(v)); break;
-            case SQLITE_TEXT: row.append(name, textOf(v)); break;
+            case SQLITE_FLOAT:
+                row.append(name, sqlite3_value_double(v));
+                break;
+            case SQLITE_TEXT:
+                row.append(name, textOf(v));
+                break;
             case SQLITE_BLOB:
                 row.append(name, QByteArray(static_cast<const char*>(sqlite3_value_blob(v)),
                                             sqlite3_value_bytes(v)));
                 break;
-            default: row.append(name, QVariant());
+            default:
+                row.append(name, QVariant());
         }
     }
     return row;
@@ -121,8 +150,8 @@ std::vector<JournalEntry> readAll(SQLite::Database& db) {
 
     std::vector<JournalEntry> entries;
     std::vector<SortKey> keys;
-    const auto expected = static_cast<std::size_t>(
-        db.execAndGet("SELECT COUNT(*) FROM journal_entries").getInt64());
+    const auto expected =
+        static_cast<std::size_t>(db.execAndGet("SELECT COUNT(*) FROM journal_entries").getInt64());
     entries.reserve(expected);
     keys.reserve(expected);
     SharedTexts channels, accounts, taxCases, dates;
