@@ -221,9 +221,11 @@ std::vector<JournalEntry> readAll(SQLite::Database& db) {
     // Rows mostly come in id order and are mostly booked in date order, so the reversed scan
     // is often sorted already.
     std::reverse(keys.begin(), keys.end());
-    if (!std::is_sorted(keys.begin(), keys.end(), newerFirst)) {
-        std::sort(keys.begin(), keys.end(), newerFirst);
+    if (std::is_sorted(keys.begin(), keys.end(), newerFirst)) {
+        std::reverse(entries.begin(), entries.end());
+        return entries;
     }
+    std::sort(keys.begin(), keys.end(), newerFirst);
     std::vector<JournalEntry> sorted;
     sorted.reserve(entries.size());
     for (const SortKey& key : keys) sorted.push_back(std::move(entries[key.index]));

@@ -53,6 +53,17 @@ TEST_F(JournalRowsTest, ReadMatchesTheSqlOrderAndTheRecordRules) {
     EXPECT_EQ(read.front().bookingDate, QStringLiteral("2026-01-01"));
 }
 
+TEST_F(JournalRowsTest, RowsBookedInDateOrderComeNewestFirst) {
+    // The usual journal: ids and dates rise together, equal dates included.
+    const char* dates[] = {"2025-01-02", "2025-01-02", "2025-02-10", "2025-03-01", "2025-03-01"};
+    qint64 id = 1;
+    for (const char* date : dates) insert(QString::fromLatin1(date), id++);
+    const std::vector<JournalEntry> read = db().getJournalEntries();
+    std::vector<qint64> ids;
+    for (const JournalEntry& e : read) ids.push_back(*e.id);
+    EXPECT_EQ(ids, (std::vector<qint64>{5, 4, 3, 2, 1}));
+}
+
 TEST_F(JournalRowsTest, AValueOfTheWrongTypeIsATypeError) {
     insert(QStringLiteral("2025-01-01"), 1);
     insert(QStringLiteral("2025-01-02"), 2, "X'00'");  // a blob as contact id
