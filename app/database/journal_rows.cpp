@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -57,16 +58,25 @@ class SharedTexts {
   public:
     QString get(sqlite3_value* v) {
         const auto* data = reinterpret_cast<const char*>(sqlite3_value_text(v));
-        m_key.assign(data, static_cast<std::size_t>(sqlite3_value_bytes(v)));
-        const auto it = m_values.find(m_key);
-        if (it != m_values.end()) return it->second;
-        QString value = QString::fromUtf8(data, static_cast<qsizetype>(m_key.size()));
-        if (m_values.size() < 4096) m_values.emplace(m_key, value);
-        return value;
+        const auto size = static_cast<std::size_t>(sqlite3_value_bytes(v));
+        // Neighbouring rows often repeat a value (the same day, the same account).
+        if (m_hasLast && m_lastKey.size() == size &&
+            std::memcmp(m_lastKey.data(), data, size) == 0) {
+            return m_last;
+        }
+        m_lastKey.assign(data, size);
+        m_hasLast = true;
+        const auto it = m_values.find(m_lastKey);
+        if (it != m_values.end()) return m_last = it->second;
+        m_last = QString::fromUtf8(data, static_cast<qsizetype>(size));
+        if (m_values.size() < 4096) m_values.emplace(m_lastKey, m_last);
+        return m_last;
     }
 
   private:
-    std::string m_key;
+    std::string m_lastKey;
+    QString m_last;
+    bool m_hasLast = false;
     std::unordered_map<std::string, QString> m_values;
 };
 
@@ -154,7 +164,7 @@ std::vector<JournalEntry> readAll(SQLite::Database& db) {
         static_cast<std::size_t>(db.execAndGet("SELECT COUNT(*) FROM journal_entries").getInt64());
     entries.reserve(expected);
     keys.reserve(expected);
-    SharedTexts channels, accounts, taxCases, dates;
+    SharedTexts channels, debits, credits, taxCases, bookingDates, documentDates;
     sqlite3_value* values[ColumnCount];
     int types[ColumnCount];
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
@@ -192,11 +202,11 @@ std::vector<JournalEntry> readAll(SQLite::Database& db) {
         JournalEntry& e = entries.emplace_back();
         e.id = optionalId(Id);
         e.docNumber = text(DocNumber);
-        e.bookingDate = shared(dates, BookingDate, QString());
-        e.documentDate = shared(dates, DocumentDate, QString());
+        e.bookingDate = shared(bookingDates, BookingDate, QString());
+        e.documentDate = shared(documentDates, DocumentDate, QString());
         e.accountChannel = shared(channels, Channel, QStringLiteral("GENERAL"));
-        e.debitAccount = shared(accounts, Debit, QString());
-        e.creditAccount = shared(accounts, Credit, QString());
+        e.debitAccount = shared(debits, Debit, QString());
+        e.creditAccount = shared(credits, Credit, QString());
         e.netAmount = number(Net);
         e.taxAmount = number(Tax);
         e.grossAmount = number(Gross);
