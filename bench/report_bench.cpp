@@ -3,6 +3,7 @@
 //
 //   build/bench/report_bench [--bookings=N] [google benchmark flags]
 //
+// On a busy machine --benchmark_repetitions=5 compares medians.
 // Without ledger installed (apt-get install ledger) the ratios are skipped.
 
 #include <benchmark/benchmark.h>
@@ -56,8 +57,11 @@ bool writeLedgerJournal(const QString& path, const std::vector<JournalEntry>& en
 class CollectingReporter : public benchmark::ConsoleReporter {
   public:
     void ReportRuns(const std::vector<Run>& runs) override {
+        // With --benchmark_repetitions the median stands for the benchmark.
         for (const Run& run : runs) {
-            if (run.error_occurred || run.run_type != Run::RT_Iteration) continue;
+            if (run.error_occurred) continue;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type != Run::RT_Iteration && !median) continue;
             m_nanos[run.run_name.function_name] =
                 run.real_accumulated_time / static_cast<double>(run.iterations) * 1e9;
         }
