@@ -43,7 +43,7 @@ std::string utf8(const QString& text) { return text.toUtf8().toStdString(); }
 
 }  // namespace
 
-void buildBenchDatabase(const QString& appDataRoot, int bookings) {
+void buildBenchDatabase(const QString& appDataRoot, int bookings, int firstYear) {
     const auto clock =
         std::make_shared<FixedClock>(QDateTime(QDate(kBenchLastYear, 12, 31), QTime(18, 0)));
     DatabaseHelper helper(appDataRoot, clock);
@@ -68,13 +68,13 @@ void buildBenchDatabase(const QString& appDataRoot, int bookings) {
     std::mt19937_64 random(20250615);
     std::uniform_int_distribution<std::size_t> pickTemplate(0, kTemplates.size() - 1);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
-    const int years = kBenchLastYear - kBenchFirstYear + 1;
+    const int years = kBenchLastYear - firstYear + 1;
     const QString table = QStringLiteral("journal_entries");
     const QString action = QStringLiteral("INSERT");
 
     SQLite::Transaction transaction(db);
     for (int y = 0; y < years; ++y) {
-        const int year = kBenchFirstYear + y;
+        const int year = firstYear + y;
         const int inYear = bookings / years + (y < bookings % years ? 1 : 0);
         const QDate first(year, 1, 1);
         const int days = first.daysInYear();

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "database/database_helper.h"
+#include "database/journal_rows.h"
 #include "database/sql_util.h"
 #include "models/errors.h"
 #include "models/money.h"
@@ -39,75 +40,13 @@ void checkStorable(const JournalEntry& entry) {
     }
 }
 
-// JournalEntry::fromMap's rules read straight from the columns: the whole journal is read at
-// every load, and a Row of QVariants per booking costs more than the query itself.
-class JournalRowReader {
-  public:
-    explicit JournalRowReader(SQLite::Statement& statement) : m_columns(statement) {
-        for (int i = 0; i < ColumnCount; ++i) m_index[i] = m_columns.indexOf(kNames[i]);
-    }
-
-    JournalEntry current() const {
-        JournalEntry e;
-        e.id = integer(Id);
-        e.docNumber = text(DocNumber);
-        e.bookingDate = text(BookingDate);
-        e.documentDate = text(DocumentDate);
-        e.accountChannel = text(AccountChannel, QStringLiteral("GENERAL"));
-        e.debitAccount = text(DebitAccount);
-        e.creditAccount = text(CreditAccount);
-        e.netAmount = number(NetAmount);
-        e.taxAmount = number(TaxAmount);
-        e.grossAmount = number(GrossAmount);
-        e.taxRate = number(TaxRate);
-        e.taxCase = text(TaxCase, QStringLiteral("EXEMPT"));
-        e.description = text(Description);
-        e.contactId = integer(ContactId);
-        e.invoiceId = integer(InvoiceId);
-        e.documentId = integer(DocumentId);
-        e.isLocked = m_columns.flag(m_index[IsLocked], kNames[IsLocked], false);
-        e.reversalOfId = integer(ReversalOfId);
-        e.createdAt = text(CreatedAt);
-        return e;
-    }
-
-  private:
-    // clang-format off
-    enum Column {
-        Id, DocNumber, BookingDate, DocumentDate, AccountChannel, DebitAccount, CreditAccount,
-        NetAmount, TaxAmount, GrossAmount, TaxRate, TaxCase, Description, ContactId, InvoiceId,
-        DocumentId, IsLocked, ReversalOfId, CreatedAt, ColumnCount
-    };
-    static constexpr QStringView kNames[ColumnCount] = {
-        u"id", u"doc_number", u"booking_date", u"document_date", u"account_channel",
-        u"debit_account", u"credit_account", u"net_amount", u"tax_amount", u"gross_amount",
-        u"tax_rate", u"tax_case", u"description", u"contact_id", u"invoice_id", u"document_id",
-        u"is_locked", u"reversal_of_id", u"created_at"};
-    // clang-format on
-
-    QString text(Column c, const QString& fallback = {}) const {
-        return m_columns.text(m_index[c], kNames[c], fallback);
-    }
-    double number(Column c) const { return m_columns.number(m_index[c], kNames[c], 0.0); }
-    std::optional<qint64> integer(Column c) const {
-        return m_columns.optionalInteger(m_index[c], kNames[c]);
-    }
-
-    sql::ColumnReader m_columns;
-    int m_index[ColumnCount] = {};
-};
 
 }  // namespace
 
 std::vector<JournalEntry> DatabaseHelper::getJournalEntries() {
-    return readSnapshot([](SQLite::Database& db) {
-        std::vector<JournalEntry> entries;
-        SQLite::Statement query(
-            db, "SELECT * FROM journal_entries ORDER BY booking_date DESC, id DESC");
-        const JournalRowReader reader(query);
-        while (query.executeStep()) entries.push_back(reader.current());
-        return entries;
-    });
+    // Sorted in memory: SQLite's sort of whole rows cost more than the read itself. Through the
+    // read-only connection, so a save never waits for a whole load.
+    return readSnapshot([](SQLite::Database& db) { return journalrows::readAll(db); });
 }
 
 QString DatabaseHelper::getNextBookingDocNumber(int year) {

@@ -58,12 +58,23 @@ QString xmlEscape(const QString& text) {
             continue;
         }
         switch (u) {
-            case u'&': out.append(QLatin1String("&amp;")); break;
-            case u'<': out.append(QLatin1String("&lt;")); break;
-            case u'>': out.append(QLatin1String("&gt;")); break;
-            case u'"': out.append(QLatin1String("&quot;")); break;
-            case u'\'': out.append(QLatin1String("&apos;")); break;
-            default: out.append(c);
+            case u'&':
+                out.append(QLatin1String("&amp;"));
+                break;
+            case u'<':
+                out.append(QLatin1String("&lt;"));
+                break;
+            case u'>':
+                out.append(QLatin1String("&gt;"));
+                break;
+            case u'"':
+                out.append(QLatin1String("&quot;"));
+                break;
+            case u'\'':
+                out.append(QLatin1String("&apos;"));
+                break;
+            default:
+                out.append(c);
         }
     }
     return out;
@@ -98,8 +109,8 @@ QString mappedDatevBuKey(const QString& ruleKey, bool revenueBooking, bool expen
 
 void writeFileAtomically(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly) &&
-                         file.write(bytes) == bytes.size() && file.commit();
+    const bool written =
+        file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
     if (!written) {
         file.cancelWriting();
         throw FileSystemError(QStringLiteral("Datei konnte nicht geschrieben werden."), path);

@@ -25,8 +25,10 @@ const QString kEnDashSeparator = QStringLiteral(" – ");
 // packed into one integer and found in an open-addressing table without hashing text; anything
 // else goes through a QHash.
 class NumberIndex {
-public:
-    explicit NumberIndex(std::size_t expected = 0) { rehash(std::max<std::size_t>(64, expected * 2)); }
+  public:
+    explicit NumberIndex(std::size_t expected = 0) {
+        rehash(std::max<std::size_t>(64, expected * 2));
+    }
 
     int find(const QString& number) const {
         std::uint64_t key;
@@ -51,7 +53,7 @@ public:
         place(key, slot);
     }
 
-private:
+  private:
     static bool pack(const QString& number, std::uint64_t& key) {
         const qsizetype n = number.size();
         if (n > 8) return false;
@@ -105,11 +107,9 @@ private:
 
 // The first account of the list with each number, and the two types the reports look at.
 class AccountIndex {
-public:
+  public:
     explicit AccountIndex(const std::vector<AccountItem>& accounts)
-        : m_numbers(accounts.size()),
-          m_revenue(accounts.size(), 0),
-          m_expense(accounts.size(), 0) {
+        : m_numbers(accounts.size()), m_revenue(accounts.size(), 0), m_expense(accounts.size(), 0) {
         for (std::size_t i = 0; i < accounts.size(); ++i) {
             m_numbers.insert(accounts[i].accountNumber, static_cast<int>(i));
             m_revenue[i] = accounts[i].accountType == QLatin1String("REVENUE");
@@ -125,7 +125,7 @@ public:
     bool isRevenueBooking(const JournalEntry& e) const { return isRevenue(find(e.creditAccount)); }
     bool isExpenseBooking(const JournalEntry& e) const { return isExpense(find(e.debitAccount)); }
 
-private:
+  private:
     NumberIndex m_numbers;
     std::vector<char> m_revenue;
     std::vector<char> m_expense;
@@ -159,8 +159,8 @@ EuerResult ReportingService::computeEuer(const std::vector<AccountItem>& account
         if (lineSlot[side][a] < 0) {
             const AccountItem& item = accounts[a];
             const QString line = !item.euerLine.isEmpty() ? item.euerLine
-                                 : side == 0 ? QStringLiteral("Anlage EÜR Zeile 14")
-                                             : QStringLiteral("Anlage EÜR Zeile 37");
+                                 : side == 0              ? QStringLiteral("Anlage EÜR Zeile 14")
+                                                          : QStringLiteral("Anlage EÜR Zeile 37");
             const QString key = line + kEnDashSeparator + item.name;
             auto it = lineByKey.constFind(key);
             if (it == lineByKey.cend()) {
@@ -195,8 +195,7 @@ EuerResult ReportingService::computeEuer(const std::vector<AccountItem>& account
     });
     std::sort(rows.begin(), rows.end(),
               [](const EuerAccountDetailRow& a, const EuerAccountDetailRow& b) {
-                  return categoryThenText(a.category, a.accountNumber, b.category,
-                                          b.accountNumber);
+                  return categoryThenText(a.category, a.accountNumber, b.category, b.accountNumber);
               });
 
     double income = 0.0;
@@ -251,8 +250,8 @@ UstvaResult ReportingService::computeUstva(const std::vector<AccountItem>& accou
         }
     }
 
-    for (double* sum : {&base81, &tax81, &base86, &tax86, &base21, &base46, &tax46, &base66,
-                        &tax66}) {
+    for (double* sum :
+         {&base81, &tax81, &base86, &tax86, &base21, &base46, &tax46, &base66, &tax66}) {
         *sum = roundCents(*sum);
     }
     UstvaResult result;
@@ -360,8 +359,7 @@ std::vector<BwaMonthRow> ReportingService::computeMonthlyBwa(
         if (index.isRevenue(index.find(e.creditAccount))) revenue[m] += e.netAmount;
         const int debit = index.find(e.debitAccount);
         if (index.isExpense(debit)) {
-            (material[static_cast<std::size_t>(debit)] ? materialCost[m] : other[m]) +=
-                e.netAmount;
+            (material[static_cast<std::size_t>(debit)] ? materialCost[m] : other[m]) += e.netAmount;
         }
     }
 
@@ -385,8 +383,7 @@ namespace {
 
 ElsterFormField field(const QString& section, const QString& code, const QString& label,
                       const QString& hint, double value, bool highlight = false) {
-    return ElsterFormField{section, code, label, hint, value, money::commaAmount(value),
-                           highlight};
+    return ElsterFormField{section, code, label, hint, value, money::commaAmount(value), highlight};
 }
 
 }  // namespace
@@ -416,13 +413,14 @@ std::vector<ElsterFormField> ReportingService::computeElsterTransferSheet(
             continue;
         }
         if (code == QLatin1String("81") || code == QLatin1String("86")) {
-            fields.push_back(field(ustva, QStringLiteral("KZ ") + code,
-                                   line.description + QStringLiteral(" – Bemessungsgrundlage (Netto)"),
-                                   QStringLiteral("In Mein ELSTER im Feld KZ ") + code +
-                                       QStringLiteral(" eintragen (volle Euro / Kommawert). "
-                                                      "Zugehörige Steuer: ") +
-                                       money::commaAmount(line.tax) + QStringLiteral(" €"),
-                                   line.base));
+            fields.push_back(
+                field(ustva, QStringLiteral("KZ ") + code,
+                      line.description + QStringLiteral(" – Bemessungsgrundlage (Netto)"),
+                      QStringLiteral("In Mein ELSTER im Feld KZ ") + code +
+                          QStringLiteral(" eintragen (volle Euro / Kommawert). "
+                                         "Zugehörige Steuer: ") +
+                          money::commaAmount(line.tax) + QStringLiteral(" €"),
+                      line.base));
         } else if (code == QLatin1String("21")) {
             fields.push_back(field(ustva, QStringLiteral("KZ 21"), line.description,
                                    QStringLiteral("Steuerfreie / nicht steuerbare EU-Leistungen "
@@ -440,7 +438,7 @@ std::vector<ElsterFormField> ReportingService::computeElsterTransferSheet(
                                    QStringLiteral("Vorsteuerbetrag positiv in Mein ELSTER KZ 66 "
                                                   "eintragen (Netto-Vorsteuerbasis: ") +
                                        money::commaAmount(line.base) + QStringLiteral(" €)"),
-                                   -line.tax + 0.0));
+                                   -line.tax + 0.0));  // + 0.0: no -0.0
         } else if (code == QLatin1String("83")) {
             fields.push_back(field(ustva, QStringLiteral("KZ 83"), line.description,
                                    QStringLiteral("Kontrollwert aus Mein ELSTER (wird im "
@@ -487,9 +485,9 @@ std::vector<ElsterFormField> ReportingService::computeElsterTransferSheet(
                           : QStringLiteral("Umsatzsteuerpflichtige Betriebseinnahmen (Netto)"),
             QStringLiteral("Keine Betriebseinnahmen im gewählten Zeitraum"), 0.0));
     } else {
-        groupFields(incomeGroups, income,
-                    QStringLiteral("Anlage EÜR ") + y +
-                        QStringLiteral(" – Abschnitt Betriebseinnahmen"));
+        groupFields(
+            incomeGroups, income,
+            QStringLiteral("Anlage EÜR ") + y + QStringLiteral(" – Abschnitt Betriebseinnahmen"));
     }
     if (expenseGroups.empty()) {
         fields.push_back(field(expense, QStringLiteral("Zeile 37"),
@@ -497,9 +495,9 @@ std::vector<ElsterFormField> ReportingService::computeElsterTransferSheet(
                                QStringLiteral("Keine Betriebsausgaben im gewählten Zeitraum"),
                                0.0));
     } else {
-        groupFields(expenseGroups, expense,
-                    QStringLiteral("Anlage EÜR ") + y +
-                        QStringLiteral(" – Abschnitt Betriebsausgaben"));
+        groupFields(
+            expenseGroups, expense,
+            QStringLiteral("Anlage EÜR ") + y + QStringLiteral(" – Abschnitt Betriebsausgaben"));
     }
 
     const QString result = QStringLiteral("EUER_ERGEBNIS");
@@ -524,17 +522,15 @@ std::vector<ElsterFormField> ReportingService::computeElsterTransferSheet(
         rest += asset.bookValueAtEndOfYear(year);
     }
     const QString aveur = QStringLiteral("AVEUR");
-    fields.push_back(field(aveur, QStringLiteral("AVEÜR AfA"),
-                           QStringLiteral("Absetzungen für Abnutzung (AfA) ") + y +
-                               QStringLiteral(" gesamt"),
-                           QString::number(assets.size()) +
-                               QStringLiteral(" Anlagegut/Anlagegüter im Verzeichnis"),
-                           roundCents(afa)));
-    fields.push_back(field(aveur, QStringLiteral("AVEÜR Restwert"),
-                           QStringLiteral("Buchwert am Ende des Gewinnermittlungszeitraums (") +
-                               y + QLatin1Char(')'),
-                           QStringLiteral("Anlage AVEÜR – Restbuchwert zum 31.12.") + y,
-                           roundCents(rest)));
+    fields.push_back(field(
+        aveur, QStringLiteral("AVEÜR AfA"),
+        QStringLiteral("Absetzungen für Abnutzung (AfA) ") + y + QStringLiteral(" gesamt"),
+        QString::number(assets.size()) + QStringLiteral(" Anlagegut/Anlagegüter im Verzeichnis"),
+        roundCents(afa)));
+    fields.push_back(field(
+        aveur, QStringLiteral("AVEÜR Restwert"),
+        QStringLiteral("Buchwert am Ende des Gewinnermittlungszeitraums (") + y + QLatin1Char(')'),
+        QStringLiteral("Anlage AVEÜR – Restbuchwert zum 31.12.") + y, roundCents(rest)));
     return fields;
 }
 
@@ -617,8 +613,8 @@ QString belegdatum(const QString& bookingDate) {
 
 QByteArray ReportingService::buildDatevBuchungsstapelCsv(const std::vector<JournalEntry>& entries,
                                                          const std::vector<AccountItem>& accounts,
-                                                         const CompanySettings& settings,
-                                                         int year, const QDateTime& createdAt) {
+                                                         const CompanySettings& settings, int year,
+                                                         const QDateTime& createdAt) {
     using filetext::datevQuoted;
     const AccountIndex index(accounts);
     const QString y = QString::number(year);

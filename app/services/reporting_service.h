@@ -88,7 +88,7 @@ struct ElsterFormField {
 // The tax and management reports over bookings the caller has already filtered, and the DATEV
 // and ELSTER files made from them. Pure functions: no storage, no state, inputs untouched.
 class ReportingService {
-public:
+  public:
     static EuerResult computeEuer(const std::vector<AccountItem>& accounts,
                                   const std::vector<JournalEntry>& entries);
     static UstvaResult computeUstva(const std::vector<AccountItem>& accounts,
@@ -102,8 +102,8 @@ public:
 
     static std::vector<ElsterFormField> computeElsterTransferSheet(
         const std::vector<AssetItem>& assets, const std::vector<EuerLineSummary>& euerLines,
-        const CompanySettings& settings, const std::vector<UstvaLineSummary>& ustvaLines,
-        int year, double profitNet, double totalExpenseNet, double totalIncomeNet);
+        const CompanySettings& settings, const std::vector<UstvaLineSummary>& ustvaLines, int year,
+        double profitNet, double totalExpenseNet, double totalIncomeNet);
 
     // The ELSTER transfer XML: UTF-8 without BOM, LF line ends. createdAt is local time.
     static QByteArray buildElsterXml(const std::vector<ElsterFormField>& fields,

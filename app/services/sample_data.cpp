@@ -42,19 +42,19 @@ struct Booking {
 constexpr Booking kBookings[] = {
     {"01-12", "BANK", Bank, Revenue19, 0, "[TEST] Projektabrechnung Webshop & Beschriftung",
      1428.00, 19, "STANDARD"},
-    {"01-24", "BANK", Goods, Bank, 2, "[TEST] Wareneinkauf Folien & Verbrauchsmaterial", 357.00,
-     19, "STANDARD"},
+    {"01-24", "BANK", Goods, Bank, 2, "[TEST] Wareneinkauf Folien & Verbrauchsmaterial", 357.00, 19,
+     "STANDARD"},
     {"02-05", "BANK", Telephone, Bank, -1, "[TEST] Internet & Mobilfunk Geschäftsvertrag", 59.50,
      19, "STANDARD"},
     {"02-18", "CASH", Cash, Revenue19, -1, "[TEST] Barverkauf Ladengeschäft", 238.00, 19,
      "STANDARD"},
-    {"03-09", "CASH", Office, Cash, 2, "[TEST] Druckerpapier, Ordner & Toner (Barquittung)",
-     47.60, 19, "STANDARD"},
-    {"03-22", "BANK", Bank, Revenue7, 0, "[TEST] Fachpublikation / Druckerzeugnis (7 %)", 535.00,
-     7, "REDUCED"},
-    {"04-14", "BANK", Fuel, Bank, -1, "[TEST] Tankquittung Kundenfahrt", 95.20, 19, "STANDARD"},
-    {"05-19", "BANK", Bank, Revenue19, 0, "[TEST] Fahrzeugvollbeschriftung Fuhrpark", 2142.00,
+    {"03-09", "CASH", Office, Cash, 2, "[TEST] Druckerpapier, Ordner & Toner (Barquittung)", 47.60,
      19, "STANDARD"},
+    {"03-22", "BANK", Bank, Revenue7, 0, "[TEST] Fachpublikation / Druckerzeugnis (7 %)", 535.00, 7,
+     "REDUCED"},
+    {"04-14", "BANK", Fuel, Bank, -1, "[TEST] Tankquittung Kundenfahrt", 95.20, 19, "STANDARD"},
+    {"05-19", "BANK", Bank, Revenue19, 0, "[TEST] Fahrzeugvollbeschriftung Fuhrpark", 2142.00, 19,
+     "STANDARD"},
     {"06-30", "BANK", BankCharges, Bank, -1, "[TEST] Kontoführungsgebühren Geschäftskonto", 14.90,
      0, "EXEMPT"},
 };
@@ -102,7 +102,8 @@ qint64 SampleData::ensureContact(DatabaseHelper& db, const std::vector<ContactRe
 int SampleData::seedRealisticDemoData(DatabaseHelper& db, const CompanySettings& settings,
                                       const std::vector<AccountItem>& accounts, int year) {
     if (accounts.empty()) {
-        throw AppError(QStringLiteral("Kein Kontenplan geladen. Bitte zuerst Einstellungen prüfen."));
+        throw AppError(
+            QStringLiteral("Kein Kontenplan geladen. Bitte zuerst Einstellungen prüfen."));
     }
     const bool smallBusiness = settings.taxMode == QLatin1String("KLEINUNTERNEHMER_19");
     const bool skr04 = settings.chartOfAccounts == QLatin1String("SKR04");
@@ -168,7 +169,8 @@ int SampleData::seedRealisticDemoData(DatabaseHelper& db, const CompanySettings&
     return made;
 }
 
-std::vector<JournalEntry> SampleData::testEntryCandidates(const std::vector<JournalEntry>& entries) {
+std::vector<JournalEntry> SampleData::testEntryCandidates(
+    const std::vector<JournalEntry>& entries) {
     std::vector<JournalEntry> candidates;
     for (const JournalEntry& e : entries) {
         if (!e.isLocked && e.description.startsWith(kTestMarker)) candidates.push_back(e);

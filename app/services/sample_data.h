@@ -17,7 +17,7 @@ class DatabaseHelper;
 // reports, and their removal. Everything is written through the journal and contact stores,
 // with their period lock and audit rows; what was made before an error stays.
 class SampleData {
-public:
+  public:
     // The first account with the number, whatever its type; else the first of the type with
     // the preferred tax case; else the first of the type; else the first account (a default
     // record for an empty list).

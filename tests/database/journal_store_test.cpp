@@ -117,9 +117,15 @@ TEST_F(JournalStoreTest, ReadKeepsTheRecordRulesForOddlyTypedColumns) {
     ASSERT_EQ(stored.size(), 3u);
     EXPECT_EQ(stored, throughRecords());
 
-    // A value of another type is refused by both with the same message.
-    for (const char* spoil : {"UPDATE journal_entries SET description = x'4869' WHERE id = 3",
-                              "UPDATE journal_entries SET net_amount = 'abc' WHERE id = 2"}) {
+    // A value of another type is refused by both with the same message (one spoilt row at a
+    // time: with several, the read may meet another one first).
+    const std::pair<const char*, const char*> spoils[] = {
+        {"UPDATE journal_entries SET description = x'4869' WHERE id = 3",
+         "UPDATE journal_entries SET description = 'Bank' WHERE id = 3"},
+        {"UPDATE journal_entries SET net_amount = 'abc' WHERE id = 2",
+         "UPDATE journal_entries SET net_amount = 10.5 WHERE id = 2"},
+    };
+    for (const auto& [spoil, repair] : spoils) {
         SCOPED_TRACE(spoil);
         raw.exec(spoil);
         std::string viaRecords;
@@ -136,6 +142,7 @@ TEST_F(JournalStoreTest, ReadKeepsTheRecordRulesForOddlyTypedColumns) {
         }
         EXPECT_FALSE(viaStore.empty());
         EXPECT_EQ(viaStore, viaRecords);
+        raw.exec(repair);
     }
 }
 

@@ -82,8 +82,8 @@ class ReportFilesTest : public StorageTest {
 
 TEST_F(ReportFilesTest, DatevFileMatchesTheGoldenBytes) {
     const std::vector<JournalEntry> entries = {
-        booking("BU-2025-0007", "2025-03-05", "4930", "1200", 119.0, "STANDARD", 19,
-                "Büromaterial", true),
+        booking("BU-2025-0007", "2025-03-05", "4930", "1200", 119.0, "STANDARD", 19, "Büromaterial",
+                true),
         booking("BU-2025-0008", "2025-04-01", "1200", "8400", -119.0, "STANDARD", 19,
                 "Storno – Rechnung; 100 €"),
         booking("BU-2025-0009", "2025-3-05", "1200", "8336", 500.0, "REVERSE_CHARGE", 0,
@@ -105,13 +105,15 @@ TEST_F(ReportFilesTest, DatevFileMatchesTheGoldenBytes) {
         "Belegfeld 1;Belegfeld 2;Skonto;Buchungstext;Postensperre;Diverse Adressnummer;"
         "Gesch\xe4\x66tspartnerbank;Sachverhalt;Zinssperre;Beleglink;Beleginfo - Art 1;"
         "Beleginfo - Inhalt 1;Festschreibung\n"
-        "119,00;\"S\";\"EUR\";;;;4930;1200;\"9\";0503;\"BU-2025-0007\";;;\"B\xfcromaterial\";0;;;;;;"
+        "119,00;\"S\";\"EUR\";;;;4930;1200;\"9\";0503;\"BU-2025-0007\";;;\"B\xfcromaterial\";0;;;;;"
+        ";"
         "\"Beleg\";\"BU-2025-0007\";1\n"
         "119,00;\"H\";\"EUR\";;;;1200;8400;\"3\";0104;\"BU-2025-0008\";;;"
         "\"Storno - Rechnung; 100 \x80\";0;;;;;;\"Beleg\";\"BU-2025-0008\";0\n"
         "500,00;\"S\";\"EUR\";;;;1200;8336;\"\";053;\"BU-2025-0009\";;;\"EU-Leistung\";0;;;;;;"
         "\"Beleg\";\"BU-2025-0009\";0\n"
-        "1000,00;\"S\";\"EUR\";;;;3123;1200;\"94\";0101;\"BU\"\"10\";;;\"Fachbuch 'X' Teil 2\";0;;;;;;"
+        "1000,00;\"S\";\"EUR\";;;;3123;1200;\"94\";0101;\"BU\"\"10\";;;\"Fachbuch 'X' Teil "
+        "2\";0;;;;;;"
         "\"Beleg\";\"BU\"\"10\";0\n"
         "0,00;\"H\";\"EUR\";;;;4930;1200;\"8\";3112;\"BU-2025-0011\";;;\"Rest\";0;;;;;;"
         "\"Beleg\";\"BU-2025-0011\";0\n";
@@ -146,10 +148,9 @@ TEST_F(ReportFilesTest, DatevHeaderAndKeysFollowChartAndTaxMode) {
         booking("A", "2025-08-01", "1800", "4400", 119.0, "STANDARD", 19, "Erlös"),
         booking("B", "2025-08-02", "5923", "1800", 100.0, "REVERSE_CHARGE", 0, "RC"),
         booking("C", "2025-08-03", "1800", "4185", 0.0, "KLEINUNTERNEHMER", 0, "Null")};
-    const QStringList lines =
-        QString::fromLatin1(ReportingService::buildDatevBuchungsstapelCsv(
-                                entries, skr04, settings, 2024, kCreatedAt))
-            .split(QLatin1Char('\n'));
+    const QStringList lines = QString::fromLatin1(ReportingService::buildDatevBuchungsstapelCsv(
+                                                      entries, skr04, settings, 2024, kCreatedAt))
+                                  .split(QLatin1Char('\n'));
     ASSERT_EQ(lines.size(), 6);
     const QStringList header = datevFields(lines[0]);
     EXPECT_EQ(header[14], s("20240101"));  // the whole year, whatever the period
@@ -172,15 +173,14 @@ TEST(DatevBuKeyTest, OutputKeysOnExpensesBecomeInputKeys) {
         const char* expected;
     };
     const std::vector<Case> cases = {
-        {"3", false, true, "9"},  {"2", false, true, "8"},   {"3", true, false, "3"},
-        {"2", true, false, "2"},  {"3", true, true, "3"},    {"3", false, false, "3"},
-        {"94", true, false, ""},  {"94", false, true, "94"}, {"94", true, true, "94"},
-        {"94", false, false, "94"}, {"", false, true, ""},   {"", true, false, ""},
+        {"3", false, true, "9"},    {"2", false, true, "8"},   {"3", true, false, "3"},
+        {"2", true, false, "2"},    {"3", true, true, "3"},    {"3", false, false, "3"},
+        {"94", true, false, ""},    {"94", false, true, "94"}, {"94", true, true, "94"},
+        {"94", false, false, "94"}, {"", false, true, ""},     {"", true, false, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.ruleKey << c.revenue << c.expense);
-        EXPECT_EQ(filetext::mappedDatevBuKey(s(c.ruleKey), c.revenue, c.expense),
-                  s(c.expected));
+        EXPECT_EQ(filetext::mappedDatevBuKey(s(c.ruleKey), c.revenue, c.expense), s(c.expected));
     }
 }
 
@@ -201,38 +201,40 @@ TEST_F(ReportFilesTest, ElsterXmlMatchesTheGoldenBytes) {
                                                 s("2. Quartal (Apr–Jun) 2025"), settings, file,
                                                 2025, kCreatedAt),
               file);
-    const QByteArray expected = QStringLiteral(
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<ElsterTransferpaket version=\"1.0\" software=\"Kassolto\" "
-        "erstelltAm=\"2025-06-15T10:30:00.123\">\n"
-        "  <Steuerpflichtiger>\n"
-        "    <Unternehmen>Müller &amp; Söhne &lt;GmbH&gt; &quot;A&quot; &apos;B&apos;"
-        "</Unternehmen>\n"
-        "    <Inhaber>Jörg Müller</Inhaber>\n"
-        "    <Steuernummer>048/123/45678</Steuernummer>\n"
-        "    <UStIdNr></UStIdNr>\n"
-        "    <Besteuerungsart>REGEL</Besteuerungsart>\n"
-        "    <Kontenrahmen>SKR03</Kontenrahmen>\n"
-        "  </Steuerpflichtiger>\n"
-        "  <Zeitraum>\n"
-        "    <Jahr>2025</Jahr>\n"
-        "    <PeriodeCode>Q2</PeriodeCode>\n"
-        "    <Bezeichnung>2. Quartal (Apr–Jun) 2025</Bezeichnung>\n"
-        "  </Zeitraum>\n"
-        "  <FormularKennzahlen>\n"
-        "    <Feld bereich=\"USTVA\" kennzahl=\"KZ 81\">\n"
-        "      <Bezeichnung>Umsätze 19 %</Bezeichnung>\n"
-        "      <WertBetrag>1234.50</WertBetrag>\n"
-        "      <WertElsterFormat>1234,50</WertElsterFormat>\n"
-        "      <Hinweis>Hinweis &amp; mehr</Hinweis>\n"
-        "    </Feld>\n"
-        "    <Feld bereich=\"EUER_ERGEBNIS\" kennzahl=\"Zeile 96\">\n"
-        "      <Bezeichnung>Gewinn</Bezeichnung>\n"
-        "      <WertBetrag>0.00</WertBetrag>\n"
-        "      <WertElsterFormat>0,00</WertElsterFormat>\n"
-        "    </Feld>\n"
-        "  </FormularKennzahlen>\n"
-        "</ElsterTransferpaket>\n").toUtf8();
+    const QByteArray expected =
+        QStringLiteral(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+            "<ElsterTransferpaket version=\"1.0\" software=\"Kassolto\" "
+            "erstelltAm=\"2025-06-15T10:30:00.123\">\n"
+            "  <Steuerpflichtiger>\n"
+            "    <Unternehmen>Müller &amp; Söhne &lt;GmbH&gt; &quot;A&quot; &apos;B&apos;"
+            "</Unternehmen>\n"
+            "    <Inhaber>Jörg Müller</Inhaber>\n"
+            "    <Steuernummer>048/123/45678</Steuernummer>\n"
+            "    <UStIdNr></UStIdNr>\n"
+            "    <Besteuerungsart>REGEL</Besteuerungsart>\n"
+            "    <Kontenrahmen>SKR03</Kontenrahmen>\n"
+            "  </Steuerpflichtiger>\n"
+            "  <Zeitraum>\n"
+            "    <Jahr>2025</Jahr>\n"
+            "    <PeriodeCode>Q2</PeriodeCode>\n"
+            "    <Bezeichnung>2. Quartal (Apr–Jun) 2025</Bezeichnung>\n"
+            "  </Zeitraum>\n"
+            "  <FormularKennzahlen>\n"
+            "    <Feld bereich=\"USTVA\" kennzahl=\"KZ 81\">\n"
+            "      <Bezeichnung>Umsätze 19 %</Bezeichnung>\n"
+            "      <WertBetrag>1234.50</WertBetrag>\n"
+            "      <WertElsterFormat>1234,50</WertElsterFormat>\n"
+            "      <Hinweis>Hinweis &amp; mehr</Hinweis>\n"
+            "    </Feld>\n"
+            "    <Feld bereich=\"EUER_ERGEBNIS\" kennzahl=\"Zeile 96\">\n"
+            "      <Bezeichnung>Gewinn</Bezeichnung>\n"
+            "      <WertBetrag>0.00</WertBetrag>\n"
+            "      <WertElsterFormat>0,00</WertElsterFormat>\n"
+            "    </Feld>\n"
+            "  </FormularKennzahlen>\n"
+            "</ElsterTransferpaket>\n")
+            .toUtf8();
     const QByteArray written = readAll(file);
     EXPECT_EQ(written, expected);
     EXPECT_FALSE(written.startsWith("\xef\xbb\xbf"));
@@ -279,7 +281,8 @@ TEST_F(ReportFilesTest, AFailedWriteThrowsWithThePathAndLeavesNoFile) {
     } catch (const FileSystemError& e) {
         EXPECT_EQ(e.path(), missing);
         EXPECT_EQ(e.textForm(), s("FileSystemException: Datei konnte nicht geschrieben werden., "
-                                  "path = '") + missing + QLatin1Char('\''));
+                                  "path = '") +
+                                    missing + QLatin1Char('\''));
     }
     EXPECT_FALSE(QFile::exists(missing));
     EXPECT_THROW(ReportingService::exportElsterXml({}, QStringLiteral("YEAR"), QString(),

@@ -1,9 +1,8 @@
 #include "services/reporting_service.h"
 
-#include "models/money.h"
-
 #include <cmath>
 
+#include "models/money.h"
 #include "support/test_support.h"
 
 namespace kassolto::test {
@@ -67,9 +66,9 @@ class ReportingTest : public StorageTest {
 };
 
 TEST_F(ReportingTest, EuerCountsEachSideOnItsOwnWithDefaultLines) {
-    const std::vector<AccountItem> accounts = {
-        account("8000", "REVENUE", "Erlöse ohne Zeile"), account("4000", "EXPENSE", "Kosten"),
-        account("1200", "BANK", "Bank")};
+    const std::vector<AccountItem> accounts = {account("8000", "REVENUE", "Erlöse ohne Zeile"),
+                                               account("4000", "EXPENSE", "Kosten"),
+                                               account("1200", "BANK", "Bank")};
     const std::vector<JournalEntry> entries = {
         booking("1200", "8000", 100.0, 19.0), booking("4000", "1200", 50.0, 9.5),
         booking("9999", "8000", 10.0, 0.0),   // debit unknown, credit still counts
@@ -135,9 +134,8 @@ TEST_F(ReportingTest, EuerSortsIncomeFirstThenByOrdinalTextAndRoundsEachAddition
 }
 
 TEST_F(ReportingTest, EuerLinesOfTwoAccountsWithTheSameLineAndNameMerge) {
-    const std::vector<AccountItem> accounts = {
-        account("8001", "REVENUE", "Gleich", "Zeile X"),
-        account("4001", "EXPENSE", "Gleich", "Zeile X")};
+    const std::vector<AccountItem> accounts = {account("8001", "REVENUE", "Gleich", "Zeile X"),
+                                               account("4001", "EXPENSE", "Gleich", "Zeile X")};
     const EuerResult r = ReportingService::computeEuer(
         accounts, {booking("1200", "8001", 10.0, 0.0), booking("4001", "1200", 4.0, 0.0)});
     ASSERT_EQ(r.lines.size(), 1u);
@@ -158,7 +156,7 @@ TEST_F(ReportingTest, UstvaSortsBookingsByCaseThenRate) {
     };
     const std::vector<Case> cases = {
         {"1200", "8400", 100.0, 19.0, "STANDARD", 19, 100, 19, 0, 0, 0, 19},
-        {"1200", "8400", 100.0, 7.0, "STANDARD", 7, 100, 7, 0, 0, 0, 7},   // case before rate
+        {"1200", "8400", 100.0, 7.0, "STANDARD", 7, 100, 7, 0, 0, 0, 7},     // case before rate
         {"1200", "8400", 100.0, 19.0, "REDUCED", 19, 100, 19, 0, 0, 0, 19},  // rate before REDUCED
         {"1200", "8400", 100.0, 19.0, "EXEMPT", 19, 100, 19, 0, 0, 0, 19},
         {"1200", "8300", 100.0, 7.0, "EXEMPT", 7, 0, 0, 100, 0, 0, 7},
@@ -275,10 +273,12 @@ TEST_F(ReportingTest, ReversalPairsCancelInEveryReport) {
 }
 
 TEST_F(ReportingTest, SusaListsMovedAccountsInTextOrderWithGrossTotals) {
-    const std::vector<AccountItem> accounts = {
-        account("2000", "EXPENSE", "Zweitausend"), account("10000", "REVENUE", "Zehntausend"),
-        account("1000", "CASH", ""), account("0420", "ASSET", "Anlage"),
-        account("5000", "EXPENSE", "Unbewegt"), account("6000", "EXPENSE", "Hin und her")};
+    const std::vector<AccountItem> accounts = {account("2000", "EXPENSE", "Zweitausend"),
+                                               account("10000", "REVENUE", "Zehntausend"),
+                                               account("1000", "CASH", ""),
+                                               account("0420", "ASSET", "Anlage"),
+                                               account("5000", "EXPENSE", "Unbewegt"),
+                                               account("6000", "EXPENSE", "Hin und her")};
     const std::vector<JournalEntry> entries = {
         booking("2000", "1000", 100.0, 19.0), booking("0420", "10000", 50.0, 0.0),
         booking("1000", "9999", 100.0, 19.0), booking("6000", "2000", 50.0, 0.0),
@@ -309,9 +309,10 @@ TEST_F(ReportingTest, BwaSplitsMaterialFromOperatingCostsByMonth) {
         const char* debit;
         bool material;
     };
-    const std::vector<Case> cases = {
-        {&skr03(), "3400", true}, {&skr04, "5400", true}, {&skr03(), "4930", false},
-        {&skr04, "6815", false}};
+    const std::vector<Case> cases = {{&skr03(), "3400", true},
+                                     {&skr04, "5400", true},
+                                     {&skr03(), "4930", false},
+                                     {&skr04, "6815", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.debit);
         const auto months = ReportingService::computeMonthlyBwa(
@@ -348,8 +349,8 @@ TEST_F(ReportingTest, ElsterSheetOfAnEmptyPeriodHasThirteenFields) {
     const std::vector<ElsterFormField> fields = ReportingService::computeElsterTransferSheet(
         {}, {}, settings, ustva.lines, 2025, 0.0, 0.0, 0.0);
     ASSERT_EQ(fields.size(), 13u);
-    const char* codes[] = {"KZ 81",          "KZ 86",          "KZ 21",    "KZ 46",
-                           "KZ 66",          "KZ 83",          "Zeile 14", "Zeile 37",
+    const char* codes[] = {"KZ 81",           "KZ 86",          "KZ 21",    "KZ 46",
+                           "KZ 66",           "KZ 83",          "Zeile 14", "Zeile 37",
                            "Summe Einnahmen", "Summe Ausgaben", "Zeile 96", "AVEÜR AfA",
                            "AVEÜR Restwert"};
     for (std::size_t i = 0; i < fields.size(); ++i) {

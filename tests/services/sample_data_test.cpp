@@ -44,7 +44,8 @@ TEST_F(SampleDataTest, RegularSkr03BookingsCarryTheNetsTaxesAndTotals) {
     const double nets[] = {1200.00, 300.00, 50.00, 200.00, 40.00, 500.00, 80.00, 1800.00, 14.90};
     const double taxes[] = {228.00, 57.00, 9.50, 38.00, 7.60, 35.00, 15.20, 342.00, 0.00};
     const char* debits[] = {"1200", "3400", "4920", "1000", "4930", "1200", "4530", "1200", "4970"};
-    const char* credits[] = {"8400", "1200", "1200", "8400", "1000", "8300", "1200", "8400", "1200"};
+    const char* credits[] = {"8400", "1200", "1200", "8400", "1000",
+                             "8300", "1200", "8400", "1200"};
     double incomeGross = 0, outputTax = 0, expenseGross = 0, inputTax = 0;
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const JournalEntry& e = entries[i];
@@ -177,9 +178,9 @@ TEST_F(SampleDataTest, PickAccountFallsBackByTypeAndTaxCase) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.number);
-        EXPECT_EQ(SampleData::pickAccount(accounts, s(c.type), s(c.number), c.preferred)
-                      .accountNumber,
-                  s(c.expected));
+        EXPECT_EQ(
+            SampleData::pickAccount(accounts, s(c.type), s(c.number), c.preferred).accountNumber,
+            s(c.expected));
     }
 }
 
@@ -203,7 +204,8 @@ TEST_F(SampleDataTest, ErrorsStopTheRunAndKeepWhatWasMade) {
         seed();
         FAIL() << "no refusal";
     } catch (const StateError& e) {
-        EXPECT_TRUE(e.textForm().startsWith(s("Bad state: GoBD-Sperre: Buchungsdatum (2025-01-12)")))
+        EXPECT_TRUE(
+            e.textForm().startsWith(s("Bad state: GoBD-Sperre: Buchungsdatum (2025-01-12)")))
             << e.textForm().toStdString();
     }
     EXPECT_EQ(contactCount(), 3);

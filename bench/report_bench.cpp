@@ -1,0 +1,216 @@
+// The reports of one year of bookings against `ledger bal` over a journal written from the same
+// rows (one transaction per booking, accounts A:<number>, gross on the debit posting).
+//
+//   build/bench/report_bench [--bookings=N] [google benchmark flags]
+//
+// On a busy machine --benchmark_repetitions=5 compares medians.
+// Without ledger installed (apt-get install ledger) the ratios are skipped.
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "bench_data.h"
+#include "database/database_helper.h"
+#include "models/clock.h"
+#include "models/money.h"
+#include "services/reporting_service.h"
+
+namespace kassolto::bench {
+namespace {
+
+constexpr int kDefaultBookings = 20000;
+constexpr int kYear = kBenchLastYear;
+
+std::vector<JournalEntry> yearEntries(const std::vector<JournalEntry>& entries, int year) {
+    const QString prefix = QString::number(year) + QLatin1Char('-');
+    std::vector<JournalEntry> kept;
+    kept.reserve(entries.size());
+    for (const JournalEntry& e : entries) {
+        if (e.bookingDate.startsWith(prefix)) kept.push_back(e);
+    }
+    return kept;
+}
+
+bool writeLedgerJournal(const QString& path, const std::vector<JournalEntry>& entries) {
+    QByteArray text;
+    text.reserve(static_cast<qsizetype>(entries.size()) * 80);
+    for (const JournalEntry& e : entries) {
+        text += e.bookingDate.toUtf8() + ' ' + e.docNumber.toUtf8() +
+                "\n    A:" + e.debitAccount.toUtf8() + "    " +
+                money::pointAmount(e.grossAmount).toUtf8() + "\n    A:" + e.creditAccount.toUtf8() +
+                "\n\n";
+    }
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+
+class CollectingReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        // With --benchmark_repetitions the median stands for the benchmark.
+        for (const Run& run : runs) {
+            if (run.error_occurred) continue;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type != Run::RT_Iteration && !median) continue;
+            m_nanos[run.run_name.function_name] =
+                run.real_accumulated_time / static_cast<double>(run.iterations) * 1e9;
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::optional<double> nanos(const std::string& name) const {
+        const auto it = m_nanos.find(name);
+        if (it == m_nanos.end()) return std::nullopt;
+        return it->second;
+    }
+
+  private:
+    std::map<std::string, double> m_nanos;
+};
+
+void printRatio(const CollectingReporter& reporter, const char* label, const char* ours,
+                double target) {
+    const auto a = reporter.nanos(ours);
+    const auto b = reporter.nanos("ledger_bal");
+    if (!a || !b || *b <= 0) return;
+    const double ratio = *a / *b;
+    std::printf("ratio %s / ledger bal = %.3f (target <= %.2f)%s\n", label, ratio, target,
+                ratio <= target ? "" : "  MISSED");
+}
+
+}  // namespace
+}  // namespace kassolto::bench
+
+int main(int argc, char** argv) {
+    using namespace kassolto;
+    using namespace kassolto::bench;
+
+    int bookings = kDefaultBookings;
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--bookings=", 11) == 0) {
+            bookings = std::atoi(argv[i] + 11);
+        } else {
+            args.push_back(argv[i]);
+        }
+    }
+    int benchArgc = static_cast<int>(args.size());
+    benchmark::Initialize(&benchArgc, args.data());
+    QCoreApplication app(benchArgc, args.data());
+
+    QTemporaryDir temp;
+    if (!temp.isValid()) return 1;
+    const QString root = temp.filePath(QStringLiteral("data"));
+    buildBenchDatabase(root, bookings, kYear);  // one year holds every booking
+    DatabaseHelper db(root,
+                      std::make_shared<FixedClock>(QDateTime(QDate(kYear, 12, 31), QTime(18, 0))));
+
+    const CompanySettings loadedSettings = db.getCompanySettings();
+    const std::vector<AccountItem> loadedAccounts = db.getAccounts(loadedSettings.chartOfAccounts);
+    const std::vector<JournalEntry> loadedEntries = db.getJournalEntries();
+    const std::vector<AssetItem> assets;
+    std::printf("%zu bookings of %d, %zu accounts\n", loadedEntries.size(), kYear,
+                loadedAccounts.size());
+
+    const QString ledger = QStandardPaths::findExecutable(QStringLiteral("ledger"));
+    const QString journal = temp.filePath(QStringLiteral("bench.ledger"));
+    if (ledger.isEmpty()) {
+        std::printf("ledger is not installed (apt-get install ledger): ratios skipped\n");
+    } else if (!writeLedgerJournal(journal, loadedEntries)) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(journal));
+        return 1;
+    } else {
+        benchmark::RegisterBenchmark("ledger_bal", [&](benchmark::State& state) {
+            for (auto _ : state) {
+                QProcess process;
+                process.start(ledger, {QStringLiteral("-f"), journal, QStringLiteral("bal")});
+                if (!process.waitForFinished(60000) || process.exitCode() != 0) {
+                    state.SkipWithError("ledger failed");
+                    return;
+                }
+                benchmark::DoNotOptimize(process.readAllStandardOutput());
+            }
+        })->Unit(benchmark::kMillisecond);
+    }
+
+    // What the reports screen does on opening the section: load, then the year's reports.
+    benchmark::RegisterBenchmark("load_and_reports", [&](benchmark::State& state) {
+        for (auto _ : state) {
+            const CompanySettings settings = db.getCompanySettings();
+            const std::vector<AccountItem> accounts = db.getAccounts(settings.chartOfAccounts);
+            const std::vector<JournalEntry> entries = db.getJournalEntries();
+            const std::vector<JournalEntry> year = yearEntries(entries, kYear);
+            benchmark::DoNotOptimize(ReportingService::computeEuer(accounts, year));
+            benchmark::DoNotOptimize(ReportingService::computeUstva(accounts, year));
+            benchmark::DoNotOptimize(ReportingService::computeSusa(accounts, year));
+        }
+    })->Unit(benchmark::kMillisecond);
+
+    benchmark::RegisterBenchmark("load_journal", [&](benchmark::State& state) {
+        for (auto _ : state) benchmark::DoNotOptimize(db.getJournalEntries());
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("load_settings_accounts", [&](benchmark::State& state) {
+        for (auto _ : state) {
+            const CompanySettings settings = db.getCompanySettings();
+            benchmark::DoNotOptimize(db.getAccounts(settings.chartOfAccounts));
+        }
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("euer_ustva_susa", [&](benchmark::State& state) {
+        for (auto _ : state) {
+            benchmark::DoNotOptimize(ReportingService::computeEuer(loadedAccounts, loadedEntries));
+            benchmark::DoNotOptimize(ReportingService::computeUstva(loadedAccounts, loadedEntries));
+            benchmark::DoNotOptimize(ReportingService::computeSusa(loadedAccounts, loadedEntries));
+        }
+    })->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("year_filter", [&](benchmark::State& state) {
+        for (auto _ : state) benchmark::DoNotOptimize(yearEntries(loadedEntries, kYear));
+    })->Unit(benchmark::kMillisecond);
+
+    // What the reports screen does at every keystroke, on the loaded records.
+    benchmark::RegisterBenchmark("recompute_all", [&](benchmark::State& state) {
+        for (auto _ : state) {
+            const std::vector<JournalEntry> filtered = yearEntries(loadedEntries, kYear);
+            const EuerResult euer = ReportingService::computeEuer(loadedAccounts, filtered);
+            const UstvaResult ustva = ReportingService::computeUstva(loadedAccounts, filtered);
+            double netSum = 0.0;
+            double taxSum = 0.0;
+            for (const JournalEntry& e : filtered) {
+                if (e.taxCase == QLatin1String("REVERSE_CHARGE")) {
+                    netSum += e.netAmount;
+                    taxSum += e.taxAmount;
+                }
+            }
+            benchmark::DoNotOptimize(netSum + taxSum);
+            benchmark::DoNotOptimize(ReportingService::computeElsterTransferSheet(
+                assets, euer.lines, loadedSettings, ustva.lines, kYear, euer.profitNet,
+                euer.totalExpenseNet, euer.totalIncomeNet));
+            benchmark::DoNotOptimize(ReportingService::computeSusa(loadedAccounts, filtered));
+            benchmark::DoNotOptimize(
+                ReportingService::computeMonthlyBwa(loadedAccounts, kYear, filtered));
+        }
+    })->Unit(benchmark::kMillisecond);
+
+    const QString datevPath = temp.filePath(QStringLiteral("EXTF_Buchungsstapel.csv"));
+    benchmark::RegisterBenchmark("datev_export", [&](benchmark::State& state) {
+        for (auto _ : state) {
+            ReportingService::exportDatevBuchungsstapelCsv(
+                loadedEntries, loadedAccounts, loadedSettings, datevPath, kYear, db.clock().now());
+        }
+    })->Unit(benchmark::kMillisecond);
+
+    CollectingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    printRatio(reporter, "load + EÜR + UStVA + SuSa", "load_and_reports", 0.2);
+    printRatio(reporter, "full recomputation", "recompute_all", 0.05);
+    return 0;
+}
