@@ -703,6 +703,8 @@ QStringList EInvoiceService::validateEn16931Xml(const QString& xml) {
         doc = flatten(text);
     } catch (const KassoltoError& error) {
         return {error.message()};
+    } catch (const std::exception&) {
+        return {QStringLiteral("XML-Syntaxfehler: Dokument konnte nicht gelesen werden.")};
     }
     QStringList problems;
     const QString& root = doc.elements.front().localName;
@@ -721,7 +723,7 @@ QStringList EInvoiceService::xrechnungGapLines(const QString& xml) {
     FlatDocument doc;
     try {
         doc = flatten(xml.startsWith(QChar(0xFEFF)) ? xml.mid(1) : xml);
-    } catch (const KassoltoError&) {
+    } catch (const std::exception&) {
         return {};
     }
     const auto everything = doc.within(-1);
