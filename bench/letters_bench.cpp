@@ -245,8 +245,9 @@ class CollectingReporter : public benchmark::ConsoleReporter {
             if (run.error_occurred) continue;
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
             if (run.run_type == Run::RT_Iteration || median) {
+                // CPU time: other builds share the machine, and none of these wait for I/O.
                 m_nanos[run.run_name.function_name] =
-                    run.real_accumulated_time / static_cast<double>(run.iterations) * 1e9;
+                    run.cpu_accumulated_time / static_cast<double>(run.iterations) * 1e9;
             }
         }
         ConsoleReporter::ReportRuns(runs);

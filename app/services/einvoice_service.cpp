@@ -165,8 +165,12 @@ FlatDocument flatten(const QString& xml) {
                 FlatElement e;
                 e.localName = reader.name().toString();
                 e.textBegin = doc.text.size();
-                const QStringView scheme = reader.attributes().value(QLatin1String("schemeID"));
-                if (!scheme.isEmpty()) e.schemeId = scheme.toString();
+                // Only the CII tax registration's ID needs an attribute; reading the
+                // attributes of every element would copy them all.
+                if (e.localName == QLatin1String("ID")) {
+                    const QStringView scheme = reader.attributes().value(QLatin1String("schemeID"));
+                    if (!scheme.isEmpty()) e.schemeId = scheme.toString();
+                }
                 doc.elements.push_back(std::move(e));
                 open.push_back(static_cast<int>(doc.elements.size()) - 1);
                 break;
