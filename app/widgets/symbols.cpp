@@ -828,6 +828,14 @@ void drawSymbol(SymbolPainter& s, Symbol symbol) {
             return drawEye(s);
         case Symbol::Add:
             return drawAdd(s);
+        case Symbol::AccountTree:
+            return drawAccountTree(s);
+        case Symbol::LockClock:
+            return drawLockClock(s);
+        case Symbol::Image:
+            return drawImage(s);
+        case Symbol::ShieldOff:
+            return drawShieldOff(s);
     }
 }
 
