@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -332,11 +333,14 @@ int main(int argc, char** argv) {
     const std::int64_t lastEntry = maxId(ourDb, "journal_entries");
     const std::int64_t lastAudit = maxId(ourDb, "audit_log");
     const std::int64_t rawLastAudit = maxId(rawDb, "audit_log");
+    QElapsedTimer drawTimer;
+    drawTimer.start();
     const QString next = ours.getNextBookingDocNumber(kBenchLastYear);
+    const double drawMs = drawTimer.nsecsElapsed() / 1e6;
     const qint64 firstNumber = next.section(QLatin1Char('-'), 2).toLongLong();
     const std::vector<AssetItem> assets = ours.getAssets();
-    std::printf("%d bookings, next number %s, %d templates, %d assets\n", bookings,
-                qPrintable(next), kTemplates, kAssets);
+    std::printf("%d bookings, next number %s (one fresh draw %.1f ms), %d templates, %d assets\n",
+                bookings, qPrintable(next), drawMs, kTemplates, kAssets);
 
     const auto setUp = [quick](benchmark::internal::Benchmark* b) {
         b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(quick ? 1 : 3);

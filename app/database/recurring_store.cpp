@@ -71,9 +71,11 @@ RecurringRunResult DatabaseHelper::processDueRecurringBookings(
     BookingRun run(*this);
     const QString until = untilIsoDate.value_or(m_clock->today());
     RecurringRunResult result;
+    std::optional<RecurringBookingBasis> basis;
     for (const RecurringBookingItem& item : getRecurringBookings()) {
         if (!RecurringRules::isDue(item, until)) continue;
-        const int made = executeRecurringBooking(item, until);
+        if (!basis) basis = readRecurringBookingBasis();
+        const int made = bookRecurringOccurrences(item, until, *basis);
         if (made > 0) {
             result.createdBookings += made;
             ++result.processedTemplates;
@@ -85,7 +87,19 @@ RecurringRunResult DatabaseHelper::processDueRecurringBookings(
 int DatabaseHelper::executeRecurringBooking(const RecurringBookingItem& item,
                                             const QString& untilIsoDate) {
     BookingRun run(*this);
+    return bookRecurringOccurrences(item, untilIsoDate, readRecurringBookingBasis());
+}
 
+DatabaseHelper::RecurringBookingBasis DatabaseHelper::readRecurringBookingBasis() {
+    RecurringBookingBasis basis;
+    basis.settings = getCompanySettings();
+    basis.accounts = getAccounts(basis.settings.chartOfAccounts);
+    return basis;
+}
+
+int DatabaseHelper::bookRecurringOccurrences(const RecurringBookingItem& item,
+                                             const QString& untilIsoDate,
+                                             const RecurringBookingBasis& basis) {
     // The stored template, not the caller's copy: a copy shown before an earlier booking would
     // book the same dates again.
     RecurringBookingItem current = item;
@@ -101,10 +115,9 @@ int DatabaseHelper::executeRecurringBooking(const RecurringBookingItem& item,
         current = RecurringBookingItem::fromMap(*stored);
     }
 
-    const CompanySettings settings = getCompanySettings();
-    const std::vector<AccountItem> accounts = getAccounts(settings.chartOfAccounts);
+    const CompanySettings& settings = basis.settings;
     const std::optional<AccountItem> money =
-        RecurringRules::moneyAccount(accounts, current.accountChannel);
+        RecurringRules::moneyAccount(basis.accounts, current.accountChannel);
     if (!money) {
         throw StateError(QStringLiteral("Im Kontenrahmen %1 ist kein aktives Konto vorhanden.")
                              .arg(settings.chartOfAccounts));
