@@ -24,11 +24,9 @@ struct TemplateMoved {};
 std::vector<RecurringBookingItem> DatabaseHelper::getRecurringBookings() {
     return read([](SQLite::Database& db) {
         std::vector<RecurringBookingItem> items;
-        sql::forEachRow(db,
-                        "SELECT * FROM recurring_bookings ORDER BY next_due_date ASC, id ASC", {},
-                        [&items](const Row& row) {
-                            items.push_back(RecurringBookingItem::fromMap(row));
-                        });
+        sql::forEachRow(
+            db, "SELECT * FROM recurring_bookings ORDER BY next_due_date ASC, id ASC", {},
+            [&items](const Row& row) { items.push_back(RecurringBookingItem::fromMap(row)); });
         return items;
     });
 }
@@ -57,12 +55,12 @@ void DatabaseHelper::setRecurringBookingActive(qint64 id, bool active) {
     write([&](SQLite::Database& db) {
         sql::execute(db, "UPDATE recurring_bookings SET is_active = ? WHERE id = ?",
                      {QVariant::fromValue<qint64>(active ? 1 : 0), idValue(id)});
-        writeAuditLog(active ? QStringLiteral("ACTIVATE_RECURRING")
-                             : QStringLiteral("PAUSE_RECURRING"),
-                      (active ? QStringLiteral("Dauerbuchung #%1 aktiviert.")
-                              : QStringLiteral("Dauerbuchung #%1 pausiert."))
-                          .arg(id),
-                      QString::number(id), kTableName);
+        writeAuditLog(
+            active ? QStringLiteral("ACTIVATE_RECURRING") : QStringLiteral("PAUSE_RECURRING"),
+            (active ? QStringLiteral("Dauerbuchung #%1 aktiviert.")
+                    : QStringLiteral("Dauerbuchung #%1 pausiert."))
+                .arg(id),
+            QString::number(id), kTableName);
     });
 }
 
@@ -104,11 +102,10 @@ int DatabaseHelper::bookRecurringOccurrences(const RecurringBookingItem& item,
     // book the same dates again.
     RecurringBookingItem current = item;
     if (item.id) {
-        const std::optional<Row> stored =
-            read([&](SQLite::Database& db) {
-                return sql::queryFirst(db, "SELECT * FROM recurring_bookings WHERE id = ?",
-                                       {idValue(*item.id)});
-            });
+        const std::optional<Row> stored = read([&](SQLite::Database& db) {
+            return sql::queryFirst(db, "SELECT * FROM recurring_bookings WHERE id = ?",
+                                   {idValue(*item.id)});
+        });
         if (!stored) {
             throw StateError(QStringLiteral("Dauerbuchung #%1 nicht gefunden.").arg(*item.id));
         }
@@ -157,11 +154,11 @@ int DatabaseHelper::bookRecurringOccurrences(const RecurringBookingItem& item,
                 entry.createdAt = m_clock->timestamp();
                 insertJournalEntry(entry);
                 if (current.id) {
-                    const int changed = sql::execute(
-                        db,
-                        "UPDATE recurring_bookings SET next_due_date = ? "
-                        "WHERE id = ? AND next_due_date = ?",
-                        {next, idValue(*current.id), due});
+                    const int changed =
+                        sql::execute(db,
+                                     "UPDATE recurring_bookings SET next_due_date = ? "
+                                     "WHERE id = ? AND next_due_date = ?",
+                                     {next, idValue(*current.id), due});
                     if (changed == 0) throw TemplateMoved{};
                 }
             });
