@@ -77,7 +77,6 @@ void AccountChoiceBox::setChoices(const std::vector<AccountItem>& accounts,
         addItem(shortText(account));
         setItemData(row, listText(account), kListTextRole);
         setItemData(row, account.accountNumber, kNumberRole);
-        setItemData(row, listText(account), Qt::ToolTipRole);
     }
     const int index = findData(currentNumber, kNumberRole);
     setCurrentIndex(index >= 0 ? index : (count() > 0 ? 0 : -1));

@@ -158,6 +158,23 @@ TEST_F(AssetStoreTest, YearlyBookingPairsTheEntryWithItsBookedYear) {
     EXPECT_EQ(db().getJournalEntries().size(), 2u);
 }
 
+TEST_F(AssetStoreTest, AnAssetBookedMeanwhileIsNotBookedTwice) {
+    const qint64 id =
+        db().insertAsset(asset(QStringLiteral("ANL-101"), QStringLiteral("2024-07-15"), 1200));
+    db().insertAsset(asset(QStringLiteral("ANL-102"), QStringLiteral("2024-10-01"), 1299));
+    // Stands in for another run that books the older asset's year while this one works.
+    db().database().exec(
+        QStringLiteral("CREATE TRIGGER other_run AFTER INSERT ON journal_entries WHEN "
+                       "NEW.description LIKE '%%ANL-101%%' BEGIN UPDATE assets SET "
+                       "last_booked_year = 2025 WHERE id = %1; END")
+            .arg(id)
+            .toStdString());
+    EXPECT_EQ(db().bookAnnualDepreciationForYear(2025), 1);
+    const auto entries = db().getJournalEntries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_TRUE(entries.front().description.contains(QStringLiteral("ANL-102")));
+}
+
 TEST_F(AssetStoreTest, PeriodLockBooksNothingAndChangesNoAsset) {
     db().insertAsset(asset(QStringLiteral("ANL-101"), QStringLiteral("2024-07-15"), 1200));
     db().insertAsset(asset(QStringLiteral("ANL-102"), QStringLiteral("2024-10-01"), 1299));

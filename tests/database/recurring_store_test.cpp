@@ -256,6 +256,17 @@ TEST_F(RecurringStoreTest, FailedTemplateUpdateRollsTheOccurrenceBack) {
     EXPECT_EQ(postings[2].docNumber, QStringLiteral("BU-2025-0003"));
 }
 
+TEST_F(RecurringStoreTest, ATemplateMovedByAnotherRunStopsWithoutBookingTwice) {
+    const qint64 id = store(monthly(QStringLiteral("2025-04-10")));
+    // Stands in for another run that moves the template while this one books.
+    db().database().exec(
+        "CREATE TRIGGER other_run AFTER INSERT ON journal_entries WHEN NEW.booking_date = "
+        "'2025-05-10' BEGIN UPDATE recurring_bookings SET next_due_date = '2025-07-10'; END");
+    EXPECT_EQ(db().processDueRecurringBookings(QStringLiteral("2025-06-15")).createdBookings, 1);
+    EXPECT_EQ(bookingDates(), std::vector<QString>{QStringLiteral("2025-04-10")});
+    EXPECT_EQ(nextDue(id), QStringLiteral("2025-05-10"));  // the other run's move went with it
+}
+
 TEST_F(RecurringStoreTest, TaxRuleByModeAndRate) {
     struct Case {
         const char* taxMode;
