@@ -1,5 +1,6 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -148,6 +149,19 @@ TEST_F(AssetsDialogTest, InvalidInputAndTakenNumberKeepTheDialogOpen) {
     });
     EXPECT_EQ(db().getAssets().size(), 2u);
     EXPECT_EQ(db().getNextAssetNumber(), QStringLiteral("ANL-502"));
+}
+
+TEST_F(AssetsDialogTest, TheOpenAccountListStaysWithinItsHeight) {
+    openScreen();
+    withDialog([](AssetDialog* dialog) {
+        AccountChoiceBox* box = dialog->expenseAccountBox();
+        ASSERT_GT(box->count(), 20);
+        box->showPopup();
+        QApplication::processEvents();
+        EXPECT_LE(box->view()->window()->height(), AccountChoiceBox::kMaxListHeight);
+        box->hidePopup();
+        dialog->reject();
+    });
 }
 
 TEST_F(AssetsDialogTest, DefaultAccountsOutsideTheListShowAsTheirOwnEntry) {

@@ -1,4 +1,7 @@
 // Screenshots of both tabs for looking at, written only when KASSOLTO_SCREENSHOT_DIR is set.
+#include <QAbstractItemView>
+#include <QComboBox>
+
 #include "assets_screen_test_support.h"
 #include "main/accounting_main_screen.h"
 #include "main/kassolto_app.h"
@@ -72,6 +75,11 @@ TEST_F(AssetsScreenTest, ScreenshotsOfBothTabs) {
         [&](QWidget* dialog) {
             QTest::qWait(50);
             dialog->grab().save(dir + QStringLiteral("/asset_dialog.png"));
+            auto* box = dialog->findChild<QComboBox*>(QStringLiteral("assetExpenseAccountBox"));
+            box->showPopup();
+            QTest::qWait(50);
+            box->view()->window()->grab().save(dir + QStringLiteral("/account_list.png"));
+            box->hidePopup();
         });
 }
 
