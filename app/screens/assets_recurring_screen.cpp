@@ -195,8 +195,9 @@ bool AssetsRecurringScreen::loadData() {
         m_accounts = std::move(accounts);
         m_assets = std::move(assets);
         m_recurring = std::move(recurring);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // The ring stays until a later load succeeds.
+        MessageBar::showError(this, errorText(e));
         return false;
     }
     m_loading = false;

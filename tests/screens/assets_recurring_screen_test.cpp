@@ -1,3 +1,5 @@
+#include <SQLiteCpp/SQLiteCpp.h>
+
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -139,6 +141,25 @@ TEST_F(AssetsScreenTest, NothingDueShowsTheGreenCardAndNoBookAllButton) {
     EXPECT_TRUE(db().getRecurringBookings().empty());
     EXPECT_EQ(db().getJournalEntries().size(), 1u);
     EXPECT_NE(screen().findChild<QWidget*>(QStringLiteral("firstRecurringButton")), nullptr);
+}
+
+TEST_F(AssetsScreenTest, AFailedLoadKeepsTheRingAndSaysWhy) {
+    db().database().exec("ALTER TABLE assets RENAME TO assets_away");
+    m_openWithoutWaiting = true;
+    openScreen();
+    ASSERT_TRUE(waitUntil([this] { return !MessageBar::currentText(&window()).isEmpty(); }));
+    EXPECT_TRUE(screen().isLoading());
+    EXPECT_NE(find<QWidget>("assetsRecurringSpinner"), nullptr);
+    EXPECT_TRUE(
+        MessageBar::currentText(&window()).startsWith(QStringLiteral("DatabaseException: ")));
+    EXPECT_EQ(MessageBar::currentColor(&window()), MessageBar::errorColor());
+
+    // A later load after the table is back shows the screen.
+    db().database().exec("ALTER TABLE assets_away RENAME TO assets");
+    SectionArgs args = screen().args();
+    args.fiscalYear = 2024;
+    screen().applyArgs(args);
+    EXPECT_FALSE(screen().isLoading());
 }
 
 TEST_F(AssetsScreenTest, DialogWidthFollowsTheWindow) {
