@@ -514,6 +514,9 @@ QWidget* AssetsRecurringScreen::buildAssetsTable(int year) {
     }
     table->resizeColumnsToContents();
     table->setColumnWidth(2, std::max(table->columnWidth(2), 170));
+    // The method labels wrap onto two lines, so that the figures and the status fit beside.
+    table->setWordWrap(true);
+    table->setColumnWidth(5, std::min(table->columnWidth(5), 150));
     table->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(table, 1);
     return panel;
