@@ -348,8 +348,8 @@ int main(int argc, char** argv) {
                 bookings, qPrintable(next), drawMs, kTemplates, kAssets);
 
     const auto setUp = [quick](benchmark::internal::Benchmark* b) {
-        b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(quick ? 1 : 3);
-        b->Repetitions(quick ? 1 : 5)->ReportAggregatesOnly(!quick);
+        b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(quick ? 1 : 5);
+        b->Repetitions(quick ? 1 : 9)->ReportAggregatesOnly(!quick);
     };
     setUp(benchmark::RegisterBenchmark("dueRun", [&](benchmark::State& state) {
         int made = 0;
