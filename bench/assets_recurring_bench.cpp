@@ -342,10 +342,15 @@ int main(int argc, char** argv) {
     drawTimer.start();
     const QString next = ours.getNextBookingDocNumber(kBenchLastYear);
     const double drawMs = drawTimer.nsecsElapsed() / 1e6;
+    drawTimer.restart();
+    const std::size_t accountCount = ours.getAccounts(QStringLiteral("SKR03")).size();
+    const double accountsMs = drawTimer.nsecsElapsed() / 1e6;
     const qint64 firstNumber = next.section(QLatin1Char('-'), 2).toLongLong();
     const std::vector<AssetItem> assets = ours.getAssets();
-    std::printf("%d bookings, next number %s (one fresh draw %.1f ms), %d templates, %d assets\n",
-                bookings, qPrintable(next), drawMs, kTemplates, kAssets);
+    std::printf(
+        "%d bookings, next number %s (one fresh draw %.1f ms), %zu accounts read in %.1f "
+        "ms, %d templates, %d assets\n",
+        bookings, qPrintable(next), drawMs, accountCount, accountsMs, kTemplates, kAssets);
 
     const auto setUp = [quick](benchmark::internal::Benchmark* b) {
         b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(quick ? 1 : 5);
