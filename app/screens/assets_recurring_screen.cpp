@@ -803,10 +803,12 @@ void AssetsRecurringScreen::toggleRecurringActive(const RecurringBookingItem& it
 
 void AssetsRecurringScreen::executeRecurring(const RecurringBookingItem& item) {
     int made = 0;
+    std::vector<RecurringBookingItem> before;
     try {
+        before = database().getRecurringBookings();
         made = database().executeRecurringBooking(item, todayIso());
     } catch (const std::exception& e) {
-        if (templatesMovedSince(m_recurring)) notifyDataChanged();
+        if (templatesMovedSince(before)) notifyDataChanged();
         MessageBar::showError(this, QStringLiteral("Fehler bei Dauerbuchung: ") + errorText(e));
         return;
     }
@@ -839,10 +841,12 @@ void AssetsRecurringScreen::deleteRecurring(const RecurringBookingItem& item) {
 
 void AssetsRecurringScreen::executeAllDueRecurring() {
     RecurringRunResult result;
+    std::vector<RecurringBookingItem> before;
     try {
+        before = database().getRecurringBookings();
         result = database().processDueRecurringBookings(todayIso());
     } catch (const std::exception& e) {
-        if (templatesMovedSince(m_recurring)) notifyDataChanged();
+        if (templatesMovedSince(before)) notifyDataChanged();
         MessageBar::showError(
             this, QStringLiteral("Fehler beim Ausführen fälliger Dauerbuchungen: ") + errorText(e));
         return;

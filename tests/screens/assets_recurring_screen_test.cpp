@@ -162,6 +162,41 @@ TEST_F(AssetsScreenTest, AFailedLoadKeepsTheRingAndSaysWhy) {
     EXPECT_FALSE(screen().isLoading());
 }
 
+TEST_F(AssetsScreenTest, ARunThatStoredSomethingBeforeFailingStillReloadsTheWindow) {
+    // Each template's move to the given date fails.
+    db().database().exec(
+        "CREATE TRIGGER stop_move BEFORE UPDATE OF next_due_date ON recurring_bookings WHEN "
+        "(OLD.title = 'Miete' AND NEW.next_due_date = '2025-06-10') OR (OLD.title = 'Wartung' "
+        "AND NEW.next_due_date = '2025-05-10') BEGIN SELECT RAISE(ABORT, 'stop'); END");
+    // The opening run books April of the rent, then fails on May: silent, but the window
+    // reloads.
+    db().insertRecurringBooking(monthly(QStringLiteral("Miete"), QStringLiteral("2025-04-10")));
+    RecurringBookingItem paused = monthly(QStringLiteral("Wartung"), QStringLiteral("2025-03-10"));
+    paused.isActive = false;
+    db().insertRecurringBooking(paused);
+    openScreen();
+    EXPECT_EQ(db().getJournalEntries().size(), 1u);
+    EXPECT_EQ(reloads(), 1);
+    EXPECT_EQ(MessageBar::currentText(&window()), QString());
+
+    // The paused one, booked early, gets March stored before April fails.
+    click("tabRecurring");
+    QApplication::processEvents();
+    const auto rows = screen().findChildren<QAbstractButton*>(QStringLiteral("recurringExecute"));
+    ASSERT_EQ(rows.size(), 2);
+    rows.front()->click();  // the earliest due first
+    EXPECT_EQ(db().getJournalEntries().size(), 2u);
+    EXPECT_EQ(MessageBar::currentText(&window()),
+              QStringLiteral("Fehler bei Dauerbuchung: DatabaseException: stop"));
+    EXPECT_EQ(reloads(), 2);
+
+    // Failing before storing anything posts nothing: the list was not reloaded, and the stored
+    // date (April) is where the booking starts again.
+    screen().findChildren<QAbstractButton*>(QStringLiteral("recurringExecute")).front()->click();
+    EXPECT_EQ(db().getJournalEntries().size(), 2u);
+    EXPECT_EQ(reloads(), 2);
+}
+
 TEST_F(AssetsScreenTest, DialogWidthFollowsTheWindow) {
     struct Case {
         int window, preferred, expected;
