@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -38,11 +39,13 @@ const QString kUntil = QStringLiteral("%1-12-31").arg(kBenchLastYear);
 std::string utf8(const QString& text) { return text.toUtf8().toStdString(); }
 
 QString copyDatabase(const QString& master, const QString& root) {
-    const QString folder = root + QLatin1Char('/') + QString::fromLatin1(DatabaseHelper::kFolderName);
+    const QString folder =
+        root + QLatin1Char('/') + QString::fromLatin1(DatabaseHelper::kFolderName);
     QDir().mkpath(folder);
     const QString name = QString::fromLatin1(DatabaseHelper::kDatabaseFileName);
     const QString source = master + QLatin1Char('/') +
-                           QString::fromLatin1(DatabaseHelper::kFolderName) + QLatin1Char('/') + name;
+                           QString::fromLatin1(DatabaseHelper::kFolderName) + QLatin1Char('/') +
+                           name;
     if (!QFile::copy(source, folder + QLatin1Char('/') + name)) {
         std::fprintf(stderr, "cannot copy %s\n", qPrintable(source));
         std::exit(1);
@@ -55,7 +58,9 @@ QString dbFile(const QString& root) {
            QLatin1Char('/') + QString::fromLatin1(DatabaseHelper::kDatabaseFileName);
 }
 
-QString firstDue(int i) { return QStringLiteral("%1-01-%2").arg(kBenchLastYear).arg(1 + i, 2, 10, QLatin1Char('0')); }
+QString firstDue(int i) {
+    return QStringLiteral("%1-01-%2").arg(kBenchLastYear).arg(1 + i, 2, 10, QLatin1Char('0'));
+}
 
 // 20 monthly templates due from January of the open year, 200 assets bought in it and the year
 // before: the same rows in every copy.
@@ -98,8 +103,9 @@ struct RawSide {
                 "gross_amount, tax_rate, tax_case, description, contact_id, invoice_id, "
                 "document_id, is_locked, reversal_of_id, created_at) "
                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, NULL, NULL, 0, NULL, ?)");
-            const QString number = QStringLiteral("BU-%1-%2").arg(kBenchLastYear).arg(
-                nextNumber++, 4, 10, QLatin1Char('0'));
+            const QString number = QStringLiteral("BU-%1-%2")
+                                       .arg(kBenchLastYear)
+                                       .arg(nextNumber++, 4, 10, QLatin1Char('0'));
             insert.bind(1, utf8(number));
             insert.bind(2, utf8(e.bookingDate));
             insert.bind(3, utf8(e.documentDate));
@@ -120,9 +126,10 @@ struct RawSide {
             const QString table = QStringLiteral("journal_entries");
             const QString recordId = QString::number(id);
             const QString action = QStringLiteral("INSERT");
-            const QString details = QStringLiteral("Beleg %1: Soll %2 an Haben %3, Brutto %4 EUR (%5).")
-                                        .arg(number, e.debitAccount, e.creditAccount,
-                                             money::pointAmount(e.grossAmount), e.description);
+            const QString details =
+                QStringLiteral("Beleg %1: Soll %2 an Haben %3, Brutto %4 EUR (%5).")
+                    .arg(number, e.debitAccount, e.creditAccount, money::pointAmount(e.grossAmount),
+                         e.description);
             const QString input = timestamp + QLatin1Char('|') + table + QLatin1Char('|') +
                                   recordId + QLatin1Char('|') + action + QLatin1Char('|') + details;
             SQLite::Statement audit(db,
@@ -217,11 +224,10 @@ int rawYearlyAfa(RawSide& raw, const std::vector<AssetItem>& assets) {
         e.netAmount = e.grossAmount = asset.annualAfaForYear(kBenchLastYear);
         e.taxCase = QStringLiteral("EXEMPT");
         e.description = AssetsRules::depreciationText(asset, kBenchLastYear);
-        raw.post(e,
-                 "UPDATE assets SET last_booked_year = ? WHERE id = ? AND last_booked_year < ?",
-                 {QVariant::fromValue<qint64>(kBenchLastYear),
-                  QVariant::fromValue<qint64>(*asset.id),
-                  QVariant::fromValue<qint64>(kBenchLastYear)});
+        raw.post(
+            e, "UPDATE assets SET last_booked_year = ? WHERE id = ? AND last_booked_year < ?",
+            {QVariant::fromValue<qint64>(kBenchLastYear), QVariant::fromValue<qint64>(*asset.id),
+             QVariant::fromValue<qint64>(kBenchLastYear)});
         ++made;
     }
     return made;
@@ -332,15 +338,23 @@ int main(int argc, char** argv) {
     const std::int64_t lastEntry = maxId(ourDb, "journal_entries");
     const std::int64_t lastAudit = maxId(ourDb, "audit_log");
     const std::int64_t rawLastAudit = maxId(rawDb, "audit_log");
+    QElapsedTimer drawTimer;
+    drawTimer.start();
     const QString next = ours.getNextBookingDocNumber(kBenchLastYear);
+    const double drawMs = drawTimer.nsecsElapsed() / 1e6;
+    drawTimer.restart();
+    const std::size_t accountCount = ours.getAccounts(QStringLiteral("SKR03")).size();
+    const double accountsMs = drawTimer.nsecsElapsed() / 1e6;
     const qint64 firstNumber = next.section(QLatin1Char('-'), 2).toLongLong();
     const std::vector<AssetItem> assets = ours.getAssets();
-    std::printf("%d bookings, next number %s, %d templates, %d assets\n", bookings,
-                qPrintable(next), kTemplates, kAssets);
+    std::printf(
+        "%d bookings, next number %s (one fresh draw %.1f ms), %zu accounts read in %.1f "
+        "ms, %d templates, %d assets\n",
+        bookings, qPrintable(next), drawMs, accountCount, accountsMs, kTemplates, kAssets);
 
     const auto setUp = [quick](benchmark::internal::Benchmark* b) {
-        b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(quick ? 1 : 3);
-        b->Repetitions(quick ? 1 : 5)->ReportAggregatesOnly(!quick);
+        b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(quick ? 1 : 5);
+        b->Repetitions(quick ? 1 : 9)->ReportAggregatesOnly(!quick);
     };
     setUp(benchmark::RegisterBenchmark("dueRun", [&](benchmark::State& state) {
         int made = 0;

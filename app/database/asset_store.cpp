@@ -52,8 +52,7 @@ qint64 DatabaseHelper::insertAsset(const AssetItem& asset) {
         writeAuditLog(QStringLiteral("INSERT_ASSET"),
                       QStringLiteral("Anlagegut erfasst: %1 – %2 (%3 EUR netto, %4).")
                           .arg(asset.assetNumber, asset.name,
-                               money::pointAmount(asset.acquisitionNet),
-                               asset.depreciationMethod),
+                               money::pointAmount(asset.acquisitionNet), asset.depreciationMethod),
                       QString::number(id), kTableName);
         return id;
     });
@@ -98,7 +97,8 @@ int DatabaseHelper::bookAnnualDepreciationForYear(int year) {
                 entry.createdAt = m_clock->timestamp();
                 insertJournalEntry(entry);
                 const int changed = sql::execute(
-                    db, "UPDATE assets SET last_booked_year = ? WHERE id = ? AND last_booked_year < ?",
+                    db,
+                    "UPDATE assets SET last_booked_year = ? WHERE id = ? AND last_booked_year < ?",
                     {QVariant::fromValue<qint64>(year), idValue(*asset.id),
                      QVariant::fromValue<qint64>(year)});
                 if (changed == 0) throw AlreadyBooked{};

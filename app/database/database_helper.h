@@ -208,6 +208,16 @@ private:
     };
     void noteStoredDocNumber(const QString& docNumber);
 
+    // What a run books recurring templates against; nothing can change it while the run
+    // holds the lock, so a due run reads it once.
+    struct RecurringBookingBasis {
+        CompanySettings settings;
+        std::vector<AccountItem> accounts;
+    };
+    RecurringBookingBasis readRecurringBookingBasis();
+    int bookRecurringOccurrences(const RecurringBookingItem& item, const QString& untilIsoDate,
+                                 const RecurringBookingBasis& basis);
+
     std::unique_ptr<SQLite::Database> initDatabase();
     void onCreate(SQLite::Database& db, int version);
     void onUpgrade(SQLite::Database& db, int oldVersion, int newVersion);

@@ -24,11 +24,9 @@ struct TemplateMoved {};
 std::vector<RecurringBookingItem> DatabaseHelper::getRecurringBookings() {
     return read([](SQLite::Database& db) {
         std::vector<RecurringBookingItem> items;
-        sql::forEachRow(db,
-                        "SELECT * FROM recurring_bookings ORDER BY next_due_date ASC, id ASC", {},
-                        [&items](const Row& row) {
-                            items.push_back(RecurringBookingItem::fromMap(row));
-                        });
+        sql::forEachRow(
+            db, "SELECT * FROM recurring_bookings ORDER BY next_due_date ASC, id ASC", {},
+            [&items](const Row& row) { items.push_back(RecurringBookingItem::fromMap(row)); });
         return items;
     });
 }
@@ -57,12 +55,12 @@ void DatabaseHelper::setRecurringBookingActive(qint64 id, bool active) {
     write([&](SQLite::Database& db) {
         sql::execute(db, "UPDATE recurring_bookings SET is_active = ? WHERE id = ?",
                      {QVariant::fromValue<qint64>(active ? 1 : 0), idValue(id)});
-        writeAuditLog(active ? QStringLiteral("ACTIVATE_RECURRING")
-                             : QStringLiteral("PAUSE_RECURRING"),
-                      (active ? QStringLiteral("Dauerbuchung #%1 aktiviert.")
-                              : QStringLiteral("Dauerbuchung #%1 pausiert."))
-                          .arg(id),
-                      QString::number(id), kTableName);
+        writeAuditLog(
+            active ? QStringLiteral("ACTIVATE_RECURRING") : QStringLiteral("PAUSE_RECURRING"),
+            (active ? QStringLiteral("Dauerbuchung #%1 aktiviert.")
+                    : QStringLiteral("Dauerbuchung #%1 pausiert."))
+                .arg(id),
+            QString::number(id), kTableName);
     });
 }
 
@@ -71,9 +69,11 @@ RecurringRunResult DatabaseHelper::processDueRecurringBookings(
     BookingRun run(*this);
     const QString until = untilIsoDate.value_or(m_clock->today());
     RecurringRunResult result;
+    std::optional<RecurringBookingBasis> basis;
     for (const RecurringBookingItem& item : getRecurringBookings()) {
         if (!RecurringRules::isDue(item, until)) continue;
-        const int made = executeRecurringBooking(item, until);
+        if (!basis) basis = readRecurringBookingBasis();
+        const int made = bookRecurringOccurrences(item, until, *basis);
         if (made > 0) {
             result.createdBookings += made;
             ++result.processedTemplates;
@@ -85,26 +85,36 @@ RecurringRunResult DatabaseHelper::processDueRecurringBookings(
 int DatabaseHelper::executeRecurringBooking(const RecurringBookingItem& item,
                                             const QString& untilIsoDate) {
     BookingRun run(*this);
+    return bookRecurringOccurrences(item, untilIsoDate, readRecurringBookingBasis());
+}
 
+DatabaseHelper::RecurringBookingBasis DatabaseHelper::readRecurringBookingBasis() {
+    RecurringBookingBasis basis;
+    basis.settings = getCompanySettings();
+    basis.accounts = getAccounts(basis.settings.chartOfAccounts);
+    return basis;
+}
+
+int DatabaseHelper::bookRecurringOccurrences(const RecurringBookingItem& item,
+                                             const QString& untilIsoDate,
+                                             const RecurringBookingBasis& basis) {
     // The stored template, not the caller's copy: a copy shown before an earlier booking would
     // book the same dates again.
     RecurringBookingItem current = item;
     if (item.id) {
-        const std::optional<Row> stored =
-            read([&](SQLite::Database& db) {
-                return sql::queryFirst(db, "SELECT * FROM recurring_bookings WHERE id = ?",
-                                       {idValue(*item.id)});
-            });
+        const std::optional<Row> stored = read([&](SQLite::Database& db) {
+            return sql::queryFirst(db, "SELECT * FROM recurring_bookings WHERE id = ?",
+                                   {idValue(*item.id)});
+        });
         if (!stored) {
             throw StateError(QStringLiteral("Dauerbuchung #%1 nicht gefunden.").arg(*item.id));
         }
         current = RecurringBookingItem::fromMap(*stored);
     }
 
-    const CompanySettings settings = getCompanySettings();
-    const std::vector<AccountItem> accounts = getAccounts(settings.chartOfAccounts);
+    const CompanySettings& settings = basis.settings;
     const std::optional<AccountItem> money =
-        RecurringRules::moneyAccount(accounts, current.accountChannel);
+        RecurringRules::moneyAccount(basis.accounts, current.accountChannel);
     if (!money) {
         throw StateError(QStringLiteral("Im Kontenrahmen %1 ist kein aktives Konto vorhanden.")
                              .arg(settings.chartOfAccounts));
@@ -144,11 +154,11 @@ int DatabaseHelper::executeRecurringBooking(const RecurringBookingItem& item,
                 entry.createdAt = m_clock->timestamp();
                 insertJournalEntry(entry);
                 if (current.id) {
-                    const int changed = sql::execute(
-                        db,
-                        "UPDATE recurring_bookings SET next_due_date = ? "
-                        "WHERE id = ? AND next_due_date = ?",
-                        {next, idValue(*current.id), due});
+                    const int changed =
+                        sql::execute(db,
+                                     "UPDATE recurring_bookings SET next_due_date = ? "
+                                     "WHERE id = ? AND next_due_date = ?",
+                                     {next, idValue(*current.id), due});
                     if (changed == 0) throw TemplateMoved{};
                 }
             });

@@ -55,7 +55,8 @@ QString AccountChoiceBox::shortText(const AccountItem& account) {
 
 QString AccountChoiceBox::listText(const AccountItem& account) {
     QString text = shortText(account);
-    if (!account.euerLine.isEmpty()) text += QStringLiteral(" (") + account.euerLine + QLatin1Char(')');
+    if (!account.euerLine.isEmpty())
+        text += QStringLiteral(" (") + account.euerLine + QLatin1Char(')');
     return text;
 }
 
@@ -64,7 +65,8 @@ void AccountChoiceBox::setChoices(const std::vector<AccountItem>& accounts,
     const QSignalBlocker blocker(this);
     clear();
     bool found = false;
-    for (const AccountItem& account : accounts) found = found || account.accountNumber == currentNumber;
+    for (const AccountItem& account : accounts)
+        found = found || account.accountNumber == currentNumber;
     if (!found && !currentNumber.isEmpty()) {
         addItem(currentNumber);
         setItemData(0, currentNumber, kListTextRole);
@@ -75,7 +77,6 @@ void AccountChoiceBox::setChoices(const std::vector<AccountItem>& accounts,
         addItem(shortText(account));
         setItemData(row, listText(account), kListTextRole);
         setItemData(row, account.accountNumber, kNumberRole);
-        setItemData(row, listText(account), Qt::ToolTipRole);
     }
     const int index = findData(currentNumber, kNumberRole);
     setCurrentIndex(index >= 0 ? index : (count() > 0 ? 0 : -1));

@@ -73,7 +73,9 @@ AssetDialog::AssetDialog(QWidget* parent, DatabaseHelper& db,
     firstLayout->setSpacing(12);
     firstLayout->addWidget(numberField);
     firstLayout->addWidget(
-        dialogparts::labelled(QStringLiteral("Bezeichnung (z. B. Laptop, Schneideplotter)"), m_name), 1);
+        dialogparts::labelled(QStringLiteral("Bezeichnung (z. B. Laptop, Schneideplotter)"),
+                              m_name),
+        1);
     form->addWidget(firstRow);
 
     m_category = new QComboBox;
@@ -106,8 +108,8 @@ AssetDialog::AssetDialog(QWidget* parent, DatabaseHelper& db,
         dialogparts::labelled(QStringLiteral("Anlagenkonto (Wirtschaftsgut)"), m_assetAccount));
     m_expenseAccount = new AccountChoiceBox;
     m_expenseAccount->setObjectName(QStringLiteral("assetExpenseAccountBox"));
-    form->addWidget(
-        dialogparts::labelled(QStringLiteral("AfA-Aufwandskonto (Abschreibung)"), m_expenseAccount));
+    form->addWidget(dialogparts::labelled(QStringLiteral("AfA-Aufwandskonto (Abschreibung)"),
+                                          m_expenseAccount));
 
     m_notes = new QLineEdit;
     m_notes->setObjectName(QStringLiteral("assetNotesEdit"));
@@ -121,8 +123,8 @@ AssetDialog::AssetDialog(QWidget* parent, DatabaseHelper& db,
     m_save->setObjectName(QStringLiteral("assetSave"));
     m_save->setIcon(symbolIcon(Symbol::Save, QColor(Qt::white), 18));
     dialogparts::frame(this, Symbol::InventoryBox,
-                       QStringLiteral("Neues Anlagegut / Inventar erfassen (%1)").arg(chart), content,
-                       cancel, m_save);
+                       QStringLiteral("Neues Anlagegut / Inventar erfassen (%1)").arg(chart),
+                       content, cancel, m_save);
 
     connect(m_save, &QPushButton::clicked, this, &AssetDialog::submit);
     connect(m_number, &QLineEdit::returnPressed, this,
@@ -130,8 +132,8 @@ AssetDialog::AssetDialog(QWidget* parent, DatabaseHelper& db,
     connect(m_name, &QLineEdit::returnPressed, this,
             [this] { AssetsRecurringScreen::focusAndScrollTo(m_net); });
     connect(m_net, &QLineEdit::returnPressed, this, [this] {
-        AssetsRecurringScreen::focusAndScrollTo(
-            m_methodValue == QLatin1String("LINEAR") ? m_life : m_notes);
+        AssetsRecurringScreen::focusAndScrollTo(m_methodValue == QLatin1String("LINEAR") ? m_life
+                                                                                         : m_notes);
     });
     connect(m_life, &QLineEdit::returnPressed, this,
             [this] { AssetsRecurringScreen::focusAndScrollTo(m_notes); });
@@ -154,7 +156,8 @@ AssetDialog::AssetDialog(QWidget* parent, DatabaseHelper& db,
         redraw();
     });
     connect(m_assetAccount, &QComboBox::activated, this, [this](int) {
-        if (!m_assetAccount->currentNumber().isEmpty()) m_assetAccountNumber = m_assetAccount->currentNumber();
+        if (!m_assetAccount->currentNumber().isEmpty())
+            m_assetAccountNumber = m_assetAccount->currentNumber();
         redraw();
     });
     connect(m_expenseAccount, &QComboBox::activated, this, [this](int) {
@@ -214,7 +217,8 @@ void AssetDialog::submit() {
     form.notes = m_notes->text();
     const std::optional<AssetItem> asset = AssetsRules::buildAsset(form, m_fetchedNumber);
     if (!asset) {
-        MessageBar::showError(this, QStringLiteral("Bitte Bezeichnung und gültigen Nettobetrag eingeben."));
+        MessageBar::showError(
+            this, QStringLiteral("Bitte Bezeichnung und gültigen Nettobetrag eingeben."));
         return;
     }
     try {

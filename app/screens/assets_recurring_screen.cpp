@@ -69,7 +69,8 @@ QPushButton* button(const QString& text, const QString& name, bool outlined,
     b->setAutoDefault(false);
     if (outlined) b->setProperty(AppTheme::kOutlinedProperty, true);
     if (symbol) {
-        b->setIcon(symbolIcon(*symbol, outlined ? rgba(AppTheme::kPrimary) : QColor(Qt::white), 18));
+        b->setIcon(
+            symbolIcon(*symbol, outlined ? rgba(AppTheme::kPrimary) : QColor(Qt::white), 18));
     }
     return b;
 }
@@ -194,8 +195,9 @@ bool AssetsRecurringScreen::loadData() {
         m_accounts = std::move(accounts);
         m_assets = std::move(assets);
         m_recurring = std::move(recurring);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         // The ring stays until a later load succeeds.
+        MessageBar::showError(this, errorText(e));
         return false;
     }
     m_loading = false;
@@ -244,8 +246,8 @@ void AssetsRecurringScreen::rebuild() {
         layout->addWidget(spinner, 0, Qt::AlignCenter);
         layout->addStretch(1);
     } else {
-        const AssetsRecurringFigures figures = AssetsRecurringFigures::compute(
-            m_assets, m_recurring, fiscalYear(), todayIso());
+        const AssetsRecurringFigures figures =
+            AssetsRecurringFigures::compute(m_assets, m_recurring, fiscalYear(), todayIso());
         layout->addWidget(buildKeyFigures());
         layout->addWidget(buildToolbar(figures.due));
         auto* body = card(QStringLiteral("assetsRecurringBody"));
@@ -276,8 +278,8 @@ QWidget* AssetsRecurringScreen::buildKeyFigures() {
         c->setObjectName(QString::fromLatin1(name));
         layout->addWidget(c, 1);
     };
-    add(new KpiMetricCard(QStringLiteral("Anschaffungswerte (Netto)"), AppFormat::eur(f.acquisition),
-                          rgba(0xFF1E3A8A), Symbol::InventoryBox,
+    add(new KpiMetricCard(QStringLiteral("Anschaffungswerte (Netto)"),
+                          AppFormat::eur(f.acquisition), rgba(0xFF1E3A8A), Symbol::InventoryBox,
                           QStringLiteral("%1 Anlagegut/Anlagegüter").arg(f.assetCount)),
         "kpiAcquisition");
     add(new KpiMetricCard(QStringLiteral("Jahres-AfA %1 (AVEÜR)").arg(y),
@@ -353,8 +355,8 @@ QWidget* AssetsRecurringScreen::buildToolbar(int due) {
             connect(all, &QPushButton::clicked, this, [this] { executeAllDueRecurring(); });
             layout->addWidget(all);
         }
-        auto* add = button(QStringLiteral("Neue Dauerbuchung"), QStringLiteral("newRecurringButton"),
-                           false, Symbol::Autorenew);
+        auto* add = button(QStringLiteral("Neue Dauerbuchung"),
+                           QStringLiteral("newRecurringButton"), false, Symbol::Autorenew);
         connect(add, &QPushButton::clicked, this, [this] { showAddRecurringDialog(); });
         layout->addWidget(add);
     } else {
@@ -362,8 +364,8 @@ QWidget* AssetsRecurringScreen::buildToolbar(int due) {
                            QStringLiteral("bookAfaButton"), true, Symbol::Calculator);
         connect(afa, &QPushButton::clicked, this, [this] { bookAnnualDepreciation(); });
         layout->addWidget(afa);
-        auto* add = button(QStringLiteral("Neues Anlagegut"), QStringLiteral("newAssetButton"), false,
-                           Symbol::InventoryBox);
+        auto* add = button(QStringLiteral("Neues Anlagegut"), QStringLiteral("newAssetButton"),
+                           false, Symbol::InventoryBox);
         connect(add, &QPushButton::clicked, this, [this] { showAddAssetDialog(); });
         layout->addWidget(add);
     }
@@ -379,16 +381,18 @@ QWidget* AssetsRecurringScreen::buildAssetsTable(int year) {
 
     auto* header = new QWidget;
     header->setObjectName(QStringLiteral("assetsRegisterHeader"));
-    header->setStyleSheet(QStringLiteral("#assetsRegisterHeader { background: #F8FAFC; "
-                                         "border-bottom: 1px solid #E2E8F0; "
-                                         "border-top-left-radius: 12px; border-top-right-radius: 12px; }"));
+    header->setStyleSheet(
+        QStringLiteral("#assetsRegisterHeader { background: #F8FAFC; "
+                       "border-bottom: 1px solid #E2E8F0; "
+                       "border-top-left-radius: 12px; border-top-right-radius: 12px; }"));
     auto* headerLayout = new QHBoxLayout(header);
     headerLayout->setContentsMargins(16, 12, 16, 12);
     auto* icon = new QLabel;
     icon->setPixmap(symbolPixmap(Symbol::InventoryBox, rgba(0xFF0E7490), 20));
     headerLayout->addWidget(icon);
-    auto* title = plainLabel(QStringLiteral("Anlagenverzeichnis / Inventar (Anlage AVEÜR %1)").arg(year),
-                             QStringLiteral("assetsRegisterTitle"));
+    auto* title =
+        plainLabel(QStringLiteral("Anlagenverzeichnis / Inventar (Anlage AVEÜR %1)").arg(year),
+                   QStringLiteral("assetsRegisterTitle"));
     title->setFont(AppTheme::font(title->font(), 15, true));
     headerLayout->addWidget(title, 1);
     layout->addWidget(header);
@@ -398,7 +402,8 @@ QWidget* AssetsRecurringScreen::buildAssetsTable(int year) {
         auto* emptyLayout = new QVBoxLayout(empty);
         emptyLayout->addStretch(1);
         auto* notice = plainLabel(
-            QStringLiteral("Noch keine Anlagegüter (EDV, Maschinen, Fahrzeuge, Büroausstattung) erfasst."),
+            QStringLiteral(
+                "Noch keine Anlagegüter (EDV, Maschinen, Fahrzeuge, Büroausstattung) erfasst."),
             QStringLiteral("assetsEmptyNotice"));
         notice->setAlignment(Qt::AlignCenter);
         notice->setWordWrap(true);
@@ -413,10 +418,10 @@ QWidget* AssetsRecurringScreen::buildAssetsTable(int year) {
         return panel;
     }
 
-    const QStringList headers = {QStringLiteral("Aktion"),      QStringLiteral("Inv.-Nr."),
-                                 QStringLiteral("Bezeichnung"), QStringLiteral("Kategorie"),
-                                 QStringLiteral("Anschaffung"), QStringLiteral("AfA-Art"),
-                                 QStringLiteral("AK Netto"),    QStringLiteral("AfA %1").arg(year),
+    const QStringList headers = {QStringLiteral("Aktion"),       QStringLiteral("Inv.-Nr."),
+                                 QStringLiteral("Bezeichnung"),  QStringLiteral("Kategorie"),
+                                 QStringLiteral("Anschaffung"),  QStringLiteral("AfA-Art"),
+                                 QStringLiteral("AK Netto"),     QStringLiteral("AfA %1").arg(year),
                                  QStringLiteral("Restbuchwert"), QStringLiteral("Status")};
     auto* table = new QTableWidget(static_cast<int>(m_assets.size()), headers.size());
     table->setObjectName(QStringLiteral("assetsTable"));
@@ -429,8 +434,9 @@ QWidget* AssetsRecurringScreen::buildAssetsTable(int year) {
     table->setFrameShape(QFrame::NoFrame);
     table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    table->setStyleSheet(QStringLiteral("QTableWidget::item { border-bottom: 1px solid #E2E8F0; "
-                                        "padding: 0 6px; }"));
+    table->setStyleSheet(
+        QStringLiteral("QTableWidget::item { border-bottom: 1px solid #E2E8F0; "
+                       "padding: 0 6px; }"));
     table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     table->horizontalHeader()->setHighlightSections(false);
 
@@ -448,7 +454,8 @@ QWidget* AssetsRecurringScreen::buildAssetsTable(int year) {
         auto* actionCell = new QWidget;
         auto* actionLayout = new QHBoxLayout(actionCell);
         actionLayout->setContentsMargins(4, 0, 4, 0);
-        auto* remove = deleteButton(QStringLiteral("Anlagegut löschen"), QStringLiteral("assetDelete"));
+        auto* remove =
+            deleteButton(QStringLiteral("Anlagegut löschen"), QStringLiteral("assetDelete"));
         const AssetItem copy = asset;
         connect(remove, &QToolButton::clicked, this, [this, copy] { deleteAsset(copy); });
         actionLayout->addWidget(remove);
@@ -476,8 +483,10 @@ QWidget* AssetsRecurringScreen::buildAssetsTable(int year) {
         table->setCellWidget(r, 2, nameCell);
 
         table->setItem(r, 3, new QTableWidgetItem(asset.category));
-        table->setItem(r, 4, new QTableWidgetItem(GermanDateFormatter::isoToGerman(asset.purchaseDate)));
-        table->setItem(r, 5, new QTableWidgetItem(AssetsRules::registerMethodLabel(asset.depreciationMethod)));
+        table->setItem(r, 4,
+                       new QTableWidgetItem(GermanDateFormatter::isoToGerman(asset.purchaseDate)));
+        table->setItem(
+            r, 5, new QTableWidgetItem(AssetsRules::registerMethodLabel(asset.depreciationMethod)));
         auto* net = new QTableWidgetItem(AppFormat::eur(asset.acquisitionNet));
         net->setTextAlignment(right);
         table->setItem(r, 6, net);
@@ -505,6 +514,9 @@ QWidget* AssetsRecurringScreen::buildAssetsTable(int year) {
     }
     table->resizeColumnsToContents();
     table->setColumnWidth(2, std::max(table->columnWidth(2), 170));
+    // The method labels wrap onto two lines, so that the figures and the status fit beside.
+    table->setWordWrap(true);
+    table->setColumnWidth(5, std::min(table->columnWidth(5), 150));
     table->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(table, 1);
     return panel;
@@ -519,9 +531,10 @@ QWidget* AssetsRecurringScreen::buildRecurringList(const QString& today) {
 
     auto* header = new QWidget;
     header->setObjectName(QStringLiteral("recurringHeader"));
-    header->setStyleSheet(QStringLiteral("#recurringHeader { background: #F8FAFC; "
-                                         "border-bottom: 1px solid #E2E8F0; "
-                                         "border-top-left-radius: 12px; border-top-right-radius: 12px; }"));
+    header->setStyleSheet(
+        QStringLiteral("#recurringHeader { background: #F8FAFC; "
+                       "border-bottom: 1px solid #E2E8F0; "
+                       "border-top-left-radius: 12px; border-top-right-radius: 12px; }"));
     auto* headerLayout = new QHBoxLayout(header);
     headerLayout->setContentsMargins(16, 12, 16, 12);
     auto* icon = new QLabel;
@@ -594,12 +607,10 @@ QWidget* AssetsRecurringScreen::buildRecurringRow(const RecurringBookingItem& it
     layout->setContentsMargins(16, 10, 12, 10);
     layout->setSpacing(10);
 
-    auto* direction =
-        item.isIncome
-            ? new StatusChip(QStringLiteral("Einnahme"), rgba(0xFF1B7F4E), rgba(0xFFDCFCE7),
-                             rgba(0xFF1B7F4E))
-            : new StatusChip(QStringLiteral("Ausgabe"), rgba(0xFFB91C1C), rgba(0xFFFEF2F2),
-                             rgba(0xFFB91C1C));
+    auto* direction = item.isIncome ? new StatusChip(QStringLiteral("Einnahme"), rgba(0xFF1B7F4E),
+                                                     rgba(0xFFDCFCE7), rgba(0xFF1B7F4E))
+                                    : new StatusChip(QStringLiteral("Ausgabe"), rgba(0xFFB91C1C),
+                                                     rgba(0xFFFEF2F2), rgba(0xFFB91C1C));
     direction->setObjectName(QStringLiteral("recurringDirection"));
     auto* directionColumn = new QWidget;
     directionColumn->setFixedWidth(86);
@@ -676,7 +687,8 @@ QWidget* AssetsRecurringScreen::buildRecurringRow(const RecurringBookingItem& it
     connect(early, &QPushButton::clicked, this, [this, copy] { executeRecurring(copy); });
     layout->addWidget(early);
 
-    auto* remove = deleteButton(QStringLiteral("Dauerbuchung löschen"), QStringLiteral("recurringDelete"));
+    auto* remove =
+        deleteButton(QStringLiteral("Dauerbuchung löschen"), QStringLiteral("recurringDelete"));
     connect(remove, &QToolButton::clicked, this, [this, copy] { deleteRecurring(copy); });
     layout->addWidget(remove);
     return row;
@@ -729,7 +741,8 @@ void AssetsRecurringScreen::bookAnnualDepreciation() {
     try {
         count = database().bookAnnualDepreciationForYear(y);
     } catch (const std::exception& e) {
-        MessageBar::showError(this, QStringLiteral("Fehler beim Verbuchen der AfA: ") + errorText(e));
+        MessageBar::showError(this,
+                              QStringLiteral("Fehler beim Verbuchen der AfA: ") + errorText(e));
         return;
     }
     reloadAndNotify();
@@ -766,9 +779,8 @@ void AssetsRecurringScreen::showAddAssetDialog() {
         MessageBar::showError(this, errorText(e));
         return;
     }
-    QPointer<AssetDialog> dialog =
-        new AssetDialog(this, database(), m_settings, m_accounts, number, todayIso(),
-                        dialogWidth(kAssetDialogWidth));
+    QPointer<AssetDialog> dialog = new AssetDialog(this, database(), m_settings, m_accounts, number,
+                                                   todayIso(), dialogWidth(kAssetDialogWidth));
     const int result = dialog->exec();
     if (!dialog) return;  // the screen went away with it
     dialog->deleteLater();
@@ -791,10 +803,12 @@ void AssetsRecurringScreen::toggleRecurringActive(const RecurringBookingItem& it
 
 void AssetsRecurringScreen::executeRecurring(const RecurringBookingItem& item) {
     int made = 0;
+    std::vector<RecurringBookingItem> before;
     try {
+        before = database().getRecurringBookings();
         made = database().executeRecurringBooking(item, todayIso());
     } catch (const std::exception& e) {
-        if (templatesMovedSince(m_recurring)) notifyDataChanged();
+        if (templatesMovedSince(before)) notifyDataChanged();
         MessageBar::showError(this, QStringLiteral("Fehler bei Dauerbuchung: ") + errorText(e));
         return;
     }
@@ -806,10 +820,11 @@ void AssetsRecurringScreen::executeRecurring(const RecurringBookingItem& item) {
                       .arg(item.title, AppFormat::eur(item.grossAmount)));
     } else if (made > 1) {
         MessageBar::showSuccess(
-            this, QStringLiteral("Dauerbuchung „%1“: %2 fällige Buchung(en) wurden verbucht und auf "
-                                 "den nächsten Termin fortgeschrieben.")
-                      .arg(item.title)
-                      .arg(made));
+            this,
+            QStringLiteral("Dauerbuchung „%1“: %2 fällige Buchung(en) wurden verbucht und auf "
+                           "den nächsten Termin fortgeschrieben.")
+                .arg(item.title)
+                .arg(made));
     }
 }
 
@@ -826,10 +841,12 @@ void AssetsRecurringScreen::deleteRecurring(const RecurringBookingItem& item) {
 
 void AssetsRecurringScreen::executeAllDueRecurring() {
     RecurringRunResult result;
+    std::vector<RecurringBookingItem> before;
     try {
+        before = database().getRecurringBookings();
         result = database().processDueRecurringBookings(todayIso());
     } catch (const std::exception& e) {
-        if (templatesMovedSince(m_recurring)) notifyDataChanged();
+        if (templatesMovedSince(before)) notifyDataChanged();
         MessageBar::showError(
             this, QStringLiteral("Fehler beim Ausführen fälliger Dauerbuchungen: ") + errorText(e));
         return;

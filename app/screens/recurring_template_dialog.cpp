@@ -71,8 +71,9 @@ RecurringTemplateDialog::RecurringTemplateDialog(QWidget* parent, DatabaseHelper
     m_channel = choiceBox({{QStringLiteral("Bankkonto"), QStringLiteral("BANK")},
                            {QStringLiteral("Kasse (Bar)"), QStringLiteral("CASH")}});
     m_channel->setObjectName(QStringLiteral("recurringChannelBox"));
-    form->addWidget(dialogparts::row({dialogparts::labelled(QStringLiteral("Art"), m_direction),
-                                      dialogparts::labelled(QStringLiteral("Zahlweg"), m_channel)}));
+    form->addWidget(
+        dialogparts::row({dialogparts::labelled(QStringLiteral("Art"), m_direction),
+                          dialogparts::labelled(QStringLiteral("Zahlweg"), m_channel)}));
 
     m_interval = choiceBox({{QStringLiteral("Monatlich"), QStringLiteral("MONTHLY")},
                             {QStringLiteral("Vierteljährlich"), QStringLiteral("QUARTERLY")},
@@ -87,7 +88,8 @@ RecurringTemplateDialog::RecurringTemplateDialog(QWidget* parent, DatabaseHelper
 
     m_account = new AccountChoiceBox;
     m_account->setObjectName(QStringLiteral("recurringAccountBox"));
-    form->addWidget(dialogparts::labelled(QStringLiteral("Aufwandskonto"), m_account, &m_accountLabel));
+    form->addWidget(
+        dialogparts::labelled(QStringLiteral("Aufwandskonto"), m_account, &m_accountLabel));
 
     m_gross = new QLineEdit;
     m_gross->setObjectName(QStringLiteral("recurringGrossEdit"));
@@ -110,8 +112,9 @@ RecurringTemplateDialog::RecurringTemplateDialog(QWidget* parent, DatabaseHelper
 
     auto* info = new QWidget;
     info->setObjectName(QStringLiteral("recurringInfoBox"));
-    info->setStyleSheet(QStringLiteral("#recurringInfoBox { background: #EFF6FF; border: 1px solid "
-                                       "#BFDBFE; border-radius: 8px; }"));
+    info->setStyleSheet(
+        QStringLiteral("#recurringInfoBox { background: #EFF6FF; border: 1px solid "
+                       "#BFDBFE; border-radius: 8px; }"));
     auto* infoLayout = new QHBoxLayout(info);
     infoLayout->setContentsMargins(12, 10, 12, 10);
     auto* infoIcon = new QLabel;
@@ -132,8 +135,9 @@ RecurringTemplateDialog::RecurringTemplateDialog(QWidget* parent, DatabaseHelper
     m_save = new QPushButton(QStringLiteral("Dauerbuchung speichern"));
     m_save->setObjectName(QStringLiteral("recurringSave"));
     m_save->setIcon(symbolIcon(Symbol::Save, QColor(Qt::white), 18));
-    m_scroll = dialogparts::frame(this, Symbol::Autorenew, QStringLiteral("Neue Dauerbuchung anlegen"),
-                                  content, cancel, m_save);
+    m_scroll =
+        dialogparts::frame(this, Symbol::Autorenew, QStringLiteral("Neue Dauerbuchung anlegen"),
+                           content, cancel, m_save);
 
     connect(m_save, &QPushButton::clicked, this, &RecurringTemplateDialog::submit);
     connect(m_title, &QLineEdit::returnPressed, this,
@@ -196,7 +200,8 @@ const std::vector<AccountItem>& RecurringTemplateDialog::choices() const {
 
 void RecurringTemplateDialog::redraw() {
     m_accountNumber = RecurringRules::accountAmongChoices(m_accountNumber, choices());
-    m_accountLabel->setText(m_income ? QStringLiteral("Erlöskonto") : QStringLiteral("Aufwandskonto"));
+    m_accountLabel->setText(m_income ? QStringLiteral("Erlöskonto")
+                                     : QStringLiteral("Aufwandskonto"));
     m_account->setAccessibleName(m_accountLabel->text());
     m_account->setChoices(choices(), m_accountNumber);
 
@@ -209,8 +214,8 @@ void RecurringTemplateDialog::redraw() {
             }
         }
         // A rate that is not offered (an account's own default) shows as its own entry.
-        box->addItem(QStringLiteral("%1 %").arg(QLocale(QLocale::German).toString(value.toDouble())),
-                     value);
+        box->addItem(
+            QStringLiteral("%1 %").arg(QLocale(QLocale::German).toString(value.toDouble())), value);
         box->setCurrentIndex(box->count() - 1);
     };
     select(m_direction, m_income);
@@ -233,7 +238,8 @@ void RecurringTemplateDialog::submit() {
     const std::optional<RecurringBookingItem> item =
         RecurringRules::buildTemplate(form, m_smallBusiness);
     if (!item) {
-        MessageBar::showError(this, QStringLiteral("Bitte Buchungstext und gültigen Bruttobetrag eingeben."));
+        MessageBar::showError(
+            this, QStringLiteral("Bitte Buchungstext und gültigen Bruttobetrag eingeben."));
         return;
     }
     try {

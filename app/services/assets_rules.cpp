@@ -30,7 +30,8 @@ const std::vector<AssetsCodeLabel>& AssetsRules::methods() {
 
 QString AssetsRules::registerMethodLabel(const QString& method) {
     if (method == QLatin1String("GWG")) return QStringLiteral("GWG Sofort-AfA (§ 6 Abs. 2 EStG)");
-    if (method == QLatin1String("POOL_5Y")) return QStringLiteral("Sammelposten (5 Jahre Pool-AfA)");
+    if (method == QLatin1String("POOL_5Y"))
+        return QStringLiteral("Sammelposten (5 Jahre Pool-AfA)");
     return QStringLiteral("Linear (zeitanteilig nach Monaten)");
 }
 

@@ -41,8 +41,8 @@ RecurringPostingAmounts RecurringRules::postingAmounts(const RecurringBookingIte
 std::optional<AccountItem> RecurringRules::moneyAccount(const std::vector<AccountItem>& accounts,
                                                         const QString& channel) {
     if (accounts.empty()) return std::nullopt;
-    const QString type = channel == QLatin1String("CASH") ? QStringLiteral("CASH")
-                                                          : QStringLiteral("BANK");
+    const QString type =
+        channel == QLatin1String("CASH") ? QStringLiteral("CASH") : QStringLiteral("BANK");
     for (const AccountItem& account : accounts) {
         if (account.accountType == type) return account;
     }
@@ -51,8 +51,8 @@ std::optional<AccountItem> RecurringRules::moneyAccount(const std::vector<Accoun
 
 QString RecurringRules::startAccount(const QString& chartCode,
                                      const std::vector<AccountItem>& expenseAccounts) {
-    const QString preferred = chartCode == QLatin1String("SKR04") ? QStringLiteral("6805")
-                                                                  : QStringLiteral("4920");
+    const QString preferred =
+        chartCode == QLatin1String("SKR04") ? QStringLiteral("6805") : QStringLiteral("4920");
     return accountAmongChoices(preferred, expenseAccounts);
 }
 
@@ -81,8 +81,8 @@ std::vector<RecurringTaxRateChoice> RecurringRules::taxRateChoices(bool smallBus
             {QStringLiteral("0 % steuerfrei"), 0.0}};
 }
 
-std::optional<RecurringBookingItem> RecurringRules::buildTemplate(
-    const RecurringTemplateForm& form, bool smallBusiness) {
+std::optional<RecurringBookingItem> RecurringRules::buildTemplate(const RecurringTemplateForm& form,
+                                                                  bool smallBusiness) {
     const QString title = form.title.trimmed();
     const double gross = money::parseUserAmount(form.grossText).value_or(0.0);
     if (title.isEmpty() || gross <= 0.0) return std::nullopt;

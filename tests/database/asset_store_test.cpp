@@ -43,7 +43,7 @@ TEST_F(AssetStoreTest, NextNumberRunsOnFromTheHighestAnlNumber) {
         {{"ANL-101", "ANL-250"}, "ANL-251"},
         {{"INV-7", "ANL-7a"}, "ANL-101"},
         {{"ANL-0500"}, "ANL-501"},
-        {{"ANL-5"}, "ANL-101"},  // never below 101
+        {{"ANL-5"}, "ANL-101"},    // never below 101
         {{"anl-900"}, "ANL-101"},  // LIKE matches, the exact-case prefix does not
     };
     for (const Case& c : cases) {
@@ -57,15 +57,18 @@ TEST_F(AssetStoreTest, NextNumberRunsOnFromTheHighestAnlNumber) {
 }
 
 TEST_F(AssetStoreTest, InsertAndDeleteWriteTheirAuditRowsAndListNewestFirst) {
-    const qint64 older = db().insertAsset(asset(QStringLiteral("ANL-0500"), QStringLiteral("2024-03-01"), 1299));
+    const qint64 older =
+        db().insertAsset(asset(QStringLiteral("ANL-0500"), QStringLiteral("2024-03-01"), 1299));
     Row audit = lastAudit();
     EXPECT_EQ(text(audit, "action"), QStringLiteral("INSERT_ASSET"));
     EXPECT_EQ(text(audit, "details"),
               QStringLiteral("Anlagegut erfasst: ANL-0500 – Laptop (1299.00 EUR netto, LINEAR)."));
     EXPECT_EQ(text(audit, "record_id"), QString::number(older));
     EXPECT_EQ(text(audit, "table_name"), QStringLiteral("assets"));
-    const qint64 newer = db().insertAsset(asset(QStringLiteral("ANL-501"), QStringLiteral("2025-02-01"), 800));
-    const qint64 sameDay = db().insertAsset(asset(QStringLiteral("ANL-502"), QStringLiteral("2025-02-01"), 800));
+    const qint64 newer =
+        db().insertAsset(asset(QStringLiteral("ANL-501"), QStringLiteral("2025-02-01"), 800));
+    const qint64 sameDay =
+        db().insertAsset(asset(QStringLiteral("ANL-502"), QStringLiteral("2025-02-01"), 800));
 
     const auto assets = db().getAssets();
     ASSERT_EQ(assets.size(), 3u);
@@ -86,7 +89,8 @@ TEST_F(AssetStoreTest, DuplicateNumberIsRefusedWithItsOwnMessage) {
         db().insertAsset(asset(QStringLiteral("ANL-101"), QStringLiteral("2025-02-10"), 700));
         FAIL() << "the number is taken";
     } catch (const StateError& e) {
-        EXPECT_EQ(e.textForm(), QStringLiteral("Bad state: Inventar-Nr. ANL-101 ist bereits vergeben."));
+        EXPECT_EQ(e.textForm(),
+                  QStringLiteral("Bad state: Inventar-Nr. ANL-101 ist bereits vergeben."));
     }
     EXPECT_EQ(db().getAssets().size(), 1u);
     EXPECT_EQ(auditCount(), before);
@@ -95,9 +99,12 @@ TEST_F(AssetStoreTest, DuplicateNumberIsRefusedWithItsOwnMessage) {
 TEST_F(AssetStoreTest, YearlyBookingMakesOneEntryPerQualifyingAssetNewestFirst) {
     // 200.00 (1200 over 3 years from July 2025) and 433.00 (1299 over 3 years from October
     // 2024) in 2025; the GWG of an earlier year and an asset bought later have nothing.
-    const qint64 first = db().insertAsset(asset(QStringLiteral("ANL-101"), QStringLiteral("2025-07-15"), 1200));
-    const qint64 second = db().insertAsset(asset(QStringLiteral("ANL-102"), QStringLiteral("2024-10-01"), 1299));
-    db().insertAsset(asset(QStringLiteral("ANL-103"), QStringLiteral("2024-03-01"), 799, 1, QStringLiteral("GWG")));
+    const qint64 first =
+        db().insertAsset(asset(QStringLiteral("ANL-101"), QStringLiteral("2025-07-15"), 1200));
+    const qint64 second =
+        db().insertAsset(asset(QStringLiteral("ANL-102"), QStringLiteral("2024-10-01"), 1299));
+    db().insertAsset(asset(QStringLiteral("ANL-103"), QStringLiteral("2024-03-01"), 799, 1,
+                           QStringLiteral("GWG")));
     db().insertAsset(asset(QStringLiteral("ANL-104"), QStringLiteral("2026-01-10"), 500));
 
     EXPECT_EQ(db().bookAnnualDepreciationForYear(2025), 2);
@@ -134,12 +141,14 @@ TEST_F(AssetStoreTest, YearlyBookingMakesOneEntryPerQualifyingAssetNewestFirst) 
 
 TEST_F(AssetStoreTest, YearlyBookingPairsTheEntryWithItsBookedYear) {
     db().insertAsset(asset(QStringLiteral("ANL-101"), QStringLiteral("2024-07-15"), 1200));
-    const qint64 second = db().insertAsset(asset(QStringLiteral("ANL-102"), QStringLiteral("2024-10-01"), 1299));
+    const qint64 second =
+        db().insertAsset(asset(QStringLiteral("ANL-102"), QStringLiteral("2024-10-01"), 1299));
     // A run stopped after the first entry: the second asset's entry goes with its update.
     db().database().exec(
         QStringLiteral("CREATE TRIGGER stop_year BEFORE UPDATE OF last_booked_year ON assets "
                        "WHEN OLD.id = %1 BEGIN SELECT RAISE(ABORT, 'stop'); END")
-            .arg(second).toStdString());
+            .arg(second)
+            .toStdString());
     EXPECT_THROW(db().bookAnnualDepreciationForYear(2025), DatabaseError);
     EXPECT_EQ(db().getJournalEntries().size(), 0u);  // the newer asset comes first
 
@@ -147,6 +156,23 @@ TEST_F(AssetStoreTest, YearlyBookingPairsTheEntryWithItsBookedYear) {
     EXPECT_EQ(db().bookAnnualDepreciationForYear(2025), 2);
     EXPECT_EQ(db().bookAnnualDepreciationForYear(2025), 0);
     EXPECT_EQ(db().getJournalEntries().size(), 2u);
+}
+
+TEST_F(AssetStoreTest, AnAssetBookedMeanwhileIsNotBookedTwice) {
+    const qint64 id =
+        db().insertAsset(asset(QStringLiteral("ANL-101"), QStringLiteral("2024-07-15"), 1200));
+    db().insertAsset(asset(QStringLiteral("ANL-102"), QStringLiteral("2024-10-01"), 1299));
+    // Stands in for another run that books the older asset's year while this one works.
+    db().database().exec(
+        QStringLiteral("CREATE TRIGGER other_run AFTER INSERT ON journal_entries WHEN "
+                       "NEW.description LIKE '%%ANL-101%%' BEGIN UPDATE assets SET "
+                       "last_booked_year = 2025 WHERE id = %1; END")
+            .arg(id)
+            .toStdString());
+    EXPECT_EQ(db().bookAnnualDepreciationForYear(2025), 1);
+    const auto entries = db().getJournalEntries();
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_TRUE(entries.front().description.contains(QStringLiteral("ANL-102")));
 }
 
 TEST_F(AssetStoreTest, PeriodLockBooksNothingAndChangesNoAsset) {

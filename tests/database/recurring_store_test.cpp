@@ -89,7 +89,8 @@ TEST_F(RecurringStoreTest, StorageOperationsWriteTheirAuditRows) {
     const qint64 id = store(t);
     Row audit = lastAudit();
     EXPECT_EQ(text(audit, "action"), QStringLiteral("INSERT_RECURRING"));
-    EXPECT_EQ(text(audit, "details"), QStringLiteral("Dauerbuchung angelegt: Miete Büro (49.90 EUR)."));
+    EXPECT_EQ(text(audit, "details"),
+              QStringLiteral("Dauerbuchung angelegt: Miete Büro (49.90 EUR)."));
     EXPECT_EQ(text(audit, "record_id"), QString::number(id));
     EXPECT_EQ(text(audit, "table_name"), QStringLiteral("recurring_bookings"));
 
@@ -127,9 +128,9 @@ TEST_F(RecurringStoreTest, MonthEndTemplateRunOnMidAprilBooksThreeClampedDates) 
         db().processDueRecurringBookings(QStringLiteral("2025-04-15"));
     EXPECT_EQ(result.createdBookings, 3);
     EXPECT_EQ(result.processedTemplates, 1);
-    EXPECT_EQ(bookingDates(), (std::vector<QString>{QStringLiteral("2025-01-31"),
-                                                    QStringLiteral("2025-02-28"),
-                                                    QStringLiteral("2025-03-28")}));
+    EXPECT_EQ(bookingDates(),
+              (std::vector<QString>{QStringLiteral("2025-01-31"), QStringLiteral("2025-02-28"),
+                                    QStringLiteral("2025-03-28")}));
     EXPECT_EQ(nextDue(id), QStringLiteral("2025-04-28"));
 
     const auto postings = postingsByDate();
@@ -180,8 +181,8 @@ TEST_F(RecurringStoreTest, ALoadedCopyBooksFromTheStoredDate) {
     const RecurringBookingItem shown = db().getRecurringBookings().front();
     EXPECT_EQ(db().executeRecurringBooking(shown, QStringLiteral("2025-06-15")), 1);
     EXPECT_EQ(db().executeRecurringBooking(shown, QStringLiteral("2025-06-15")), 1);
-    EXPECT_EQ(bookingDates(), (std::vector<QString>{QStringLiteral("2025-06-10"),
-                                                    QStringLiteral("2025-07-10")}));
+    EXPECT_EQ(bookingDates(),
+              (std::vector<QString>{QStringLiteral("2025-06-10"), QStringLiteral("2025-07-10")}));
     EXPECT_EQ(nextDue(id), QStringLiteral("2025-08-10"));
 
     db().deleteRecurringBooking(id);
@@ -189,7 +190,8 @@ TEST_F(RecurringStoreTest, ALoadedCopyBooksFromTheStoredDate) {
         db().executeRecurringBooking(shown, QStringLiteral("2025-06-15"));
         FAIL() << "a deleted template must not book";
     } catch (const StateError& e) {
-        EXPECT_EQ(e.textForm(), QStringLiteral("Bad state: Dauerbuchung #%1 nicht gefunden.").arg(id));
+        EXPECT_EQ(e.textForm(),
+                  QStringLiteral("Bad state: Dauerbuchung #%1 nicht gefunden.").arg(id));
     }
 
     // A template without id is booked as given.
@@ -219,7 +221,8 @@ TEST_F(RecurringStoreTest, PeriodLockEndsTheRunAndKeepsTheTemplateDateAndAuditRo
         db().processDueRecurringBookings(QStringLiteral("2025-04-15"));
         FAIL() << "the locked occurrence must be refused";
     } catch (const StateError& e) {
-        EXPECT_TRUE(e.textForm().startsWith(QStringLiteral("Bad state: GoBD-Sperre: Buchungsdatum (2025-02-01)")));
+        EXPECT_TRUE(e.textForm().startsWith(
+            QStringLiteral("Bad state: GoBD-Sperre: Buchungsdatum (2025-02-01)")));
     }
     EXPECT_EQ(db().getJournalEntries().size(), 0u);
     EXPECT_EQ(nextDue(locked), QStringLiteral("2025-02-01"));
@@ -245,12 +248,23 @@ TEST_F(RecurringStoreTest, FailedTemplateUpdateRollsTheOccurrenceBack) {
 
     db().database().exec("DROP TRIGGER stop_move");
     EXPECT_EQ(db().processDueRecurringBookings(QStringLiteral("2025-06-15")).createdBookings, 2);
-    EXPECT_EQ(bookingDates(), (std::vector<QString>{QStringLiteral("2025-04-10"),
-                                                    QStringLiteral("2025-05-10"),
-                                                    QStringLiteral("2025-06-10")}));
+    EXPECT_EQ(bookingDates(),
+              (std::vector<QString>{QStringLiteral("2025-04-10"), QStringLiteral("2025-05-10"),
+                                    QStringLiteral("2025-06-10")}));
     const auto postings = postingsByDate();
     EXPECT_EQ(postings[1].docNumber, QStringLiteral("BU-2025-0002"));
     EXPECT_EQ(postings[2].docNumber, QStringLiteral("BU-2025-0003"));
+}
+
+TEST_F(RecurringStoreTest, ATemplateMovedByAnotherRunStopsWithoutBookingTwice) {
+    const qint64 id = store(monthly(QStringLiteral("2025-04-10")));
+    // Stands in for another run that moves the template while this one books.
+    db().database().exec(
+        "CREATE TRIGGER other_run AFTER INSERT ON journal_entries WHEN NEW.booking_date = "
+        "'2025-05-10' BEGIN UPDATE recurring_bookings SET next_due_date = '2025-07-10'; END");
+    EXPECT_EQ(db().processDueRecurringBookings(QStringLiteral("2025-06-15")).createdBookings, 1);
+    EXPECT_EQ(bookingDates(), std::vector<QString>{QStringLiteral("2025-04-10")});
+    EXPECT_EQ(nextDue(id), QStringLiteral("2025-05-10"));  // the other run's move went with it
 }
 
 TEST_F(RecurringStoreTest, TaxRuleByModeAndRate) {
@@ -336,9 +350,9 @@ TEST_F(RecurringStoreTest, ChartWithoutActiveAccountRefusesBeforeBooking) {
         db().processDueRecurringBookings(QStringLiteral("2025-06-15"));
         FAIL() << "no account to book against";
     } catch (const StateError& e) {
-        EXPECT_EQ(e.textForm(), QStringLiteral(
-                                    "Bad state: Im Kontenrahmen SKR03 ist kein aktives Konto "
-                                    "vorhanden."));
+        EXPECT_EQ(e.textForm(),
+                  QStringLiteral("Bad state: Im Kontenrahmen SKR03 ist kein aktives Konto "
+                                 "vorhanden."));
     }
     EXPECT_TRUE(db().getJournalEntries().empty());
     EXPECT_EQ(nextDue(id), QStringLiteral("2025-06-01"));

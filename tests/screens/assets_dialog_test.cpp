@@ -1,5 +1,6 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,11 +22,12 @@ class AssetsDialogTest : public AssetsScreenTest {
     }
 
     void withDialog(const std::function<void(AssetDialog*)>& fill) {
-        withModal([this] { click("newAssetButton"); }, [&](QWidget* modal) {
-            auto* dialog = qobject_cast<AssetDialog*>(modal);
-            ASSERT_NE(dialog, nullptr);
-            fill(dialog);
-        });
+        withModal([this] { click("newAssetButton"); },
+                  [&](QWidget* modal) {
+                      auto* dialog = qobject_cast<AssetDialog*>(modal);
+                      ASSERT_NE(dialog, nullptr);
+                      fill(dialog);
+                  });
         QApplication::processEvents();
     }
 
@@ -50,10 +52,12 @@ TEST_F(AssetsDialogTest, MethodDefaultsPerChart) {
     };
     const std::vector<Case> cases = {
         {"SKR03",
-         {{"GWG", "1", "0480", "4855"}, {"POOL_5Y", "5", "0485", "4862"},
+         {{"GWG", "1", "0480", "4855"},
+          {"POOL_5Y", "5", "0485", "4862"},
           {"LINEAR", "5", "0420", "4830"}}},  // linear keeps the life
         {"SKR04",
-         {{"GWG", "1", "0670", "6260"}, {"LINEAR", "1", "0650", "6220"},
+         {{"GWG", "1", "0670", "6260"},
+          {"LINEAR", "1", "0650", "6220"},
           {"POOL_5Y", "5", "0675", "6264"}}},
     };
     for (const Case& c : cases) {
@@ -62,7 +66,8 @@ TEST_F(AssetsDialogTest, MethodDefaultsPerChart) {
         openScreen();
         withDialog([&](AssetDialog* dialog) {
             EXPECT_EQ(dialog->windowTitle(),
-                      QStringLiteral("Neues Anlagegut / Inventar erfassen (%1)").arg(QString::fromLatin1(c.chart)));
+                      QStringLiteral("Neues Anlagegut / Inventar erfassen (%1)")
+                          .arg(QString::fromLatin1(c.chart)));
             EXPECT_EQ(dialog->numberEdit()->text(), QStringLiteral("ANL-101"));
             EXPECT_EQ(dialog->lifeEdit()->text(), QStringLiteral("3"));
             EXPECT_TRUE(dialog->lifeEdit()->isEnabled());
@@ -71,8 +76,10 @@ TEST_F(AssetsDialogTest, MethodDefaultsPerChart) {
                 choose(dialog->methodBox(), QString::fromLatin1(s.method));
                 EXPECT_EQ(dialog->lifeEdit()->text(), QString::fromLatin1(s.life));
                 EXPECT_EQ(dialog->lifeEdit()->isEnabled(), std::string(s.method) == "LINEAR");
-                EXPECT_EQ(dialog->assetAccountBox()->currentNumber(), QString::fromLatin1(s.assetAccount));
-                EXPECT_EQ(dialog->expenseAccountBox()->currentNumber(), QString::fromLatin1(s.expenseAccount));
+                EXPECT_EQ(dialog->assetAccountBox()->currentNumber(),
+                          QString::fromLatin1(s.assetAccount));
+                EXPECT_EQ(dialog->expenseAccountBox()->currentNumber(),
+                          QString::fromLatin1(s.expenseAccount));
                 EXPECT_TRUE(dialog->assetAccountBox()->currentText().startsWith(
                     QString::fromLatin1(s.assetAccount) + QStringLiteral(" – ")));
             }
@@ -118,7 +125,8 @@ TEST_F(AssetsDialogTest, InvalidInputAndTakenNumberKeepTheDialogOpen) {
     withDialog([](AssetDialog* dialog) {
         EXPECT_EQ(dialog->width(), 840);
         EXPECT_EQ(dialog->numberEdit()->text(), QStringLiteral("ANL-501"));
-        EXPECT_EQ(dialog->netEdit()->accessibleName(), QStringLiteral("Anschaffungskosten Netto (€)"));
+        EXPECT_EQ(dialog->netEdit()->accessibleName(),
+                  QStringLiteral("Anschaffungskosten Netto (€)"));
         dialog->nameEdit()->setText(QStringLiteral("Laptop"));
         for (const char* net : {"1.299,00", "inf", "nan", "0"}) {
             SCOPED_TRACE(net);
@@ -143,9 +151,23 @@ TEST_F(AssetsDialogTest, InvalidInputAndTakenNumberKeepTheDialogOpen) {
     EXPECT_EQ(db().getNextAssetNumber(), QStringLiteral("ANL-502"));
 }
 
+TEST_F(AssetsDialogTest, TheOpenAccountListStaysWithinItsHeight) {
+    openScreen();
+    withDialog([](AssetDialog* dialog) {
+        AccountChoiceBox* box = dialog->expenseAccountBox();
+        ASSERT_GT(box->count(), 20);
+        box->showPopup();
+        QApplication::processEvents();
+        EXPECT_LE(box->view()->window()->height(), AccountChoiceBox::kMaxListHeight);
+        box->hidePopup();
+        dialog->reject();
+    });
+}
+
 TEST_F(AssetsDialogTest, DefaultAccountsOutsideTheListShowAsTheirOwnEntry) {
     // Without the GWG accounts in the chart the box still shows what will be saved.
-    db().database().exec("UPDATE accounts SET is_active = 0 WHERE account_number IN ('0480', '4855')");
+    db().database().exec(
+        "UPDATE accounts SET is_active = 0 WHERE account_number IN ('0480', '4855')");
     openScreen();
     withDialog([this](AssetDialog* dialog) {
         choose(dialog->methodBox(), QStringLiteral("GWG"));
@@ -157,7 +179,9 @@ TEST_F(AssetsDialogTest, DefaultAccountsOutsideTheListShowAsTheirOwnEntry) {
         for (const AccountItem& a : db().getAccounts(QStringLiteral("SKR03"))) {
             if (a.accountType != QLatin1String("ASSET")) continue;
             expected << a.accountNumber + QStringLiteral(" – ") + a.name +
-                            (a.euerLine.isEmpty() ? QString() : QStringLiteral(" (") + a.euerLine + QLatin1Char(')'));
+                            (a.euerLine.isEmpty()
+                                 ? QString()
+                                 : QStringLiteral(" (") + a.euerLine + QLatin1Char(')'));
         }
         EXPECT_EQ(dialog->assetAccountBox()->listTexts(), expected);
         dialog->nameEdit()->setText(QStringLiteral("Stuhl"));

@@ -1,3 +1,5 @@
+#include <SQLiteCpp/SQLiteCpp.h>
+
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
@@ -11,23 +13,27 @@
 namespace kassolto::test {
 namespace {
 
-QString buttonText(QAbstractButton* b) { return b ? b->text().replace(QStringLiteral("&&"), QStringLiteral("&")) : QString(); }
+QString buttonText(QAbstractButton* b) {
+    return b ? b->text().replace(QStringLiteral("&&"), QStringLiteral("&")) : QString();
+}
 
 TEST_F(AssetsScreenTest, OpeningBooksWhatIsDueOnceAndReportsItInGreen) {
     db().insertRecurringBooking(monthly(QStringLiteral("Miete"), QStringLiteral("2025-03-15")));
-    db().insertRecurringBooking(
-        monthly(QStringLiteral("Versicherung"), QStringLiteral("2025-05-15"), QStringLiteral("YEARLY")));
+    db().insertRecurringBooking(monthly(QStringLiteral("Versicherung"),
+                                        QStringLiteral("2025-05-15"), QStringLiteral("YEARLY")));
 
     openScreen();
     std::vector<QString> dates;
     for (const JournalEntry& e : db().getJournalEntries()) dates.push_back(e.bookingDate);
     std::sort(dates.begin(), dates.end());
-    EXPECT_EQ(dates, (std::vector<QString>{QStringLiteral("2025-03-15"), QStringLiteral("2025-04-15"),
-                                           QStringLiteral("2025-05-15"), QStringLiteral("2025-05-15")}));
+    EXPECT_EQ(dates,
+              (std::vector<QString>{QStringLiteral("2025-03-15"), QStringLiteral("2025-04-15"),
+                                    QStringLiteral("2025-05-15"), QStringLiteral("2025-05-15")}));
     EXPECT_EQ(reloads(), 1);
-    EXPECT_EQ(MessageBar::currentText(&window()),
-              QStringLiteral("Automatische Dauerbuchung: 4 fällige Buchung(en) wurden automatisch ins "
-                             "Journal übernommen."));
+    EXPECT_EQ(
+        MessageBar::currentText(&window()),
+        QStringLiteral("Automatische Dauerbuchung: 4 fällige Buchung(en) wurden automatisch ins "
+                       "Journal übernommen."));
     EXPECT_EQ(MessageBar::currentColor(&window()), MessageBar::successColor());
     EXPECT_EQ(screen().tab(), QStringLiteral("ASSETS"));
 
@@ -59,15 +65,21 @@ TEST_F(AssetsScreenTest, KeyFiguresAndTabsWithAStuckAndAPausedTemplate) {
     EXPECT_EQ(recurringCard->color(), QColor::fromRgba(0xFF92400E));
     EXPECT_EQ(recurringCard->footnote(), QStringLiteral("1 jetzt fällig"));
     EXPECT_EQ(find<KpiMetricCard>("kpiAcquisition")->value(), AppFormat::eur(1700.0));
-    EXPECT_EQ(find<KpiMetricCard>("kpiAcquisition")->footnote(), QStringLiteral("2 Anlagegut/Anlagegüter"));
-    EXPECT_EQ(find<KpiMetricCard>("kpiDepreciation")->title(), QStringLiteral("Jahres-AfA 2025 (AVEÜR)"));
+    EXPECT_EQ(find<KpiMetricCard>("kpiAcquisition")->footnote(),
+              QStringLiteral("2 Anlagegut/Anlagegüter"));
+    EXPECT_EQ(find<KpiMetricCard>("kpiDepreciation")->title(),
+              QStringLiteral("Jahres-AfA 2025 (AVEÜR)"));
     EXPECT_EQ(find<KpiMetricCard>("kpiDepreciation")->value(), AppFormat::eur(400.0));
-    EXPECT_EQ(find<KpiMetricCard>("kpiBookValue")->title(), QStringLiteral("Restbuchwert (31.12.2025)"));
+    EXPECT_EQ(find<KpiMetricCard>("kpiBookValue")->title(),
+              QStringLiteral("Restbuchwert (31.12.2025)"));
     EXPECT_EQ(find<KpiMetricCard>("kpiBookValue")->value(), AppFormat::eur(600.0));
 
-    EXPECT_EQ(buttonText(find<QAbstractButton>("tabAssets")), QStringLiteral("Anlagenverzeichnis & AfA (2)"));
-    EXPECT_EQ(buttonText(find<QAbstractButton>("tabRecurring")), QStringLiteral("Dauerbuchungen (2 · 1 fällig)"));
-    EXPECT_EQ(buttonText(find<QAbstractButton>("bookAfaButton")), QStringLiteral("Jahres-AfA 2025 buchen"));
+    EXPECT_EQ(buttonText(find<QAbstractButton>("tabAssets")),
+              QStringLiteral("Anlagenverzeichnis & AfA (2)"));
+    EXPECT_EQ(buttonText(find<QAbstractButton>("tabRecurring")),
+              QStringLiteral("Dauerbuchungen (2 · 1 fällig)"));
+    EXPECT_EQ(buttonText(find<QAbstractButton>("bookAfaButton")),
+              QStringLiteral("Jahres-AfA 2025 buchen"));
     EXPECT_EQ(find<QAbstractButton>("bookAllDueButton"), nullptr);
 
     click("tabRecurring");
@@ -84,8 +96,8 @@ TEST_F(AssetsScreenTest, KeyFiguresAndTabsWithAStuckAndAPausedTemplate) {
 
     // Booking all due meets the lock again: red, nothing reloaded.
     click("bookAllDueButton");
-    EXPECT_TRUE(MessageBar::currentText(&window())
-                    .startsWith(QStringLiteral("Fehler beim Ausführen fälliger Dauerbuchungen: Bad state: GoBD-Sperre")));
+    EXPECT_TRUE(MessageBar::currentText(&window()).startsWith(
+        QStringLiteral("Fehler beim Ausführen fälliger Dauerbuchungen: Bad state: GoBD-Sperre")));
     EXPECT_EQ(MessageBar::currentColor(&window()), MessageBar::errorColor());
     EXPECT_EQ(reloads(), 0);
 }
@@ -99,7 +111,8 @@ TEST_F(AssetsScreenTest, NothingDueShowsTheGreenCardAndNoBookAllButton) {
     EXPECT_EQ(card->footnote(), QStringLiteral("Automatisch aktuell"));
     click("tabRecurring");
     QApplication::processEvents();
-    EXPECT_EQ(buttonText(find<QAbstractButton>("tabRecurring")), QStringLiteral("Dauerbuchungen (1)"));
+    EXPECT_EQ(buttonText(find<QAbstractButton>("tabRecurring")),
+              QStringLiteral("Dauerbuchungen (1)"));
     EXPECT_EQ(find<QAbstractButton>("bookAllDueButton"), nullptr);
     ASSERT_NE(find<StatusChip>("recurringStatus"), nullptr);
     EXPECT_EQ(find<StatusChip>("recurringStatus")->label(), QStringLiteral("Automatik aktiv"));
@@ -130,13 +143,72 @@ TEST_F(AssetsScreenTest, NothingDueShowsTheGreenCardAndNoBookAllButton) {
     EXPECT_NE(screen().findChild<QWidget*>(QStringLiteral("firstRecurringButton")), nullptr);
 }
 
+TEST_F(AssetsScreenTest, AFailedLoadKeepsTheRingAndSaysWhy) {
+    db().database().exec("ALTER TABLE assets RENAME TO assets_away");
+    m_openWithoutWaiting = true;
+    openScreen();
+    ASSERT_TRUE(waitUntil([this] { return !MessageBar::currentText(&window()).isEmpty(); }));
+    EXPECT_TRUE(screen().isLoading());
+    EXPECT_NE(find<QWidget>("assetsRecurringSpinner"), nullptr);
+    EXPECT_TRUE(
+        MessageBar::currentText(&window()).startsWith(QStringLiteral("DatabaseException: ")));
+    EXPECT_EQ(MessageBar::currentColor(&window()), MessageBar::errorColor());
+
+    // A later load after the table is back shows the screen.
+    db().database().exec("ALTER TABLE assets_away RENAME TO assets");
+    SectionArgs args = screen().args();
+    args.fiscalYear = 2024;
+    screen().applyArgs(args);
+    EXPECT_FALSE(screen().isLoading());
+}
+
+TEST_F(AssetsScreenTest, ARunThatStoredSomethingBeforeFailingStillReloadsTheWindow) {
+    // Each template's move to the given date fails.
+    db().database().exec(
+        "CREATE TRIGGER stop_move BEFORE UPDATE OF next_due_date ON recurring_bookings WHEN "
+        "(OLD.title = 'Miete' AND NEW.next_due_date = '2025-06-10') OR (OLD.title = 'Wartung' "
+        "AND NEW.next_due_date = '2025-05-10') BEGIN SELECT RAISE(ABORT, 'stop'); END");
+    // The opening run books April of the rent, then fails on May: silent, but the window
+    // reloads.
+    db().insertRecurringBooking(monthly(QStringLiteral("Miete"), QStringLiteral("2025-04-10")));
+    RecurringBookingItem paused = monthly(QStringLiteral("Wartung"), QStringLiteral("2025-03-10"));
+    paused.isActive = false;
+    db().insertRecurringBooking(paused);
+    openScreen();
+    EXPECT_EQ(db().getJournalEntries().size(), 1u);
+    EXPECT_EQ(reloads(), 1);
+    EXPECT_EQ(MessageBar::currentText(&window()), QString());
+
+    // The paused one, booked early, gets March stored before April fails.
+    click("tabRecurring");
+    QApplication::processEvents();
+    const auto rows = screen().findChildren<QAbstractButton*>(QStringLiteral("recurringExecute"));
+    ASSERT_EQ(rows.size(), 2);
+    rows.front()->click();  // the earliest due first
+    EXPECT_EQ(db().getJournalEntries().size(), 2u);
+    EXPECT_EQ(MessageBar::currentText(&window()),
+              QStringLiteral("Fehler bei Dauerbuchung: DatabaseException: stop"));
+    EXPECT_EQ(reloads(), 2);
+
+    // Failing before storing anything posts nothing: the list was not reloaded, and the stored
+    // date (April) is where the booking starts again.
+    screen().findChildren<QAbstractButton*>(QStringLiteral("recurringExecute")).front()->click();
+    EXPECT_EQ(db().getJournalEntries().size(), 2u);
+    EXPECT_EQ(reloads(), 2);
+}
+
 TEST_F(AssetsScreenTest, DialogWidthFollowsTheWindow) {
     struct Case {
         int window, preferred, expected;
     };
-    for (const Case& c : std::vector<Case>{{300, 740, 320}, {368, 740, 320}, {369, 740, 321},
-                                          {1000, 740, 740}, {1000, 840, 840}, {700, 740, 652},
-                                          {700, 840, 652}, {700, 560, 560}}) {
+    for (const Case& c : std::vector<Case>{{300, 740, 320},
+                                           {368, 740, 320},
+                                           {369, 740, 321},
+                                           {1000, 740, 740},
+                                           {1000, 840, 840},
+                                           {700, 740, 652},
+                                           {700, 840, 652},
+                                           {700, 560, 560}}) {
         SCOPED_TRACE(c.window);
         EXPECT_EQ(AssetsRecurringScreen::responsiveDialogWidth(c.window, c.preferred), c.expected);
     }
@@ -150,18 +222,20 @@ TEST_F(AssetsScreenTest, YearlyDepreciationAsksThenBooksAndReportsNeutrally) {
     openScreen();
 
     QString question;
-    withModal([this] { click("bookAfaButton"); }, [&](QWidget* modal) {
-        question = modal->findChild<QLabel*>(QStringLiteral("confirmText"))->text();
-        EXPECT_EQ(modal->findChild<QLabel*>(QStringLiteral("confirmTitle"))->text(),
-                  QStringLiteral("Jahres-AfA 2025 verbuchen?"));
-        auto* yes = modal->findChild<QPushButton*>(QStringLiteral("confirmAccept"));
-        EXPECT_EQ(yes->text(), QStringLiteral("AfA 2025 jetzt buchen"));
-        yes->click();
-    });
-    EXPECT_EQ(question, QStringLiteral("Es werden für 2 Anlagegut/Anlagegüter die Abschreibungen zum "
-                                       "31.12.2025 mit einer Gesamtsumme von %1 als Journalbuchungen "
-                                       "erzeugt.")
-                            .arg(AppFormat::eur(633.0)));
+    withModal([this] { click("bookAfaButton"); },
+              [&](QWidget* modal) {
+                  question = modal->findChild<QLabel*>(QStringLiteral("confirmText"))->text();
+                  EXPECT_EQ(modal->findChild<QLabel*>(QStringLiteral("confirmTitle"))->text(),
+                            QStringLiteral("Jahres-AfA 2025 verbuchen?"));
+                  auto* yes = modal->findChild<QPushButton*>(QStringLiteral("confirmAccept"));
+                  EXPECT_EQ(yes->text(), QStringLiteral("AfA 2025 jetzt buchen"));
+                  yes->click();
+              });
+    EXPECT_EQ(question,
+              QStringLiteral("Es werden für 2 Anlagegut/Anlagegüter die Abschreibungen zum "
+                             "31.12.2025 mit einer Gesamtsumme von %1 als Journalbuchungen "
+                             "erzeugt.")
+                  .arg(AppFormat::eur(633.0)));
     EXPECT_EQ(db().getJournalEntries().size(), 2u);
     EXPECT_EQ(MessageBar::currentText(&window()),
               QStringLiteral("2 AfA-Buchung(en) für 2025 erfolgreich im Journal verbucht."));
@@ -174,7 +248,8 @@ TEST_F(AssetsScreenTest, YearlyDepreciationAsksThenBooksAndReportsNeutrally) {
 
     click("bookAfaButton");  // nothing left: no question
     EXPECT_EQ(MessageBar::currentText(&window()),
-              QStringLiteral("Für das Wirtschaftsjahr 2025 stehen keine ungebuchten AfA-Beträge mehr aus."));
+              QStringLiteral(
+                  "Für das Wirtschaftsjahr 2025 stehen keine ungebuchten AfA-Beträge mehr aus."));
 }
 
 TEST_F(AssetsScreenTest, LockedYearShowsTheRefusalAndBooksNothing) {
@@ -182,9 +257,10 @@ TEST_F(AssetsScreenTest, LockedYearShowsTheRefusalAndBooksNothing) {
                            QStringLiteral("2024-07-15"), 1200.0));
     setLockedUntil(QStringLiteral("2025-12-31"));
     openScreen();
-    withModal([this] { click("bookAfaButton"); }, [](QWidget* modal) {
-        modal->findChild<QPushButton*>(QStringLiteral("confirmAccept"))->click();
-    });
+    withModal([this] { click("bookAfaButton"); },
+              [](QWidget* modal) {
+                  modal->findChild<QPushButton*>(QStringLiteral("confirmAccept"))->click();
+              });
     EXPECT_EQ(MessageBar::currentText(&window()),
               QStringLiteral("Fehler beim Verbuchen der AfA: Bad state: GoBD-Sperre: Buchungsdatum "
                              "(2025-12-31) liegt im festgeschriebenen Zeitraum bis 2025-12-31."));
@@ -206,14 +282,16 @@ TEST_F(AssetsScreenTest, DeletingAnAssetAsksFirst) {
 
     const auto answer = [](bool yes) {
         return [yes](QWidget* modal) {
-            EXPECT_EQ(modal->findChild<QLabel*>(QStringLiteral("confirmText"))->text(),
-                      QStringLiteral("Möchten Sie „ANL-101 – Laptop“ wirklich aus dem "
-                                     "Anlagenverzeichnis löschen? Bereits erzeugte Journalbuchungen "
-                                     "bleiben GoBD-konform erhalten."));
+            EXPECT_EQ(
+                modal->findChild<QLabel*>(QStringLiteral("confirmText"))->text(),
+                QStringLiteral("Möchten Sie „ANL-101 – Laptop“ wirklich aus dem "
+                               "Anlagenverzeichnis löschen? Bereits erzeugte Journalbuchungen "
+                               "bleiben GoBD-konform erhalten."));
             EXPECT_EQ(modal->findChild<QPushButton*>(QStringLiteral("confirmAccept"))->text(),
                       QStringLiteral("Löschen"));
-            modal->findChild<QPushButton*>(yes ? QStringLiteral("confirmAccept")
-                                               : QStringLiteral("confirmCancel"))
+            modal
+                ->findChild<QPushButton*>(yes ? QStringLiteral("confirmAccept")
+                                              : QStringLiteral("confirmCancel"))
                 ->click();
         };
     };

@@ -50,7 +50,9 @@ class AssetsScreenTest : public ::testing::Test {
         m_screen = new AssetsRecurringScreen(args, m_window.get());
         m_screen->setGeometry(16, 16, 1248, 688);
         m_window->show();
-        EXPECT_TRUE(waitUntil([this] { return !m_screen->isLoading(); }));
+        if (!m_openWithoutWaiting) {
+            EXPECT_TRUE(waitUntil([this] { return !m_screen->isLoading(); }));
+        }
         return *m_screen;
     }
     AssetsRecurringScreen& screen() { return *m_screen; }
@@ -118,6 +120,8 @@ class AssetsScreenTest : public ::testing::Test {
         a.depreciationMethod = method;
         return a;
     }
+
+    bool m_openWithoutWaiting = false;
 
   private:
     QTemporaryDir m_root;

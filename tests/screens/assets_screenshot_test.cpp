@@ -1,4 +1,7 @@
 // Screenshots of both tabs for looking at, written only when KASSOLTO_SCREENSHOT_DIR is set.
+#include <QAbstractItemView>
+#include <QComboBox>
+
 #include "assets_screen_test_support.h"
 #include "main/accounting_main_screen.h"
 #include "main/kassolto_app.h"
@@ -27,14 +30,15 @@ TEST_F(AssetsScreenTest, ScreenshotsOfBothTabs) {
     rent.netAmount = 850.0;
     rent.taxRate = 0;
     db().insertRecurringBooking(rent);
-    db().insertRecurringBooking(monthly(QStringLiteral("Internet & Mobilfunk"), QStringLiteral("2025-05-28")));
-    RecurringBookingItem hosting = monthly(QStringLiteral("Cloud-Hosting"), QStringLiteral("2025-03-10"),
-                                           QStringLiteral("QUARTERLY"));
+    db().insertRecurringBooking(
+        monthly(QStringLiteral("Internet & Mobilfunk"), QStringLiteral("2025-05-28")));
+    RecurringBookingItem hosting = monthly(
+        QStringLiteral("Cloud-Hosting"), QStringLiteral("2025-03-10"), QStringLiteral("QUARTERLY"));
     hosting.isActive = false;
     hosting.accountChannel = QStringLiteral("CASH");
     db().insertRecurringBooking(hosting);
-    RecurringBookingItem income = monthly(QStringLiteral("Wartungsvertrag Kunde"), QStringLiteral("2025-01-05"),
-                                          QStringLiteral("YEARLY"));
+    RecurringBookingItem income = monthly(QStringLiteral("Wartungsvertrag Kunde"),
+                                          QStringLiteral("2025-01-05"), QStringLiteral("YEARLY"));
     income.isIncome = true;
     income.counterAccount = QStringLiteral("8400");
     db().insertRecurringBooking(income);
@@ -56,18 +60,27 @@ TEST_F(AssetsScreenTest, ScreenshotsOfBothTabs) {
     section->findChild<QAbstractButton*>(QStringLiteral("tabRecurring"))->click();
     QTest::qWait(50);
     main.grab().save(dir + QStringLiteral("/recurring_tab.png"));
-    withModal([&] { section->findChild<QAbstractButton*>(QStringLiteral("newRecurringButton"))->click(); },
-              [&](QWidget* dialog) {
-                  QTest::qWait(50);
-                  dialog->grab().save(dir + QStringLiteral("/template_dialog.png"));
-              });
+    withModal(
+        [&] {
+            section->findChild<QAbstractButton*>(QStringLiteral("newRecurringButton"))->click();
+        },
+        [&](QWidget* dialog) {
+            QTest::qWait(50);
+            dialog->grab().save(dir + QStringLiteral("/template_dialog.png"));
+        });
     section->findChild<QAbstractButton*>(QStringLiteral("tabAssets"))->click();
     QTest::qWait(20);
-    withModal([&] { section->findChild<QAbstractButton*>(QStringLiteral("newAssetButton"))->click(); },
-              [&](QWidget* dialog) {
-                  QTest::qWait(50);
-                  dialog->grab().save(dir + QStringLiteral("/asset_dialog.png"));
-              });
+    withModal(
+        [&] { section->findChild<QAbstractButton*>(QStringLiteral("newAssetButton"))->click(); },
+        [&](QWidget* dialog) {
+            QTest::qWait(50);
+            dialog->grab().save(dir + QStringLiteral("/asset_dialog.png"));
+            auto* box = dialog->findChild<QComboBox*>(QStringLiteral("assetExpenseAccountBox"));
+            box->showPopup();
+            QTest::qWait(50);
+            box->view()->window()->grab().save(dir + QStringLiteral("/account_list.png"));
+            box->hidePopup();
+        });
 }
 
 }  // namespace

@@ -28,11 +28,12 @@ class RecurringDialogTest : public AssetsScreenTest {
     void withDialog(const std::function<void(RecurringTemplateDialog*)>& fill) {
         click("tabRecurring");
         QApplication::processEvents();
-        withModal([this] { click("newRecurringButton"); }, [&](QWidget* modal) {
-            auto* dialog = qobject_cast<RecurringTemplateDialog*>(modal);
-            ASSERT_NE(dialog, nullptr);
-            fill(dialog);
-        });
+        withModal([this] { click("newRecurringButton"); },
+                  [&](QWidget* modal) {
+                      auto* dialog = qobject_cast<RecurringTemplateDialog*>(modal);
+                      ASSERT_NE(dialog, nullptr);
+                      fill(dialog);
+                  });
         QApplication::processEvents();
     }
 
@@ -44,12 +45,17 @@ class RecurringDialogTest : public AssetsScreenTest {
     }
 
     static void pickDate(GermanDatePickerField* field, QDate date) {
-        withModal([field] { field->openCalendar(); }, [date](QWidget* calendarDialog) {
-            calendarDialog->findChild<QCalendarWidget*>(
-                QString::fromLatin1(GermanDatePickerField::kCalendarName))->setSelectedDate(date);
-            calendarDialog->findChild<QPushButton*>(
-                QString::fromLatin1(GermanDatePickerField::kConfirmButtonName))->click();
-        });
+        withModal([field] { field->openCalendar(); },
+                  [date](QWidget* calendarDialog) {
+                      calendarDialog
+                          ->findChild<QCalendarWidget*>(
+                              QString::fromLatin1(GermanDatePickerField::kCalendarName))
+                          ->setSelectedDate(date);
+                      calendarDialog
+                          ->findChild<QPushButton*>(
+                              QString::fromLatin1(GermanDatePickerField::kConfirmButtonName))
+                          ->click();
+                  });
     }
 };
 
@@ -107,8 +113,8 @@ TEST_F(RecurringDialogTest, DirectionSwitchesTheAccountListAndKeepsTheRate) {
         const char* revenue;
         const char* expense;
     };
-    for (const Case& c : std::vector<Case>{{"SKR03", "4920", "8100", "3000"},
-                                           {"SKR04", "6805", "4120", "5100"}}) {
+    for (const Case& c :
+         std::vector<Case>{{"SKR03", "4920", "8100", "3000"}, {"SKR04", "6805", "4120", "5100"}}) {
         SCOPED_TRACE(c.chart);
         setTaxMode(QStringLiteral("REGEL"), QString::fromLatin1(c.chart));
         openScreen();
@@ -116,8 +122,8 @@ TEST_F(RecurringDialogTest, DirectionSwitchesTheAccountListAndKeepsTheRate) {
             EXPECT_EQ(dialog->accountBox()->currentNumber(), QString::fromLatin1(c.start));
             EXPECT_EQ(dialog->accountLabel()->text(), QStringLiteral("Aufwandskonto"));
             EXPECT_EQ(dialog->rateBox()->currentData().toDouble(), 19.0);
-            EXPECT_TRUE(dialog->accountBox()->currentText().startsWith(QString::fromLatin1(c.start) +
-                                                                       QStringLiteral(" – ")));
+            EXPECT_TRUE(dialog->accountBox()->currentText().startsWith(
+                QString::fromLatin1(c.start) + QStringLiteral(" – ")));
             choose(dialog->directionBox(), true);
             EXPECT_EQ(dialog->accountLabel()->text(), QStringLiteral("Erlöskonto"));
             EXPECT_EQ(dialog->accountBox()->currentNumber(), QString::fromLatin1(c.revenue));
@@ -164,10 +170,11 @@ TEST_F(RecurringDialogTest, AFailingDueRunAfterSavingStoresOneTemplateAndReports
         EXPECT_FALSE(dialog->isVisible());
     });
     EXPECT_EQ(db().getRecurringBookings().size(), 2u);
-    EXPECT_EQ(MessageBar::currentText(&window()),
-              QStringLiteral("Fehler beim Ausführen fälliger Dauerbuchungen: Bad state: GoBD-Sperre: "
-                             "Buchungsdatum (2025-01-10) liegt im festgeschriebenen Zeitraum bis "
-                             "2025-01-31."));
+    EXPECT_EQ(
+        MessageBar::currentText(&window()),
+        QStringLiteral("Fehler beim Ausführen fälliger Dauerbuchungen: Bad state: GoBD-Sperre: "
+                       "Buchungsdatum (2025-01-10) liegt im festgeschriebenen Zeitraum bis "
+                       "2025-01-31."));
     EXPECT_EQ(screen().recurring().size(), 2u);
     EXPECT_EQ(reloads(), 1);
 }

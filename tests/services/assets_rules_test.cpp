@@ -42,8 +42,14 @@ TEST(AssetsRulesTest, CategoryLivesAndLifeClamp) {
         const char* text;
         qint64 years;
     };
-    for (const Case& c : std::vector<Case>{
-             {"abc", 3}, {"", 3}, {"2.5", 3}, {" 7 ", 7}, {"0", 1}, {"-4", 1}, {"99", 50}, {"50", 50}}) {
+    for (const Case& c : std::vector<Case>{{"abc", 3},
+                                           {"", 3},
+                                           {"2.5", 3},
+                                           {" 7 ", 7},
+                                           {"0", 1},
+                                           {"-4", 1},
+                                           {"99", 50},
+                                           {"50", 50}}) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(AssetsRules::usefulLifeFromText(QString::fromLatin1(c.text)), c.years);
     }
@@ -105,11 +111,11 @@ TEST(AssetsRulesTest, CandidatesAndTotal) {
         return a;
     };
     const std::vector<AssetItem> assets = {
-        make("2025-07-15", 1200, 0),          // 200.00
-        make("2024-10-01", 1299, 2024),       // 433.00
-        make("2024-10-01", 1299, 2025),       // booked already
-        make("2024-03-01", 799, 0, "GWG"),    // nothing in a later year
-        make("2022-01-01", 100, 2024),        // residue 0.01 only
+        make("2025-07-15", 1200, 0),        // 200.00
+        make("2024-10-01", 1299, 2024),     // 433.00
+        make("2024-10-01", 1299, 2025),     // booked already
+        make("2024-03-01", 799, 0, "GWG"),  // nothing in a later year
+        make("2022-01-01", 100, 2024),      // residue 0.01 only
     };
     const auto candidates = AssetsRules::depreciationCandidates(assets, 2025);
     ASSERT_EQ(candidates.size(), 2u);

@@ -119,7 +119,8 @@ TEST(RecurringRulesTest, RateChoicesAndLabels) {
     EXPECT_EQ(regular[0].label, QStringLiteral("19 % USt/VSt"));
     EXPECT_EQ(regular[1].label, QStringLiteral("7 % USt/VSt"));
     EXPECT_EQ(regular[2].label, QStringLiteral("0 % steuerfrei"));
-    EXPECT_EQ(RecurringRules::intervalLabel(QStringLiteral("HALF_YEARLY")), QStringLiteral("Halbjährlich"));
+    EXPECT_EQ(RecurringRules::intervalLabel(QStringLiteral("HALF_YEARLY")),
+              QStringLiteral("Halbjährlich"));
     EXPECT_EQ(RecurringRules::intervalLabel(QStringLiteral("WEEKLY")), QStringLiteral("Monatlich"));
     EXPECT_EQ(RecurringRules::channelWord(QStringLiteral("CASH")), QStringLiteral("Kasse"));
     EXPECT_EQ(RecurringRules::channelWord(QStringLiteral("GENERAL")), QStringLiteral("Bank"));
