@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -83,9 +84,8 @@ QString folderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
 // --- checking a file before it replaces the books ---
 
 const QStringList kTablesFromVersion1 = {
-    QStringLiteral("company_settings"), QStringLiteral("accounts"),
-    QStringLiteral("contacts"),         QStringLiteral("documents"),
-    QStringLiteral("invoices"),         QStringLiteral("invoice_items"),
+    QStringLiteral("company_settings"), QStringLiteral("accounts"), QStringLiteral("contacts"),
+    QStringLiteral("documents"),        QStringLiteral("invoices"), QStringLiteral("invoice_items"),
     QStringLiteral("journal_entries"),  QStringLiteral("audit_log")};
 const QStringList kTablesFromVersion3 = {QStringLiteral("assets"),
                                          QStringLiteral("recurring_bookings")};
@@ -95,8 +95,8 @@ const QStringList kTablesFromVersion3 = {QStringLiteral("assets"),
 }
 
 [[noreturn]] void refuseDamagedFile(const QString& value) {
-    throw FormatError(
-        QStringLiteral("Integritätsprüfung der Backup-Datei fehlgeschlagen: ") + value);
+    throw FormatError(QStringLiteral("Integritätsprüfung der Backup-Datei fehlgeschlagen: ") +
+                      value);
 }
 
 QString firstIntegrityValue(SQLite::Database& db) {
@@ -120,8 +120,9 @@ struct AuditBatch {
     QByteArrayView field(std::size_t row, int field) const {
         const std::size_t index = row * kFields + static_cast<std::size_t>(field);
         const std::uint32_t begin = offsets[index];
-        const std::uint32_t end =
-            index + 1 < offsets.size() ? offsets[index + 1] : static_cast<std::uint32_t>(bytes.size());
+        const std::uint32_t end = index + 1 < offsets.size()
+                                      ? offsets[index + 1]
+                                      : static_cast<std::uint32_t>(bytes.size());
         return QByteArrayView(bytes.data() + begin, static_cast<qsizetype>(end - begin));
     }
 };
@@ -131,8 +132,8 @@ bool rowMatches(const AuditBatch& batch, std::size_t row) {
         const QByteArrayView bytes = batch.field(row, field);
         return QString::fromUtf8(bytes.data(), bytes.size());
     };
-    const QString expected = DatabaseHelper::auditEntryHash(text(0), text(1), text(2), text(3),
-                                                            text(4));
+    const QString expected =
+        DatabaseHelper::auditEntryHash(text(0), text(1), text(2), text(3), text(4));
     const QByteArrayView stored = batch.field(row, 5);
     return expected == QLatin1String(stored.data(), stored.size());
 }
@@ -219,9 +220,17 @@ DatabaseHelper::AuditVerification DatabaseHelper::verifyAuditLogIntegrity() {
     return read([](SQLite::Database& db) {
         static const char* const kColumns[] = {"timestamp", "table_name", "record_id",
                                                "action",    "details",    "entry_hash"};
-        SQLite::Statement query(db,
-                                "SELECT id, timestamp, table_name, record_id, action, details, "
-                                "entry_hash FROM audit_log ORDER BY id ASC");
+        // The reader is the narrow part of the check, so it steps the statement itself and reads
+        // the columns without a column object per value.
+        sqlite3_stmt* raw = nullptr;
+        const int prepared = sqlite3_prepare_v2(
+            db.getHandle(),
+            "SELECT id, timestamp, table_name, record_id, action, details, entry_hash "
+            "FROM audit_log ORDER BY id ASC",
+            -1, &raw, nullptr);
+        const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(raw,
+                                                                              sqlite3_finalize);
+        if (prepared != SQLITE_OK) throw SQLite::Exception(db.getHandle(), prepared);
         constexpr std::size_t kBatchRows = 2048;
         const int threads =
             static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
@@ -241,15 +250,20 @@ DatabaseHelper::AuditVerification DatabaseHelper::verifyAuditLogIntegrity() {
             }
             batch = AuditBatch();
             batch.firstOrdinal = count;
+            batch.ids.reserve(kBatchRows);
+            batch.offsets.reserve(kBatchRows * AuditBatch::kFields);
+            batch.bytes.reserve(kBatchRows * 256);
         };
 
-        while (query.executeStep()) {
-            const qint64 id = query.getColumn(0).getInt64();
+        for (;;) {
+            const int stepped = sqlite3_step(statement.get());
+            if (stepped == SQLITE_DONE) break;
+            if (stepped != SQLITE_ROW) throw SQLite::Exception(db.getHandle(), stepped);
+            const qint64 id = sqlite3_column_int64(statement.get(), 0);
             batch.ids.push_back(id);
             allIds.push_back(id);
             for (int field = 0; field < AuditBatch::kFields; ++field) {
-                const SQLite::Column column = query.getColumn(field + 1);
-                const int type = column.getType();
+                const int type = sqlite3_column_type(statement.get(), field + 1);
                 if (type != SQLITE_TEXT && type != SQLITE_NULL) {
                     throw TypeError(
                         QStringLiteral("Protokoll-ID #%1: Der Wert in %2 ist kein Text.")
@@ -257,8 +271,10 @@ DatabaseHelper::AuditVerification DatabaseHelper::verifyAuditLogIntegrity() {
                 }
                 batch.offsets.push_back(static_cast<std::uint32_t>(batch.bytes.size()));
                 if (type == SQLITE_TEXT) {
-                    batch.bytes.append(static_cast<const char*>(column.getText()),
-                                       static_cast<std::size_t>(column.getBytes()));
+                    const auto* text = reinterpret_cast<const char*>(
+                        sqlite3_column_text(statement.get(), field + 1));
+                    batch.bytes.append(text, static_cast<std::size_t>(
+                                                 sqlite3_column_bytes(statement.get(), field + 1)));
                 }
             }
             ++count;
@@ -290,14 +306,15 @@ QString DatabaseHelper::createDatabaseBackup(const QString& targetFolder) {
         SQLite::Database& db = database();
         const QString stamp = m_clock->now().toString(QStringLiteral("yyyy-MM-dd'T'HH-mm-ss"));
         const QString target =
-            QDir(targetFolder).filePath(QStringLiteral("backup_kassolto_") + stamp +
-                                        QStringLiteral(".db"));
+            QDir(targetFolder)
+                .filePath(QStringLiteral("backup_kassolto_") + stamp + QStringLiteral(".db"));
         // Written under another name first, so a failed copy never carries a backup's name.
         const QString part = target + QStringLiteral(".part");
         deleteFileIfExists(part);
         try {
             {
-                SQLite::Database copy(sql::utf8(part), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+                SQLite::Database copy(sql::utf8(part),
+                                      SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
                 SQLite::Backup backup(copy, db);
                 // The online backup reads one snapshot, write-ahead pages included.
                 const int rc = backup.executeStep(-1);
@@ -352,7 +369,8 @@ void DatabaseHelper::checkRestoreCandidate(const QString& copyPath) {
         }
         if (version > kSchemaVersion) {
             throw FormatError(
-                QStringLiteral("Die Sicherung stammt aus einer neueren Programmversion (Schema %1).")
+                QStringLiteral(
+                    "Die Sicherung stammt aus einer neueren Programmversion (Schema %1).")
                     .arg(version));
         }
         if (triggersOrViews) {
@@ -387,8 +405,8 @@ void DatabaseHelper::restoreDatabaseFromFile(const QString& sourcePath) {
             text.append(value > 127 ? QChar(QChar::ReplacementCharacter) : QChar(char16_t(value)));
         }
         if (!text.startsWith(QLatin1String("SQLite format 3"))) {
-            throw FormatError(QStringLiteral(
-                "Die ausgewählte Datei ist keine gültige SQLite-Datenbank (.db)."));
+            throw FormatError(
+                QStringLiteral("Die ausgewählte Datei ist keine gültige SQLite-Datenbank (.db)."));
         }
     }
 
@@ -410,7 +428,8 @@ void DatabaseHelper::restoreDatabaseFromFile(const QString& sourcePath) {
     try {
         copyFileSynced(sourcePath, candidate);
         checkRestoreCandidate(candidate);
-        for (const char* suffix : {"-wal", "-shm"}) deleteFileIfExists(candidate + QLatin1String(suffix));
+        for (const char* suffix : {"-wal", "-shm"})
+            deleteFileIfExists(candidate + QLatin1String(suffix));
     } catch (...) {
         removeCandidate();
         throw;

@@ -142,8 +142,9 @@ void CustomAccountDialog::storeAccount() {
                                  name, m_taxRate, taxCaseForRate(m_taxRate));
     } catch (const DatabaseError& error) {
         if ((error.sqliteCode() & 0xFF) == SQLITE_CONSTRAINT) {
-            MessageBar::showError(this, QStringLiteral("Konto %1 ist in %2 bereits vorhanden.")
-                                            .arg(number, m_chartCode));
+            MessageBar::showError(
+                this,
+                QStringLiteral("Konto %1 ist in %2 bereits vorhanden.").arg(number, m_chartCode));
         } else {
             MessageBar::showError(this, error.textForm());
         }

@@ -58,8 +58,8 @@ class GobdStoreTest : public StorageTest {
     QString backupFolder() { return m_backups.path(); }
     // Opening a backup adds its write-ahead companions; they are not backups.
     QStringList backupFiles() {
-        return QDir(backupFolder()).entryList({QStringLiteral("*.db"), QStringLiteral("*.part")},
-                                              QDir::Files);
+        return QDir(backupFolder())
+            .entryList({QStringLiteral("*.db"), QStringLiteral("*.part")}, QDir::Files);
     }
 
     // Files a restore may leave beside the database.
@@ -91,7 +91,7 @@ class GobdStoreTest : public StorageTest {
 TEST_F(GobdStoreTest, VerificationNamesTheLowestRowThatNoLongerMatches) {
     struct Case {
         const char* name;
-        int rows;  // audit rows besides CREATE_SCHEMA
+        int rows;                         // audit rows besides CREATE_SCHEMA
         std::vector<const char*> tamper;  // run after the rows exist; ids start at 1
         bool valid;
         int expectedId;  // the id the message names
@@ -155,9 +155,9 @@ TEST_F(GobdStoreTest, VerificationNamesTheLowestRowThatNoLongerMatches) {
                                      "unverändert.")
                           .arg(c.expectedCount));
         } else {
-            EXPECT_EQ(result.message,
-                      QStringLiteral("Abweichung in Protokoll-ID #%1 festgestellt!")
-                          .arg(c.expectedId));
+            EXPECT_EQ(
+                result.message,
+                QStringLiteral("Abweichung in Protokoll-ID #%1 festgestellt!").arg(c.expectedId));
         }
     }
 }
@@ -199,8 +199,9 @@ TEST_F(GobdStoreTest, BackupIsNamedByTheClockAndRecordedAfterTheCopy) {
     clock().set(QDateTime(QDate(2025, 3, 14), QTime(9, 5, 7, 412)));
     book(QStringLiteral("BU-2025-0001"));
     const QString path = db().createDatabaseBackup(backupFolder());
-    EXPECT_EQ(path, QDir(backupFolder()).filePath(
-                        QStringLiteral("backup_kassolto_2025-03-14T09-05-07.db")));
+    EXPECT_EQ(
+        path,
+        QDir(backupFolder()).filePath(QStringLiteral("backup_kassolto_2025-03-14T09-05-07.db")));
     EXPECT_EQ(backupFiles(), QStringList({QFileInfo(path).fileName()}));
 
     const Row audit = lastAudit();
@@ -211,7 +212,8 @@ TEST_F(GobdStoreTest, BackupIsNamedByTheClockAndRecordedAfterTheCopy) {
               QStringLiteral("Lokales Datenbank-Backup erstellt unter: ") + path);
 
     SQLite::Database copy(utf8(path), SQLite::OPEN_READONLY);
-    EXPECT_EQ(copy.execAndGet("SELECT COUNT(*) FROM audit_log WHERE action = 'BACKUP'").getInt(), 0);
+    EXPECT_EQ(copy.execAndGet("SELECT COUNT(*) FROM audit_log WHERE action = 'BACKUP'").getInt(),
+              0);
     EXPECT_EQ(copy.execAndGet("SELECT COUNT(*) FROM journal_entries").getInt(), 1);
     EXPECT_EQ(std::string(copy.execAndGet("PRAGMA integrity_check").getText()), "ok");
 
@@ -230,8 +232,7 @@ TEST_F(GobdStoreTest, BackupHoldsBookingsAWalCheckpointCouldNotMove) {
     SQLite::Transaction snapshot(reader);
     EXPECT_EQ(reader.execAndGet("SELECT COUNT(*) FROM journal_entries").getInt(), 1);
     book(QStringLiteral("BU-2025-0002"));
-    const auto checkpoint =
-        db().database().execAndGet("PRAGMA wal_checkpoint(TRUNCATE)").getInt();
+    const auto checkpoint = db().database().execAndGet("PRAGMA wal_checkpoint(TRUNCATE)").getInt();
     EXPECT_EQ(checkpoint, 1) << "the checkpoint should have been blocked";
 
     const QString path = db().createDatabaseBackup(backupFolder());
@@ -285,13 +286,16 @@ TEST_F(GobdStoreTest, RestoreMigratesAnOlderBackup) {
 TEST_F(GobdStoreTest, RestoreRefusesEveryFileThatIsNotASoundBackup) {
     const QString good = backupWith({QStringLiteral("BU-2025-0001")});
     book(QStringLiteral("BU-2025-0002"));
-    const QString notSqlite = QStringLiteral("Die ausgewählte Datei ist keine gültige "
-                                             "SQLite-Datenbank (.db).");
+    const QString notSqlite = QStringLiteral(
+        "Die ausgewählte Datei ist keine gültige "
+        "SQLite-Datenbank (.db).");
     const QString foreign = QStringLiteral("Die ausgewählte Datei ist keine Kassolto-Sicherung.");
-    const QString newer = QStringLiteral("Die Sicherung stammt aus einer neueren Programmversion "
-                                         "(Schema 6).");
-    const QString code = QStringLiteral("Die Sicherung enthält Trigger oder Sichten und wird "
-                                        "nicht eingespielt.");
+    const QString newer = QStringLiteral(
+        "Die Sicherung stammt aus einer neueren Programmversion "
+        "(Schema 6).");
+    const QString code = QStringLiteral(
+        "Die Sicherung enthält Trigger oder Sichten und wird "
+        "nicht eingespielt.");
     const QString damaged = QStringLiteral("Integritätsprüfung der Backup-Datei fehlgeschlagen: ");
 
     // Each builder writes the candidate file at the given path.
@@ -314,12 +318,14 @@ TEST_F(GobdStoreTest, RestoreRefusesEveryFileThatIsNotASoundBackup) {
         {"empty file", [](const QString& p) { writeBytes(p, QByteArray()); }, notSqlite},
         {"header and garbage",
          [](const QString& p) {
-             writeBytes(p, QByteArray("SQLite format 3") + QByteArray(1, '\0') +
-                               QByteArray(8192, '\x5A'));
+             writeBytes(
+                 p, QByteArray("SQLite format 3") + QByteArray(1, '\0') + QByteArray(8192, '\x5A'));
          },
          foreign},
         {"empty SQLite file",
-         [&](const QString& p) { sqliteFile(p, {"CREATE TABLE t (a)", "DROP TABLE t"}); },
+         [&](const QString& p) {
+             sqliteFile(p, {"CREATE TABLE t (a)", "DROP TABLE t"});
+         },
          foreign},
         {"foreign SQLite file",
          [&](const QString& p) { sqliteFile(p, {"CREATE TABLE kunden (name TEXT)"}); }, foreign},
@@ -375,8 +381,8 @@ TEST_F(GobdStoreTest, RestoreRefusesEveryFileThatIsNotASoundBackup) {
             }
         }
         EXPECT_EQ(liveBytes(), before);
-        EXPECT_EQ(docNumbers(), QStringList({QStringLiteral("BU-2025-0001"),
-                                             QStringLiteral("BU-2025-0002")}));
+        EXPECT_EQ(docNumbers(),
+                  QStringList({QStringLiteral("BU-2025-0001"), QStringLiteral("BU-2025-0002")}));
         EXPECT_EQ(auditCount(), auditBefore);
         EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(QLatin1Char(' ')).toStdString();
     }
@@ -430,8 +436,8 @@ TEST_F(GobdStoreTest, ARolledBackRestoreKeepsCommitsStillInTheWriteAheadFile) {
     });
     EXPECT_THROW(db().restoreDatabaseFromFile(backup), StateError);
     db().setRestoreStepHook({});
-    EXPECT_EQ(docNumbers(), QStringList({QStringLiteral("BU-2025-0001"),
-                                         QStringLiteral("BU-2025-0002")}));
+    EXPECT_EQ(docNumbers(),
+              QStringList({QStringLiteral("BU-2025-0001"), QStringLiteral("BU-2025-0002")}));
     EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(QLatin1Char(' ')).toStdString();
 }
 

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 #include "main/navigation_section.h"
+#include "database/database_helper.h"
+#include "screens/gobd_backup_screen.h"
 #include "screens/placeholder_screen.h"
 #include "screens/section_registry.h"
+#include "screens/settings_screen.h"
 
 namespace kassolto {
 namespace {
@@ -80,13 +85,24 @@ TEST(SectionScreenTest, DataChangedReachesTheCallbackAndIsSafeWithoutOne) {
 }
 
 TEST(SectionRegistryTest, EverySectionGetsItsScreenAndOtherIndexesAnEmptyOne) {
-    const SectionArgs args = argsFor(2025);
+    QTemporaryDir root;
+    DatabaseHelper storage(root.path());
+    SectionArgs args = argsFor(2025);
+    args.db = &storage;
     for (int index = 0; index < NavigationSection::kCount; ++index) {
         SCOPED_TRACE(index);
         std::unique_ptr<SectionScreen> screen(SectionRegistry::createScreen(index, args));
         ASSERT_NE(screen, nullptr);
         EXPECT_EQ(screen->objectName(), QStringLiteral("section%1").arg(index));
         EXPECT_EQ(screen->fiscalYear(), 2025);
+        if (index == 7) {
+            EXPECT_NE(qobject_cast<GobdBackupScreen*>(screen.get()), nullptr);
+            continue;
+        }
+        if (index == 8) {
+            EXPECT_NE(qobject_cast<SettingsScreen*>(screen.get()), nullptr);
+            continue;
+        }
         auto* placeholder = qobject_cast<PlaceholderScreen*>(screen.get());
         ASSERT_NE(placeholder, nullptr);
         EXPECT_EQ(placeholder->title(), NavigationSection::at(index).title);

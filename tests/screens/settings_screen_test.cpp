@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -15,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "screens/custom_account_dialog.h"
@@ -97,8 +96,8 @@ class SettingsScreenTest : public ::testing::Test {
     }
 
     QString extrasPath() {
-        return QDir(db().getAppDataDirectoryPath()).filePath(
-            QStringLiteral("company_profile_extras.json"));
+        return QDir(db().getAppDataDirectoryPath())
+            .filePath(QStringLiteral("company_profile_extras.json"));
     }
     void writeExtras(const QByteArray& bytes) {
         QFile file(extrasPath());
@@ -113,8 +112,8 @@ class SettingsScreenTest : public ::testing::Test {
 
     QString lastAudit(const char* column) {
         const std::vector<Row> rows = queryRows(
-            db().database(),
-            QStringLiteral("SELECT %1 FROM audit_log ORDER BY id DESC LIMIT 1").arg(QLatin1String(column)));
+            db().database(), QStringLiteral("SELECT %1 FROM audit_log ORDER BY id DESC LIMIT 1")
+                                 .arg(QLatin1String(column)));
         return rows.empty() ? QString() : rows.front().entries().front().second.toString();
     }
 
@@ -137,8 +136,10 @@ TEST_F(SettingsScreenTest, SaveStoresAllFifteenTextsTrimmedWithCountryDe) {
     db().saveCompanySettings(stored);
     open();
 
-    for (const char* name : kSettingsInputs) type(name, QStringLiteral("  %1 ").arg(QLatin1String(name)));
-    for (const char* name : kExtrasInputs) type(name, QStringLiteral("\t%1  ").arg(QLatin1String(name)));
+    for (const char* name : kSettingsInputs)
+        type(name, QStringLiteral("  %1 ").arg(QLatin1String(name)));
+    for (const char* name : kExtrasInputs)
+        type(name, QStringLiteral("\t%1  ").arg(QLatin1String(name)));
     save();
 
     const CompanySettings saved = db().getCompanySettings();
@@ -281,12 +282,11 @@ TEST_F(SettingsScreenTest, AMissingFileStaysEmptyAndASaveWritesAFullOne) {
     for (const char* name : kExtrasInputs) EXPECT_EQ(input(name)->text(), QString()) << name;
     EXPECT_FALSE(QFile::exists(extrasPath()));
     save();
-    EXPECT_EQ(QString::fromUtf8(CompanyProfileExtras::defaults().toFileContent()),
-              [&] {
-                  QFile file(extrasPath());
-                  EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-                  return QString::fromUtf8(file.readAll());
-              }());
+    EXPECT_EQ(QString::fromUtf8(CompanyProfileExtras::defaults().toFileContent()), [&] {
+        QFile file(extrasPath());
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return QString::fromUtf8(file.readAll());
+    }());
 }
 
 TEST_F(SettingsScreenTest, AFailedSaveShowsWhyAndDoesNotReload) {
