@@ -326,3 +326,59 @@ TEST_F(SettingsScreenTest, TheAccountDialogStoresInTheUnsavedChart) {
 
 }  // namespace
 }  // namespace kassolto::test
+
+namespace kassolto::test {
+namespace {
+
+TEST_F(SettingsScreenTest, ADuplicateAccountKeepsTheDialogOpenAndTellsWhy) {
+    open();
+    bool stillOpen = false;
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<CustomAccountDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            ADD_FAILURE() << "no dialog";
+            return;
+        }
+        QTest::keyClicks(dialog->numberInput(), QStringLiteral("1200"));
+        QTest::keyClicks(dialog->nameInput(), QStringLiteral("Bank"));
+        QTest::mouseClick(dialog->storeButton(), Qt::LeftButton);
+        stillOpen = dialog->isVisible();
+        shown = barText();
+        QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    });
+    QTest::mouseClick(child<QPushButton>("addAccountButton"), Qt::LeftButton);
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(shown, QStringLiteral("Konto 1200 ist in SKR03 bereits vorhanden."));
+    EXPECT_EQ(m_reloads, 0);
+}
+
+TEST_F(SettingsScreenTest, TheSelectorsStandInOneRowFrom1060PixelsOn) {
+    open();
+    auto* grid = child<QWidget>("selectorGrid");
+    ASSERT_NE(grid, nullptr);
+    const QList<QWidget*> cells = {child<QComboBox>("chartOfAccountsSelector")->parentWidget(),
+                                   child<QComboBox>("accountingMethodSelector")->parentWidget(),
+                                   child<QComboBox>("taxModeSelector")->parentWidget(),
+                                   child<QWidget>("lockDateField")};
+    struct Case {
+        int width;
+        bool oneRow;
+    };
+    for (const Case& c :
+         {Case{1060, true}, Case{1400, true}, Case{1059, false}, Case{700, false}}) {
+        SCOPED_TRACE(c.width);
+        grid->resize(c.width, grid->heightForWidth(c.width));
+        const int cellWidth = c.oneRow ? (c.width - 36) / 4 : (c.width - 12) / 2;
+        for (int i = 0; i < cells.size(); ++i) {
+            const int column = c.oneRow ? i : i % 2;
+            const int row = c.oneRow ? 0 : i / 2;
+            EXPECT_EQ(cells[i]->width(), cellWidth) << i;
+            EXPECT_EQ(cells[i]->x(), column * (cellWidth + 12)) << i;
+            EXPECT_EQ(cells[i]->y(), row * (cells[0]->height() + 12)) << i;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kassolto::test
