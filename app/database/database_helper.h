@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -14,6 +15,8 @@
 #include "models/invoice_record.h"
 #include "models/journal_entry.h"
 #include "models/row.h"
+
+class QCryptographicHash;
 
 namespace SQLite {
 class Database;
@@ -63,6 +66,11 @@ public:
     static QString auditEntryHash(const QString& timestamp, const QString& tableName,
                                   const QString& recordId, const QString& action,
                                   const QString& details);
+    // The same rule on the fields' UTF-8 bytes, as 64 lower-case hex digits. hasher is reset and
+    // reused, so a caller that checks many rows keeps one.
+    static QByteArray auditEntryHashUtf8(QCryptographicHash& hasher, QByteArrayView timestamp,
+                                         QByteArrayView tableName, QByteArrayView recordId,
+                                         QByteArrayView action, QByteArrayView details);
 
     // --- charts of accounts ---
     // Repairs UTF-8 text once read as Windows-1252 (the twelve encoding repairs). Safe on any
