@@ -116,16 +116,18 @@ TEST_F(GobdStoreTest, VerificationNamesTheLowestRowThatNoLongerMatches) {
          3},
         {"deleted row is not seen", 3, {"DELETE FROM audit_log WHERE id = 2"}, true, 0, 3},
         {"changed id is not seen", 3, {"UPDATE audit_log SET id = 99 WHERE id = 3"}, true, 0, 4},
-        // More rows than one batch, so the hashing threads take part; both faults are in later
-        // batches and the lower one must win whichever thread finds it first.
+        // Enough rows for the check to split the log between threads; the faults lie in later
+        // ranges, and the lowest row wins whichever thread finds its fault first, even over a
+        // value that is not text further on.
         {"large log",
-         5000,
-         {"UPDATE audit_log SET details = details || '!' WHERE id = 4900",
-          "UPDATE audit_log SET timestamp = '2020-01-01T00:00:00.000' WHERE id = 2500"},
+         20000,
+         {"UPDATE audit_log SET details = details || '!' WHERE id = 17000",
+          "UPDATE audit_log SET timestamp = '2020-01-01T00:00:00.000' WHERE id = 9000",
+          "UPDATE audit_log SET details = x'00' WHERE id = 19000"},
          false,
-         2500,
-         5001},
-        {"large untouched log", 5000, {}, true, 0, 5001},
+         9000,
+         20001},
+        {"large untouched log", 20000, {}, true, 0, 20001},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
