@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -165,7 +166,7 @@ int main(int argc, char** argv) {
     const QString restoreFile = temp.filePath(QStringLiteral("restore_source.db"));
     QFile::rename(restoreSource, restoreFile);
 
-    const int repetitions = quick ? 1 : 5;
+    const int repetitions = quick ? 1 : 7;
     const auto setUp = [quick](benchmark::internal::Benchmark* b) {
         b->Unit(benchmark::kMillisecond)->UseRealTime();
         if (quick) {
@@ -199,55 +200,75 @@ int main(int argc, char** argv) {
         return std::nullopt;
     };
 
-    // Python: the script's own best loop time over the same file.
+    // The comparisons run in alternation with our own runs and keep the best of each, so that a
+    // busy machine weighs on both sides alike.
+    const auto bestOf = [](std::optional<double>& best, std::optional<double> value) {
+        if (value) best = best ? std::min(*best, *value) : *value;
+    };
+    const auto timedMs = [](const std::function<void()>& fn) {
+        QElapsedTimer clockTimer;
+        clockTimer.start();
+        fn();
+        return static_cast<double>(clockTimer.nsecsElapsed()) / 1e6;
+    };
+
+    // Python: the script times its own loop over the same file.
     const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
     std::optional<double> pythonMs;
+    std::optional<double> verifyMs;
     if (python.isEmpty()) {
         std::printf("skipped: verifyAuditLogIntegrity against Python hashlib (no python3)\n");
     } else {
-        QByteArray output;
-        if (timedRun(python,
-                     {QStringLiteral("-c"), QString::fromLatin1(kPythonCheck), checkFile,
-                      QString::number(repetitions)},
-                     &output)) {
-            const QList<QByteArray> parts = output.trimmed().split(' ');
-            if (parts.size() == 3) {
-                pythonMs = parts[2].toDouble();
-                std::printf("python hashlib pass: %s rows, mismatch %s, %.1f ms\n",
-                            parts[0].constData(), parts[1].constData(), *pythonMs);
+        QByteArray rows;
+        for (int i = 0; i < repetitions; ++i) {
+            bestOf(verifyMs, timedMs([&] { checkHelper.verifyAuditLogIntegrity(); }));
+            QByteArray output;
+            if (!timedRun(python,
+                          {QStringLiteral("-c"), QString::fromLatin1(kPythonCheck), checkFile,
+                           QStringLiteral("1")},
+                          &output)) {
+                break;
             }
+            const QList<QByteArray> parts = output.trimmed().split(' ');
+            if (parts.size() != 3) break;
+            rows = parts[0] + " rows, mismatch " + parts[1];
+            bestOf(pythonMs, parts[2].toDouble());
+        }
+        if (pythonMs) {
+            std::printf("python hashlib pass: %s, best %.1f ms\n", rows.constData(), *pythonMs);
         }
     }
-    printRatio("verifyAuditLogIntegrity/python", ms("verifyAuditLogIntegrity"), pythonMs, "< 0.33",
-               1.0 / 3.0, true);
+    printRatio("verifyAuditLogIntegrity/python", verifyMs, pythonMs, "< 0.33", 1.0 / 3.0, true);
 
-    // The shell: best of its runs, less the time the shell takes to start and open the file.
+    // The shell, less the time it takes to start and open the file.
     const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
     std::optional<double> shellMs;
+    std::optional<double> backupMs;
     if (shell.isEmpty()) {
         std::printf("skipped: createDatabaseBackup against sqlite3 .backup (no sqlite3)\n");
     } else {
         const QString backupSource = dbFile(temp.filePath(QStringLiteral("backup")));
         const QString target = QDir(backupTargets).filePath(QStringLiteral("shell.db"));
-        std::optional<double> best;
         std::optional<double> startBest;
         for (int i = 0; i < repetitions; ++i) {
+            bestOf(backupMs, timedMs([&] {
+                       QFile::remove(backupHelper.createDatabaseBackup(backupTargets));
+                   }));
             QFile::remove(target);
             const auto run =
                 timedRun(shell, {backupSource, QStringLiteral(".backup '%1'").arg(target)});
             const auto start = timedRun(shell, {backupSource, QStringLiteral("SELECT 1;")});
             if (!run || !start) break;
-            best = best ? std::min(*best, *run) : *run;
-            startBest = startBest ? std::min(*startBest, *start) : *start;
+            bestOf(shellMs, *run);
+            bestOf(startBest, *start);
         }
-        if (best && startBest) {
-            shellMs = std::max(0.1, *best - *startBest);
-            std::printf("sqlite3 .backup: %.1f ms (start-up %.1f ms taken off)\n", *best,
+        if (shellMs && startBest) {
+            std::printf("sqlite3 .backup: best %.1f ms (start-up %.1f ms taken off)\n", *shellMs,
                         *startBest);
+            shellMs = std::max(0.1, *shellMs - *startBest);
         }
     }
-    printRatio("createDatabaseBackup/sqlite3", ms("createDatabaseBackup"), shellMs, "<= 1.3", 1.3,
-               false);
+    printRatio("createDatabaseBackup/sqlite3", backupMs, shellMs, "<= 1.3", 1.3, false);
     if (const auto restore = ms("restoreDatabaseFromFile")) {
         std::printf("restoreDatabaseFromFile with %d bookings, checks included = %.1f ms\n",
                     bookings, *restore);
