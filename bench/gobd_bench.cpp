@@ -6,6 +6,7 @@
 // Without python3 or sqlite3 on the PATH the bench says which comparison it skipped.
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -37,8 +38,10 @@ const char* const kPythonCheck = R"py(
 import hashlib, sqlite3, sys, time
 con = sqlite3.connect(sys.argv[1])
 best = None
+cpu = None
 for _ in range(int(sys.argv[2])):
     start = time.perf_counter()
+    cpu_start = time.process_time()
     rows = con.execute("SELECT id, timestamp, table_name, record_id, action, details, entry_hash "
                        "FROM audit_log ORDER BY id ASC").fetchall()
     mismatch = None
@@ -49,7 +52,9 @@ for _ in range(int(sys.argv[2])):
             break
     elapsed = time.perf_counter() - start
     best = elapsed if best is None else min(best, elapsed)
-print("%d %s %.3f" % (len(rows), mismatch, best * 1000.0))
+    used = time.process_time() - cpu_start
+    cpu = used if cpu is None else min(cpu, used)
+print("%d %s %.3f %.3f" % (len(rows), mismatch, best * 1000.0, cpu * 1000.0))
 )py";
 
 class CollectingReporter : public benchmark::ConsoleReporter {
@@ -205,6 +210,17 @@ int main(int argc, char** argv) {
     const auto bestOf = [](std::optional<double>& best, std::optional<double> value) {
         if (value) best = best ? std::min(*best, *value) : *value;
     };
+    const auto processCpuMs = [](const std::function<void()>& fn) {
+        const auto now = [] {
+            rusage usage{};
+            getrusage(RUSAGE_SELF, &usage);
+            return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                   (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+        };
+        const double before = now();
+        fn();
+        return now() - before;
+    };
     const auto timedMs = [](const std::function<void()>& fn) {
         QElapsedTimer clockTimer;
         clockTimer.start();
@@ -216,6 +232,8 @@ int main(int argc, char** argv) {
     const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
     std::optional<double> pythonMs;
     std::optional<double> verifyMs;
+    std::optional<double> pythonCpuMs;
+    std::optional<double> verifyCpuMs;
     if (python.isEmpty()) {
         std::printf("skipped: verifyAuditLogIntegrity against Python hashlib (no python3)\n");
     } else {
@@ -230,12 +248,18 @@ int main(int argc, char** argv) {
                 break;
             }
             const QList<QByteArray> parts = output.trimmed().split(' ');
-            if (parts.size() != 3) break;
+            if (parts.size() != 4) break;
             rows = parts[0] + " rows, mismatch " + parts[1];
             bestOf(pythonMs, parts[2].toDouble());
+            bestOf(pythonCpuMs, parts[3].toDouble());
+            bestOf(verifyCpuMs, processCpuMs([&] { checkHelper.verifyAuditLogIntegrity(); }));
         }
         if (pythonMs) {
             std::printf("python hashlib pass: %s, best %.1f ms\n", rows.constData(), *pythonMs);
+        }
+        if (pythonCpuMs && verifyCpuMs) {
+            std::printf("processor time of one check, all threads: %.1f ms, python %.1f ms\n",
+                        *verifyCpuMs, *pythonCpuMs);
         }
     }
     printRatio("verifyAuditLogIntegrity/python", verifyMs, pythonMs, "< 0.33", 1.0 / 3.0, true);

@@ -172,6 +172,9 @@ RangeOutcome scanRangeOnOwnConnection(const std::string& path, qint64 from, qint
         return outcome;
     }
     sqlite3_busy_timeout(db, 5000);
+    // Pages are read through a mapping instead of being copied one by one; the storage lock
+    // keeps every writer, and so any shrinking of the file, out while the check runs.
+    sqlite3_exec(db, "PRAGMA mmap_size = 1073741824", nullptr, nullptr, nullptr);
     return scanRange(db, from, to);
 }
 
@@ -256,6 +259,10 @@ QString DatabaseHelper::createDatabaseBackup(const QString& targetFolder) {
             {
                 SQLite::Database copy(sql::utf8(part),
                                       SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+                // The file carries no name of a backup until it is complete and synced below, so
+                // the copy needs neither a journal nor syncs of its own.
+                copy.exec("PRAGMA journal_mode = OFF");
+                copy.exec("PRAGMA synchronous = OFF");
                 SQLite::Backup backup(copy, db);
                 // The online backup reads one snapshot, write-ahead pages included.
                 const int rc = backup.executeStep(-1);
