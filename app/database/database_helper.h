@@ -121,8 +121,8 @@ public:
     };
     // The newest 200 audit rows, newest first, all columns.
     std::vector<Row> getAuditLogs();
-    // Recomputes every row's digest in id order; the lowest row that differs is named. A stored
-    // value that is not text throws TypeError.
+    // Recomputes every row's digest in id order and stops at the first row that differs, which
+    // it names; a value that is not text met before that throws TypeError.
     AuditVerification verifyAuditLogIntegrity();
     // A consistent copy through SQLite's online backup, named by the clock; returns its path.
     QString createDatabaseBackup(const QString& targetFolder);
