@@ -30,11 +30,28 @@ void DatabaseHelper::writeAuditLog(const QString& action, const QString& details
 QString DatabaseHelper::auditEntryHash(const QString& timestamp, const QString& tableName,
                                        const QString& recordId, const QString& action,
                                        const QString& details) {
-    // No escaping of "|" inside a field: the verification recomputes exactly this join.
-    const QString input = timestamp + QLatin1Char('|') + tableName + QLatin1Char('|') + recordId +
-                          QLatin1Char('|') + action + QLatin1Char('|') + details;
-    return QString::fromLatin1(
-        QCryptographicHash::hash(input.toUtf8(), QCryptographicHash::Sha256).toHex());
+    QCryptographicHash hasher(QCryptographicHash::Sha256);
+    return QString::fromLatin1(auditEntryHashUtf8(hasher, timestamp.toUtf8(), tableName.toUtf8(),
+                                                  recordId.toUtf8(), action.toUtf8(),
+                                                  details.toUtf8()));
+}
+
+QByteArray DatabaseHelper::auditEntryHashUtf8(QCryptographicHash& hasher, QByteArrayView timestamp,
+                                              QByteArrayView tableName, QByteArrayView recordId,
+                                              QByteArrayView action, QByteArrayView details) {
+    // No escaping of "|" inside a field: the verification recomputes exactly this join. The
+    // UTF-8 of the joined text is the join of the fields' UTF-8.
+    hasher.reset();
+    hasher.addData(timestamp);
+    hasher.addData("|");
+    hasher.addData(tableName);
+    hasher.addData("|");
+    hasher.addData(recordId);
+    hasher.addData("|");
+    hasher.addData(action);
+    hasher.addData("|");
+    hasher.addData(details);
+    return hasher.resultView().toByteArray().toHex();
 }
 
 }  // namespace kassolto

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QByteArrayView>
 #include <QString>
 #include <atomic>
 #include <functional>
@@ -20,6 +21,8 @@
 #include "models/journal_entry.h"
 #include "models/recurring_booking_item.h"
 #include "models/row.h"
+
+class QCryptographicHash;
 
 namespace SQLite {
 class Database;
@@ -70,6 +73,11 @@ public:
     static QString auditEntryHash(const QString& timestamp, const QString& tableName,
                                   const QString& recordId, const QString& action,
                                   const QString& details);
+    // The same rule on the fields' UTF-8 bytes, as 64 lower-case hex digits. hasher is reset and
+    // reused, so a caller that checks many rows keeps one.
+    static QByteArray auditEntryHashUtf8(QCryptographicHash& hasher, QByteArrayView timestamp,
+                                         QByteArrayView tableName, QByteArrayView recordId,
+                                         QByteArrayView action, QByteArrayView details);
 
     // --- charts of accounts ---
     // Repairs UTF-8 text once read as Windows-1252 (the twelve encoding repairs). Safe on any
@@ -144,8 +152,8 @@ public:
     };
     // The newest 200 audit rows, newest first, all columns.
     std::vector<Row> getAuditLogs();
-    // Recomputes every row's digest in id order; the lowest row that differs is named. A stored
-    // value that is not text throws TypeError.
+    // Recomputes every row's digest in id order and stops at the first row that differs, which
+    // it names; a value that is not text met before that throws TypeError.
     AuditVerification verifyAuditLogIntegrity();
     // A consistent copy through SQLite's online backup, named by the clock; returns its path.
     QString createDatabaseBackup(const QString& targetFolder);

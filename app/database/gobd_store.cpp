@@ -2,18 +2,16 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLatin1String>
 #include <QStringList>
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
-#include <deque>
-#include <mutex>
+#include <memory>
 #include <set>
 #include <thread>
 
@@ -83,9 +81,8 @@ QString folderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
 // --- checking a file before it replaces the books ---
 
 const QStringList kTablesFromVersion1 = {
-    QStringLiteral("company_settings"), QStringLiteral("accounts"),
-    QStringLiteral("contacts"),         QStringLiteral("documents"),
-    QStringLiteral("invoices"),         QStringLiteral("invoice_items"),
+    QStringLiteral("company_settings"), QStringLiteral("accounts"), QStringLiteral("contacts"),
+    QStringLiteral("documents"),        QStringLiteral("invoices"), QStringLiteral("invoice_items"),
     QStringLiteral("journal_entries"),  QStringLiteral("audit_log")};
 const QStringList kTablesFromVersion3 = {QStringLiteral("assets"),
                                          QStringLiteral("recurring_bookings")};
@@ -95,8 +92,8 @@ const QStringList kTablesFromVersion3 = {QStringLiteral("assets"),
 }
 
 [[noreturn]] void refuseDamagedFile(const QString& value) {
-    throw FormatError(
-        QStringLiteral("Integritätsprüfung der Backup-Datei fehlgeschlagen: ") + value);
+    throw FormatError(QStringLiteral("Integritätsprüfung der Backup-Datei fehlgeschlagen: ") +
+                      value);
 }
 
 QString firstIntegrityValue(SQLite::Database& db) {
@@ -107,105 +104,79 @@ QString firstIntegrityValue(SQLite::Database& db) {
 
 // --- verification ---
 
-// Rows of the audit log as raw UTF-8, packed into one buffer per batch so the reader allocates
-// little; the hashing threads turn them into the texts the digest rule takes.
-struct AuditBatch {
-    static constexpr int kFields = 6;  // timestamp, table_name, record_id, action, details, hash
-    qint64 firstOrdinal = 0;
-    std::vector<qint64> ids;
-    std::vector<std::uint32_t> offsets;  // kFields per row; a field ends where the next begins
-    std::string bytes;
+constexpr int kAuditFields = 6;  // timestamp, table_name, record_id, action, details, entry_hash
+const char* const kAuditColumns[kAuditFields] = {"timestamp", "table_name", "record_id",
+                                                 "action",    "details",    "entry_hash"};
 
-    std::size_t size() const { return ids.size(); }
-    QByteArrayView field(std::size_t row, int field) const {
-        const std::size_t index = row * kFields + static_cast<std::size_t>(field);
-        const std::uint32_t begin = offsets[index];
-        const std::uint32_t end =
-            index + 1 < offsets.size() ? offsets[index + 1] : static_cast<std::uint32_t>(bytes.size());
-        return QByteArrayView(bytes.data() + begin, static_cast<qsizetype>(end - begin));
-    }
+// The first row of an id range whose digest differs or whose value is not text.
+struct RangeOutcome {
+    qint64 problemId = -1;
+    QString notText;  // the column of a value that is not text; empty for a differing digest
+    QString failure;  // a SQLite failure
 };
 
-bool rowMatches(const AuditBatch& batch, std::size_t row) {
-    const auto text = [&](int field) {
-        const QByteArrayView bytes = batch.field(row, field);
-        return QString::fromUtf8(bytes.data(), bytes.size());
-    };
-    const QString expected = DatabaseHelper::auditEntryHash(text(0), text(1), text(2), text(3),
-                                                            text(4));
-    const QByteArrayView stored = batch.field(row, 5);
-    return expected == QLatin1String(stored.data(), stored.size());
+QByteArrayView columnBytes(sqlite3_stmt* statement, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    return text ? QByteArrayView(text, sqlite3_column_bytes(statement, column)) : QByteArrayView();
 }
 
-// The lowest ordinal of a row whose digest differs, or -1.
-class MismatchFinder {
-  public:
-    explicit MismatchFinder(int threads) {
-        for (int i = 0; i < threads; ++i) m_threads.emplace_back([this] { work(); });
+// Walks the rows of [from, to] in id order and stops at the first that does not pass.
+RangeOutcome scanRange(sqlite3* db, qint64 from, qint64 to) {
+    RangeOutcome outcome;
+    sqlite3_stmt* raw = nullptr;
+    int rc = sqlite3_prepare_v2(
+        db,
+        "SELECT id, timestamp, table_name, record_id, action, details, entry_hash "
+        "FROM audit_log WHERE id BETWEEN ? AND ? ORDER BY id ASC",
+        -1, &raw, nullptr);
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> statement(raw, sqlite3_finalize);
+    if (rc != SQLITE_OK) {
+        outcome.failure = QString::fromUtf8(sqlite3_errmsg(db));
+        return outcome;
     }
-    ~MismatchFinder() { finish(); }
-
-    void add(AuditBatch batch) {
-        {
-            std::unique_lock lock(m_mutex);
-            m_spaceFree.wait(lock, [this] { return m_queue.size() < kMaxQueued; });
-            m_queue.push_back(std::move(batch));
-        }
-        m_workReady.notify_one();
-    }
-
-    qint64 finish() {
-        {
-            std::lock_guard lock(m_mutex);
-            m_done = true;
-        }
-        m_workReady.notify_all();
-        for (std::thread& thread : m_threads) {
-            if (thread.joinable()) thread.join();
-        }
-        return m_lowest.load();
-    }
-
-    static qint64 scan(const AuditBatch& batch, qint64 lowestSoFar) {
-        for (std::size_t row = 0; row < batch.size(); ++row) {
-            const qint64 ordinal = batch.firstOrdinal + static_cast<qint64>(row);
-            if (lowestSoFar >= 0 && ordinal >= lowestSoFar) return -1;
-            if (!rowMatches(batch, row)) return ordinal;
-        }
-        return -1;
-    }
-
-  private:
-    static constexpr std::size_t kMaxQueued = 16;
-
-    void work() {
-        for (;;) {
-            AuditBatch batch;
-            {
-                std::unique_lock lock(m_mutex);
-                m_workReady.wait(lock, [this] { return m_done || !m_queue.empty(); });
-                if (m_queue.empty()) return;
-                batch = std::move(m_queue.front());
-                m_queue.pop_front();
-            }
-            m_spaceFree.notify_one();
-            const qint64 found = scan(batch, m_lowest.load());
-            if (found < 0) continue;
-            qint64 current = m_lowest.load();
-            while ((current < 0 || found < current) &&
-                   !m_lowest.compare_exchange_weak(current, found)) {
+    sqlite3_bind_int64(raw, 1, from);
+    sqlite3_bind_int64(raw, 2, to);
+    QCryptographicHash hasher(QCryptographicHash::Sha256);
+    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+        const qint64 id = sqlite3_column_int64(raw, 0);
+        for (int field = 0; field < kAuditFields; ++field) {
+            const int type = sqlite3_column_type(raw, field + 1);
+            if (type != SQLITE_TEXT && type != SQLITE_NULL) {
+                outcome.problemId = id;
+                outcome.notText = QLatin1String(kAuditColumns[field]);
+                return outcome;
             }
         }
+        // The writer's own digest rule, over the stored texts (null counting as empty).
+        const QByteArray expected = DatabaseHelper::auditEntryHashUtf8(
+            hasher, columnBytes(raw, 1), columnBytes(raw, 2), columnBytes(raw, 3),
+            columnBytes(raw, 4), columnBytes(raw, 5));
+        if (QByteArrayView(expected) != columnBytes(raw, 6)) {
+            outcome.problemId = id;
+            return outcome;
+        }
     }
+    if (rc != SQLITE_DONE) outcome.failure = QString::fromUtf8(sqlite3_errmsg(db));
+    return outcome;
+}
 
-    std::mutex m_mutex;
-    std::condition_variable m_workReady;
-    std::condition_variable m_spaceFree;
-    std::deque<AuditBatch> m_queue;
-    bool m_done = false;
-    std::atomic<qint64> m_lowest{-1};
-    std::vector<std::thread> m_threads;
-};
+// The same range walk on a connection of its own, so that reading and hashing share the work.
+RangeOutcome scanRangeOnOwnConnection(const std::string& path, qint64 from, qint64 to) {
+    sqlite3* db = nullptr;
+    const int rc =
+        sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> guard(db, sqlite3_close);
+    if (rc != SQLITE_OK) {
+        RangeOutcome outcome;
+        outcome.failure = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+        return outcome;
+    }
+    sqlite3_busy_timeout(db, 5000);
+    // Pages are read through a mapping instead of being copied one by one; the storage lock
+    // keeps every writer, and so any shrinking of the file, out while the check runs.
+    sqlite3_exec(db, "PRAGMA mmap_size = 1073741824", nullptr, nullptr, nullptr);
+    return scanRange(db, from, to);
+}
 
 }  // namespace
 
@@ -217,68 +188,57 @@ std::vector<Row> DatabaseHelper::getAuditLogs() {
 
 DatabaseHelper::AuditVerification DatabaseHelper::verifyAuditLogIntegrity() {
     return read([](SQLite::Database& db) {
-        static const char* const kColumns[] = {"timestamp", "table_name", "record_id",
-                                               "action",    "details",    "entry_hash"};
-        SQLite::Statement query(db,
-                                "SELECT id, timestamp, table_name, record_id, action, details, "
-                                "entry_hash FROM audit_log ORDER BY id ASC");
-        constexpr std::size_t kBatchRows = 2048;
-        const int threads =
-            static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+        SQLite::Statement bounds(db, "SELECT COUNT(*), MIN(id), MAX(id) FROM audit_log");
+        bounds.executeStep();
+        const qint64 count = bounds.getColumn(0).getInt64();
+        const qint64 first = bounds.getColumn(1).getInt64();
+        const qint64 last = bounds.getColumn(2).getInt64();
 
-        std::optional<MismatchFinder> finder;  // started once the log fills a batch
-        qint64 lowest = -1;
-        qint64 count = 0;
-        AuditBatch batch;
-        std::vector<qint64> allIds;
-        const auto flush = [&](bool last) {
-            if (batch.size() == 0) return;
-            if (!finder && last) {
-                lowest = MismatchFinder::scan(batch, -1);  // small logs need no threads
-            } else {
-                if (!finder) finder.emplace(threads);
-                finder->add(std::move(batch));
+        // Large logs are split into id ranges, each read and hashed on a thread with its own
+        // read-only connection; the storage lock keeps writes out, so all see the same rows.
+        constexpr qint64 kRowsPerThreadAtLeast = 4096;
+        const qint64 threads =
+            std::min<qint64>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u),
+                             std::max<qint64>(1, count / kRowsPerThreadAtLeast));
+        const std::string path = db.getFilename();
+        std::vector<RangeOutcome> outcomes(static_cast<std::size_t>(std::max<qint64>(threads, 1)));
+        if (count == 0) {
+            // Nothing to read.
+        } else if (threads <= 1 || path.empty()) {
+            outcomes[0] = scanRange(db.getHandle(), first, last);
+        } else {
+            const qint64 span = (last - first) / threads + 1;
+            std::vector<std::thread> workers;
+            for (qint64 i = 0; i < threads; ++i) {
+                const qint64 from = first + i * span;
+                const qint64 to = i + 1 == threads ? last : from + span - 1;
+                workers.emplace_back([&outcomes, &path, i, from, to] {
+                    outcomes[static_cast<std::size_t>(i)] =
+                        scanRangeOnOwnConnection(path, from, to);
+                });
             }
-            batch = AuditBatch();
-            batch.firstOrdinal = count;
-        };
-
-        while (query.executeStep()) {
-            const qint64 id = query.getColumn(0).getInt64();
-            batch.ids.push_back(id);
-            allIds.push_back(id);
-            for (int field = 0; field < AuditBatch::kFields; ++field) {
-                const SQLite::Column column = query.getColumn(field + 1);
-                const int type = column.getType();
-                if (type != SQLITE_TEXT && type != SQLITE_NULL) {
-                    throw TypeError(
-                        QStringLiteral("Protokoll-ID #%1: Der Wert in %2 ist kein Text.")
-                            .arg(QString::number(id), QLatin1String(kColumns[field])));
-                }
-                batch.offsets.push_back(static_cast<std::uint32_t>(batch.bytes.size()));
-                if (type == SQLITE_TEXT) {
-                    batch.bytes.append(static_cast<const char*>(column.getText()),
-                                       static_cast<std::size_t>(column.getBytes()));
-                }
-            }
-            ++count;
-            if (batch.size() >= kBatchRows) flush(false);
+            for (std::thread& worker : workers) worker.join();
         }
-        flush(true);
-        if (finder) lowest = finder->finish();
 
+        // Ranges are in id order, so the first range with an outcome holds the lowest id.
         AuditVerification result;
         result.checkedCount = static_cast<int>(count);
-        if (lowest >= 0) {
+        for (const RangeOutcome& outcome : outcomes) {
+            if (!outcome.failure.isEmpty()) throw DatabaseError(outcome.failure, SQLITE_ERROR);
+            if (outcome.problemId < 0) continue;
+            if (!outcome.notText.isEmpty()) {
+                throw TypeError(QStringLiteral("Protokoll-ID #%1: Der Wert in %2 ist kein Text.")
+                                    .arg(QString::number(outcome.problemId), outcome.notText));
+            }
             result.valid = false;
             result.message = QStringLiteral("Abweichung in Protokoll-ID #%1 festgestellt!")
-                                 .arg(allIds[static_cast<std::size_t>(lowest)]);
-        } else {
-            result.valid = true;
-            result.message =
-                QStringLiteral("Alle %1 SHA-256-Prüfsummen im GoBD-Protokoll sind unverändert.")
-                    .arg(count);
+                                 .arg(outcome.problemId);
+            return result;
         }
+        result.valid = true;
+        result.message =
+            QStringLiteral("Alle %1 SHA-256-Prüfsummen im GoBD-Protokoll sind unverändert.")
+                .arg(count);
         return result;
     });
 }
@@ -290,14 +250,19 @@ QString DatabaseHelper::createDatabaseBackup(const QString& targetFolder) {
         SQLite::Database& db = database();
         const QString stamp = m_clock->now().toString(QStringLiteral("yyyy-MM-dd'T'HH-mm-ss"));
         const QString target =
-            QDir(targetFolder).filePath(QStringLiteral("backup_kassolto_") + stamp +
-                                        QStringLiteral(".db"));
+            QDir(targetFolder)
+                .filePath(QStringLiteral("backup_kassolto_") + stamp + QStringLiteral(".db"));
         // Written under another name first, so a failed copy never carries a backup's name.
         const QString part = target + QStringLiteral(".part");
         deleteFileIfExists(part);
         try {
             {
-                SQLite::Database copy(sql::utf8(part), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+                SQLite::Database copy(sql::utf8(part),
+                                      SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+                // The file carries no name of a backup until it is complete and synced below, so
+                // the copy needs neither a journal nor syncs of its own.
+                copy.exec("PRAGMA journal_mode = OFF");
+                copy.exec("PRAGMA synchronous = OFF");
                 SQLite::Backup backup(copy, db);
                 // The online backup reads one snapshot, write-ahead pages included.
                 const int rc = backup.executeStep(-1);
@@ -352,7 +317,8 @@ void DatabaseHelper::checkRestoreCandidate(const QString& copyPath) {
         }
         if (version > kSchemaVersion) {
             throw FormatError(
-                QStringLiteral("Die Sicherung stammt aus einer neueren Programmversion (Schema %1).")
+                QStringLiteral(
+                    "Die Sicherung stammt aus einer neueren Programmversion (Schema %1).")
                     .arg(version));
         }
         if (triggersOrViews) {
@@ -387,8 +353,8 @@ void DatabaseHelper::restoreDatabaseFromFile(const QString& sourcePath) {
             text.append(value > 127 ? QChar(QChar::ReplacementCharacter) : QChar(char16_t(value)));
         }
         if (!text.startsWith(QLatin1String("SQLite format 3"))) {
-            throw FormatError(QStringLiteral(
-                "Die ausgewählte Datei ist keine gültige SQLite-Datenbank (.db)."));
+            throw FormatError(
+                QStringLiteral("Die ausgewählte Datei ist keine gültige SQLite-Datenbank (.db)."));
         }
     }
 
@@ -410,7 +376,8 @@ void DatabaseHelper::restoreDatabaseFromFile(const QString& sourcePath) {
     try {
         copyFileSynced(sourcePath, candidate);
         checkRestoreCandidate(candidate);
-        for (const char* suffix : {"-wal", "-shm"}) deleteFileIfExists(candidate + QLatin1String(suffix));
+        for (const char* suffix : {"-wal", "-shm"})
+            deleteFileIfExists(candidate + QLatin1String(suffix));
     } catch (...) {
         removeCandidate();
         throw;

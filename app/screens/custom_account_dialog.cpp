@@ -133,6 +133,9 @@ QString CustomAccountDialog::taxCaseForRate(double rate) {
     return QStringLiteral("EXEMPT");
 }
 
+// The window below the dialog shows the reason, so the bar does not cover the dialog's buttons.
+QWidget* CustomAccountDialog::messageTarget() { return parentWidget() ? parentWidget() : this; }
+
 void CustomAccountDialog::storeAccount() {
     const QString number = m_number->text().trimmed();
     const QString name = m_name->text().trimmed();
@@ -142,14 +145,15 @@ void CustomAccountDialog::storeAccount() {
                                  name, m_taxRate, taxCaseForRate(m_taxRate));
     } catch (const DatabaseError& error) {
         if ((error.sqliteCode() & 0xFF) == SQLITE_CONSTRAINT) {
-            MessageBar::showError(this, QStringLiteral("Konto %1 ist in %2 bereits vorhanden.")
-                                            .arg(number, m_chartCode));
+            MessageBar::showError(
+                messageTarget(),
+                QStringLiteral("Konto %1 ist in %2 bereits vorhanden.").arg(number, m_chartCode));
         } else {
-            MessageBar::showError(this, error.textForm());
+            MessageBar::showError(messageTarget(), error.textForm());
         }
         return;
     } catch (const KassoltoError& error) {
-        MessageBar::showError(this, error.textForm());
+        MessageBar::showError(messageTarget(), error.textForm());
         return;
     }
     accept();

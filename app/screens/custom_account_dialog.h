@@ -11,7 +11,8 @@ namespace kassolto {
 class DatabaseHelper;
 
 // Adds one custom account ("Sachkonto") to the given chart. Accepted once the account is
-// stored; a refused store keeps the dialog open with the reason in its message bar.
+// stored; a refused store keeps the dialog open and shows the reason in the message bar of the
+// window below it.
 class CustomAccountDialog : public QDialog {
     Q_OBJECT
   public:
@@ -30,6 +31,7 @@ class CustomAccountDialog : public QDialog {
 
   private:
     void storeAccount();
+    QWidget* messageTarget();
 
     DatabaseHelper& m_db;
     QString m_chartCode;

@@ -57,7 +57,9 @@ class AuditLogTableModel : public QAbstractTableModel {
     int rowCount(const QModelIndex& parent = {}) const override {
         return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
     }
-    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 6; }
+    int columnCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : 6;
+    }
 
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
         if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
@@ -211,7 +213,8 @@ void GobdBackupScreen::buildContent(QWidget* page) {
     summary->addWidget(m_badge, 0, Qt::AlignTop);
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    QLabel* title = boldLabel(QStringLiteral("GoBD-Integritätsprüfung (SHA-256 Änderungsprotokoll)"), 1.15);
+    QLabel* title =
+        boldLabel(QStringLiteral("GoBD-Integritätsprüfung (SHA-256 Änderungsprotokoll)"), 1.15);
     title->setWordWrap(true);
     texts->addWidget(title);
     m_message = new QLabel;
@@ -289,11 +292,11 @@ void GobdBackupScreen::buildContent(QWidget* page) {
     const int widths[] = {64, 180, 120, 170, 300, 210};
     for (int i = 0; i < 6; ++i) m_table->setColumnWidth(i, widths[i]);
     m_table->horizontalHeader()->setStretchLastSection(true);
-    m_table->setStyleSheet(QStringLiteral(
-        "QTableView { border: none; background: #FFFFFF; }"
-        "QTableView::item { border-bottom: 1px solid #F1F5F9; padding: 0 6px; }"
-        "QHeaderView::section { background: #F8FAFC; color: #475569; border: none;"
-        " border-bottom: 1px solid #E2E8F0; padding: 6px; font-weight: 600; }"));
+    m_table->setStyleSheet(
+        QStringLiteral("QTableView { border: none; background: #FFFFFF; }"
+                       "QTableView::item { border-bottom: 1px solid #F1F5F9; padding: 0 6px; }"
+                       "QHeaderView::section { background: #F8FAFC; color: #475569; border: none;"
+                       " border-bottom: 1px solid #E2E8F0; padding: 6px; font-weight: 600; }"));
     logLayout->addWidget(m_table, 1);
     column->addWidget(logCard, 1);
 }
@@ -422,7 +425,9 @@ void GobdBackupScreen::createBackup() {
     try {
         folder = PlatformServices::current().chooseFolder(this, QString());
     } catch (const std::exception& error) {
-        if (self) MessageBar::showError(this, QStringLiteral("Backup fehlgeschlagen: ") + errorText(error));
+        if (self)
+            MessageBar::showError(this,
+                                  QStringLiteral("Backup fehlgeschlagen: ") + errorText(error));
     }
     if (!self) return;
     if (!folder || folder->trimmed().isEmpty()) {
@@ -449,7 +454,8 @@ void GobdBackupScreen::createBackup() {
         },
         [this, outcome] {
             if (!outcome->error.isEmpty()) {
-                MessageBar::showError(this, QStringLiteral("Backup fehlgeschlagen: ") + outcome->error);
+                MessageBar::showError(this,
+                                      QStringLiteral("Backup fehlgeschlagen: ") + outcome->error);
                 finishAction();
                 return;
             }
@@ -472,8 +478,8 @@ void GobdBackupScreen::restoreBackup() {
             this, QStringLiteral("Sicherungsdatei (.db) auswählen"), {QStringLiteral("db")});
     } catch (const std::exception& error) {
         if (self) {
-            MessageBar::showError(this,
-                                  QStringLiteral("Wiederherstellung fehlgeschlagen: ") + errorText(error));
+            MessageBar::showError(
+                this, QStringLiteral("Wiederherstellung fehlgeschlagen: ") + errorText(error));
         }
     }
     if (!self) return;
@@ -484,7 +490,8 @@ void GobdBackupScreen::restoreBackup() {
     const QString path = *chosen;
     if (QLatin1Char('.') + QFileInfo(path).suffix().toLower() != QLatin1String(".db")) {
         MessageBar::showError(
-            this, QStringLiteral("Bitte wählen Sie eine gültige Sicherungsdatei mit der Endung .db aus."));
+            this, QStringLiteral(
+                      "Bitte wählen Sie eine gültige Sicherungsdatei mit der Endung .db aus."));
         finishAction();
         return;
     }
@@ -515,14 +522,16 @@ void GobdBackupScreen::restoreBackup() {
         },
         [this, error] {
             if (!error->isEmpty()) {
-                MessageBar::showError(this, QStringLiteral("Wiederherstellung fehlgeschlagen: ") + *error);
+                MessageBar::showError(
+                    this, QStringLiteral("Wiederherstellung fehlgeschlagen: ") + *error);
                 finishAction();
                 return;
             }
             loadData([this] {
                 notifyDataChanged();
                 MessageBar::showWithColor(
-                    this, QStringLiteral("Datenbank erfolgreich aus Backup wiederhergestellt."), kGreen);
+                    this, QStringLiteral("Datenbank erfolgreich aus Backup wiederhergestellt."),
+                    kGreen);
                 finishAction();
             });
         },

@@ -49,8 +49,8 @@ class ElidingComboBox : public QComboBox {
         QStyleOptionComboBox option;
         initStyleOption(&option);
         painter.drawComplexControl(QStyle::CC_ComboBox, option);
-        const QRect textRect =
-            style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+        const QRect textRect = style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                       QStyle::SC_ComboBoxEditField, this);
         option.currentText =
             fontMetrics().elidedText(option.currentText, Qt::ElideRight, textRect.width());
         painter.drawControl(QStyle::CE_ComboBoxLabel, option);
@@ -156,8 +156,8 @@ SettingsScreen::SettingsScreen(SectionArgs args, QWidget* parent)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral(
-        "QScrollArea, #settingsContent { background: transparent; }"));
+    scroll->setStyleSheet(
+        QStringLiteral("QScrollArea, #settingsContent { background: transparent; }"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll);
@@ -304,7 +304,8 @@ QWidget* SettingsScreen::buildAccountingCard() {
     m_addAccountButton = new QPushButton;
     m_addAccountButton->setObjectName(QStringLiteral("addAccountButton"));
     m_addAccountButton->setProperty(AppTheme::kOutlinedProperty, true);
-    m_addAccountButton->setIcon(symbolIcon(Symbol::Add, QColor::fromRgba(AppTheme::kOnSurface), 18));
+    m_addAccountButton->setIcon(
+        symbolIcon(Symbol::Add, QColor::fromRgba(AppTheme::kOnSurface), 18));
     m_addAccountButton->setCursor(Qt::PointingHandCursor);
     connect(m_addAccountButton, &QPushButton::clicked, this, [this] { openAddAccountDialog(); });
     header->addWidget(m_addAccountButton, 0, Qt::AlignTop);
@@ -437,18 +438,18 @@ void SettingsScreen::saveSettings() {
     settings.taxMode = m_taxMode;
     settings.lockedUntilDate = m_lockIsoDate;
 
-    const CompanyProfileExtras extras = m_extras.copyWith(
-        m_bankNameCtrl->text().trimmed(), m_emailCtrl->text().trimmed(),
-        m_footerLineCtrl->text().trimmed(), m_phoneCtrl->text().trimmed(),
-        m_websiteCtrl->text().trimmed());
+    const CompanyProfileExtras extras =
+        m_extras.copyWith(m_bankNameCtrl->text().trimmed(), m_emailCtrl->text().trimmed(),
+                          m_footerLineCtrl->text().trimmed(), m_phoneCtrl->text().trimmed(),
+                          m_websiteCtrl->text().trimmed());
 
     try {
         database().saveCompanySettings(settings);
         extras.save(database());
     } catch (const KassoltoError& error) {
         MessageBar::showError(
-            this, QStringLiteral("Einstellungen konnten nicht gespeichert werden: ") +
-                      error.textForm());
+            this,
+            QStringLiteral("Einstellungen konnten nicht gespeichert werden: ") + error.textForm());
         return;
     } catch (const std::exception& error) {
         MessageBar::showError(
@@ -466,7 +467,8 @@ void SettingsScreen::saveSettings() {
 
 void SettingsScreen::openAddAccountDialog() {
     QPointer<SettingsScreen> self(this);
-    QPointer<CustomAccountDialog> dialog = new CustomAccountDialog(database(), m_chartOfAccounts, this);
+    QPointer<CustomAccountDialog> dialog =
+        new CustomAccountDialog(database(), m_chartOfAccounts, this);
     const int result = dialog->exec();
     if (dialog) dialog->deleteLater();
     if (result == QDialog::Accepted && self) self->notifyDataChanged();

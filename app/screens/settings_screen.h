@@ -41,8 +41,8 @@ class SettingsScreen : public SectionScreen {
     QLineEdit* makeInput(const QString& objectName, const QString& label, QWidget** field);
     // A labelled drop-down of (value, item text) pairs; a choice stores its value in target.
     QComboBox* makeSelector(const QString& objectName, const QString& label,
-                            const std::vector<std::pair<QString, QString>>& items,
-                            QString* target, QWidget** cell);
+                            const std::vector<std::pair<QString, QString>>& items, QString* target,
+                            QWidget** cell);
 
     void syncFromWidget();
     void loadExtras();

@@ -66,8 +66,7 @@ void CompanyProfileExtras::save(DatabaseHelper& db) const {
     const QByteArray content = toFileContent();
     if (!output.open(QIODevice::WriteOnly) || output.write(content) != content.size() ||
         !output.commit()) {
-        throw FileSystemError(QStringLiteral("Profildatei konnte nicht geschrieben werden."),
-                              path);
+        throw FileSystemError(QStringLiteral("Profildatei konnte nicht geschrieben werden."), path);
     }
 }
 

@@ -11,7 +11,7 @@ class DatabaseHelper;
 // kept in "company_profile_extras.json" beside the database. The settings screen changes only
 // the five profile texts; the design values pass through unchanged.
 class CompanyProfileExtras {
-public:
+  public:
     static constexpr const char* kFileName = "company_profile_extras.json";
 
     QString phone;
@@ -53,7 +53,7 @@ public:
 
     bool operator==(const CompanyProfileExtras&) const = default;
 
-private:
+  private:
     // The file's path; creates the product folder on the way.
     static QString file(DatabaseHelper& db);
 };

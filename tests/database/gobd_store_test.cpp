@@ -58,8 +58,8 @@ class GobdStoreTest : public StorageTest {
     QString backupFolder() { return m_backups.path(); }
     // Opening a backup adds its write-ahead companions; they are not backups.
     QStringList backupFiles() {
-        return QDir(backupFolder()).entryList({QStringLiteral("*.db"), QStringLiteral("*.part")},
-                                              QDir::Files);
+        return QDir(backupFolder())
+            .entryList({QStringLiteral("*.db"), QStringLiteral("*.part")}, QDir::Files);
     }
 
     // Files a restore may leave beside the database.
@@ -91,7 +91,7 @@ class GobdStoreTest : public StorageTest {
 TEST_F(GobdStoreTest, VerificationNamesTheLowestRowThatNoLongerMatches) {
     struct Case {
         const char* name;
-        int rows;  // audit rows besides CREATE_SCHEMA
+        int rows;                         // audit rows besides CREATE_SCHEMA
         std::vector<const char*> tamper;  // run after the rows exist; ids start at 1
         bool valid;
         int expectedId;  // the id the message names
@@ -116,16 +116,18 @@ TEST_F(GobdStoreTest, VerificationNamesTheLowestRowThatNoLongerMatches) {
          3},
         {"deleted row is not seen", 3, {"DELETE FROM audit_log WHERE id = 2"}, true, 0, 3},
         {"changed id is not seen", 3, {"UPDATE audit_log SET id = 99 WHERE id = 3"}, true, 0, 4},
-        // More rows than one batch, so the hashing threads take part; both faults are in later
-        // batches and the lower one must win whichever thread finds it first.
+        // Enough rows for the check to split the log between threads; the faults lie in later
+        // ranges, and the lowest row wins whichever thread finds its fault first, even over a
+        // value that is not text further on.
         {"large log",
-         5000,
-         {"UPDATE audit_log SET details = details || '!' WHERE id = 4900",
-          "UPDATE audit_log SET timestamp = '2020-01-01T00:00:00.000' WHERE id = 2500"},
+         20000,
+         {"UPDATE audit_log SET details = details || '!' WHERE id = 17000",
+          "UPDATE audit_log SET timestamp = '2020-01-01T00:00:00.000' WHERE id = 9000",
+          "UPDATE audit_log SET details = x'00' WHERE id = 19000"},
          false,
-         2500,
-         5001},
-        {"large untouched log", 5000, {}, true, 0, 5001},
+         9000,
+         20001},
+        {"large untouched log", 20000, {}, true, 0, 20001},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -155,9 +157,9 @@ TEST_F(GobdStoreTest, VerificationNamesTheLowestRowThatNoLongerMatches) {
                                      "unverändert.")
                           .arg(c.expectedCount));
         } else {
-            EXPECT_EQ(result.message,
-                      QStringLiteral("Abweichung in Protokoll-ID #%1 festgestellt!")
-                          .arg(c.expectedId));
+            EXPECT_EQ(
+                result.message,
+                QStringLiteral("Abweichung in Protokoll-ID #%1 festgestellt!").arg(c.expectedId));
         }
     }
 }
@@ -199,8 +201,9 @@ TEST_F(GobdStoreTest, BackupIsNamedByTheClockAndRecordedAfterTheCopy) {
     clock().set(QDateTime(QDate(2025, 3, 14), QTime(9, 5, 7, 412)));
     book(QStringLiteral("BU-2025-0001"));
     const QString path = db().createDatabaseBackup(backupFolder());
-    EXPECT_EQ(path, QDir(backupFolder()).filePath(
-                        QStringLiteral("backup_kassolto_2025-03-14T09-05-07.db")));
+    EXPECT_EQ(
+        path,
+        QDir(backupFolder()).filePath(QStringLiteral("backup_kassolto_2025-03-14T09-05-07.db")));
     EXPECT_EQ(backupFiles(), QStringList({QFileInfo(path).fileName()}));
 
     const Row audit = lastAudit();
@@ -211,7 +214,8 @@ TEST_F(GobdStoreTest, BackupIsNamedByTheClockAndRecordedAfterTheCopy) {
               QStringLiteral("Lokales Datenbank-Backup erstellt unter: ") + path);
 
     SQLite::Database copy(utf8(path), SQLite::OPEN_READONLY);
-    EXPECT_EQ(copy.execAndGet("SELECT COUNT(*) FROM audit_log WHERE action = 'BACKUP'").getInt(), 0);
+    EXPECT_EQ(copy.execAndGet("SELECT COUNT(*) FROM audit_log WHERE action = 'BACKUP'").getInt(),
+              0);
     EXPECT_EQ(copy.execAndGet("SELECT COUNT(*) FROM journal_entries").getInt(), 1);
     EXPECT_EQ(std::string(copy.execAndGet("PRAGMA integrity_check").getText()), "ok");
 
@@ -230,8 +234,7 @@ TEST_F(GobdStoreTest, BackupHoldsBookingsAWalCheckpointCouldNotMove) {
     SQLite::Transaction snapshot(reader);
     EXPECT_EQ(reader.execAndGet("SELECT COUNT(*) FROM journal_entries").getInt(), 1);
     book(QStringLiteral("BU-2025-0002"));
-    const auto checkpoint =
-        db().database().execAndGet("PRAGMA wal_checkpoint(TRUNCATE)").getInt();
+    const auto checkpoint = db().database().execAndGet("PRAGMA wal_checkpoint(TRUNCATE)").getInt();
     EXPECT_EQ(checkpoint, 1) << "the checkpoint should have been blocked";
 
     const QString path = db().createDatabaseBackup(backupFolder());
@@ -285,13 +288,16 @@ TEST_F(GobdStoreTest, RestoreMigratesAnOlderBackup) {
 TEST_F(GobdStoreTest, RestoreRefusesEveryFileThatIsNotASoundBackup) {
     const QString good = backupWith({QStringLiteral("BU-2025-0001")});
     book(QStringLiteral("BU-2025-0002"));
-    const QString notSqlite = QStringLiteral("Die ausgewählte Datei ist keine gültige "
-                                             "SQLite-Datenbank (.db).");
+    const QString notSqlite = QStringLiteral(
+        "Die ausgewählte Datei ist keine gültige "
+        "SQLite-Datenbank (.db).");
     const QString foreign = QStringLiteral("Die ausgewählte Datei ist keine Kassolto-Sicherung.");
-    const QString newer = QStringLiteral("Die Sicherung stammt aus einer neueren Programmversion "
-                                         "(Schema 6).");
-    const QString code = QStringLiteral("Die Sicherung enthält Trigger oder Sichten und wird "
-                                        "nicht eingespielt.");
+    const QString newer = QStringLiteral(
+        "Die Sicherung stammt aus einer neueren Programmversion "
+        "(Schema 6).");
+    const QString code = QStringLiteral(
+        "Die Sicherung enthält Trigger oder Sichten und wird "
+        "nicht eingespielt.");
     const QString damaged = QStringLiteral("Integritätsprüfung der Backup-Datei fehlgeschlagen: ");
 
     // Each builder writes the candidate file at the given path.
@@ -314,12 +320,14 @@ TEST_F(GobdStoreTest, RestoreRefusesEveryFileThatIsNotASoundBackup) {
         {"empty file", [](const QString& p) { writeBytes(p, QByteArray()); }, notSqlite},
         {"header and garbage",
          [](const QString& p) {
-             writeBytes(p, QByteArray("SQLite format 3") + QByteArray(1, '\0') +
-                               QByteArray(8192, '\x5A'));
+             writeBytes(
+                 p, QByteArray("SQLite format 3") + QByteArray(1, '\0') + QByteArray(8192, '\x5A'));
          },
          foreign},
         {"empty SQLite file",
-         [&](const QString& p) { sqliteFile(p, {"CREATE TABLE t (a)", "DROP TABLE t"}); },
+         [&](const QString& p) {
+             sqliteFile(p, {"CREATE TABLE t (a)", "DROP TABLE t"});
+         },
          foreign},
         {"foreign SQLite file",
          [&](const QString& p) { sqliteFile(p, {"CREATE TABLE kunden (name TEXT)"}); }, foreign},
@@ -375,8 +383,8 @@ TEST_F(GobdStoreTest, RestoreRefusesEveryFileThatIsNotASoundBackup) {
             }
         }
         EXPECT_EQ(liveBytes(), before);
-        EXPECT_EQ(docNumbers(), QStringList({QStringLiteral("BU-2025-0001"),
-                                             QStringLiteral("BU-2025-0002")}));
+        EXPECT_EQ(docNumbers(),
+                  QStringList({QStringLiteral("BU-2025-0001"), QStringLiteral("BU-2025-0002")}));
         EXPECT_EQ(auditCount(), auditBefore);
         EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(QLatin1Char(' ')).toStdString();
     }
@@ -430,8 +438,8 @@ TEST_F(GobdStoreTest, ARolledBackRestoreKeepsCommitsStillInTheWriteAheadFile) {
     });
     EXPECT_THROW(db().restoreDatabaseFromFile(backup), StateError);
     db().setRestoreStepHook({});
-    EXPECT_EQ(docNumbers(), QStringList({QStringLiteral("BU-2025-0001"),
-                                         QStringLiteral("BU-2025-0002")}));
+    EXPECT_EQ(docNumbers(),
+              QStringList({QStringLiteral("BU-2025-0001"), QStringLiteral("BU-2025-0002")}));
     EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(QLatin1Char(' ')).toStdString();
 }
 

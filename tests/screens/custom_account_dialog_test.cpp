@@ -2,12 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 
 #include "support/test_support.h"
 #include "widgets/message_bar.h"
@@ -55,9 +54,9 @@ class CustomAccountDialogTest : public StorageTest {
 TEST_F(CustomAccountDialogTest, ABlankNumberOrNameDoesNothing) {
     auto dialog = open();
     const qint64 before = auditCount();
-    for (const auto& [number, name] : std::vector<std::pair<QString, QString>>{
-             {QStringLiteral("   "), QStringLiteral("Konto")},
-             {QStringLiteral("4711"), QStringLiteral("  ")}}) {
+    for (const auto& [number, name] :
+         std::vector<std::pair<QString, QString>>{{QStringLiteral("   "), QStringLiteral("Konto")},
+                                                  {QStringLiteral("4711"), QStringLiteral("  ")}}) {
         fill(dialog->numberInput(), number);
         fill(dialog->nameInput(), name);
         QTest::mouseClick(dialog->storeButton(), Qt::LeftButton);

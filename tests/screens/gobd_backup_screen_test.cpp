@@ -48,8 +48,8 @@ void answerConfirmation(bool confirm, bool* asked = nullptr) {
             return;
         }
         if (asked) *asked = true;
-        auto* button = dialog->findChild<QPushButton*>(
-            confirm ? QStringLiteral("confirmAccept") : QStringLiteral("confirmCancel"));
+        auto* button = dialog->findChild<QPushButton*>(confirm ? QStringLiteral("confirmAccept")
+                                                               : QStringLiteral("confirmCancel"));
         QTest::mouseClick(button, Qt::LeftButton);
     });
 }
@@ -104,7 +104,9 @@ class GobdBackupScreenTest : public ::testing::Test {
         return m_screen->findChild<QLabel*>(QStringLiteral("auditLogHeader"))->text();
     }
     int tableRows() {
-        return m_screen->findChild<QTableView*>(QStringLiteral("auditLogTable"))->model()->rowCount();
+        return m_screen->findChild<QTableView*>(QStringLiteral("auditLogTable"))
+            ->model()
+            ->rowCount();
     }
     QString topCell(int column) {
         auto* model = m_screen->findChild<QTableView*>(QStringLiteral("auditLogTable"))->model();
@@ -165,7 +167,8 @@ TEST_F(GobdBackupScreenTest, ATamperedRowTurnsTheResultRedWithItsId) {
     db().database().exec("UPDATE audit_log SET details = 'geändert' WHERE id IN (2, 3)");
     GobdBackupScreen& screen = open();
     EXPECT_FALSE(screen.integrityValid());
-    EXPECT_EQ(screen.integrityMessage(), QStringLiteral("Abweichung in Protokoll-ID #2 festgestellt!"));
+    EXPECT_EQ(screen.integrityMessage(),
+              QStringLiteral("Abweichung in Protokoll-ID #2 festgestellt!"));
     EXPECT_TRUE(screen.findChild<QFrame*>(QStringLiteral("integrityCard"))
                     ->styleSheet()
                     .contains(QLatin1String("#b91c1c")));
@@ -182,12 +185,14 @@ TEST_F(GobdBackupScreenTest, OnlyDbFilesReachTheQuestion) {
     open();
     const QString upper = QDir(backupFolder()).filePath(QStringLiteral("SICHERUNG.DB"));
     QFile::copy(db().getDatabaseFilePath(), upper);
-    const qint64 auditBefore = db().database().execAndGet("SELECT COUNT(*) FROM audit_log").getInt64();
+    const qint64 auditBefore =
+        db().database().execAndGet("SELECT COUNT(*) FROM audit_log").getInt64();
 
     platform().openAnswers.push_back(QDir(backupFolder()).filePath(QStringLiteral("alt.sqlite")));
     runAction("restoreBackupButton");
-    EXPECT_EQ(barText(),
-              QStringLiteral("Bitte wählen Sie eine gültige Sicherungsdatei mit der Endung .db aus."));
+    EXPECT_EQ(
+        barText(),
+        QStringLiteral("Bitte wählen Sie eine gültige Sicherungsdatei mit der Endung .db aus."));
     EXPECT_EQ(barColor(), MessageBar::errorColor());
     ASSERT_EQ(platform().dialogs.size(), 1u);
     EXPECT_EQ(platform().dialogs[0].title, QStringLiteral("Sicherungsdatei (.db) auswählen"));

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -15,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "screens/custom_account_dialog.h"
@@ -97,8 +96,8 @@ class SettingsScreenTest : public ::testing::Test {
     }
 
     QString extrasPath() {
-        return QDir(db().getAppDataDirectoryPath()).filePath(
-            QStringLiteral("company_profile_extras.json"));
+        return QDir(db().getAppDataDirectoryPath())
+            .filePath(QStringLiteral("company_profile_extras.json"));
     }
     void writeExtras(const QByteArray& bytes) {
         QFile file(extrasPath());
@@ -113,8 +112,8 @@ class SettingsScreenTest : public ::testing::Test {
 
     QString lastAudit(const char* column) {
         const std::vector<Row> rows = queryRows(
-            db().database(),
-            QStringLiteral("SELECT %1 FROM audit_log ORDER BY id DESC LIMIT 1").arg(QLatin1String(column)));
+            db().database(), QStringLiteral("SELECT %1 FROM audit_log ORDER BY id DESC LIMIT 1")
+                                 .arg(QLatin1String(column)));
         return rows.empty() ? QString() : rows.front().entries().front().second.toString();
     }
 
@@ -137,8 +136,10 @@ TEST_F(SettingsScreenTest, SaveStoresAllFifteenTextsTrimmedWithCountryDe) {
     db().saveCompanySettings(stored);
     open();
 
-    for (const char* name : kSettingsInputs) type(name, QStringLiteral("  %1 ").arg(QLatin1String(name)));
-    for (const char* name : kExtrasInputs) type(name, QStringLiteral("\t%1  ").arg(QLatin1String(name)));
+    for (const char* name : kSettingsInputs)
+        type(name, QStringLiteral("  %1 ").arg(QLatin1String(name)));
+    for (const char* name : kExtrasInputs)
+        type(name, QStringLiteral("\t%1  ").arg(QLatin1String(name)));
     save();
 
     const CompanySettings saved = db().getCompanySettings();
@@ -281,12 +282,11 @@ TEST_F(SettingsScreenTest, AMissingFileStaysEmptyAndASaveWritesAFullOne) {
     for (const char* name : kExtrasInputs) EXPECT_EQ(input(name)->text(), QString()) << name;
     EXPECT_FALSE(QFile::exists(extrasPath()));
     save();
-    EXPECT_EQ(QString::fromUtf8(CompanyProfileExtras::defaults().toFileContent()),
-              [&] {
-                  QFile file(extrasPath());
-                  EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-                  return QString::fromUtf8(file.readAll());
-              }());
+    EXPECT_EQ(QString::fromUtf8(CompanyProfileExtras::defaults().toFileContent()), [&] {
+        QFile file(extrasPath());
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return QString::fromUtf8(file.readAll());
+    }());
 }
 
 TEST_F(SettingsScreenTest, AFailedSaveShowsWhyAndDoesNotReload) {
@@ -322,6 +322,62 @@ TEST_F(SettingsScreenTest, TheAccountDialogStoresInTheUnsavedChart) {
     EXPECT_EQ(lastAudit("record_id"), QStringLiteral("SKR04:499901"));
     EXPECT_EQ(m_reloads, 1);
     EXPECT_EQ(db().getCompanySettings().chartOfAccounts, QStringLiteral("SKR03"));
+}
+
+}  // namespace
+}  // namespace kassolto::test
+
+namespace kassolto::test {
+namespace {
+
+TEST_F(SettingsScreenTest, ADuplicateAccountKeepsTheDialogOpenAndTellsWhy) {
+    open();
+    bool stillOpen = false;
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<CustomAccountDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            ADD_FAILURE() << "no dialog";
+            return;
+        }
+        QTest::keyClicks(dialog->numberInput(), QStringLiteral("1200"));
+        QTest::keyClicks(dialog->nameInput(), QStringLiteral("Bank"));
+        QTest::mouseClick(dialog->storeButton(), Qt::LeftButton);
+        stillOpen = dialog->isVisible();
+        shown = barText();
+        QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    });
+    QTest::mouseClick(child<QPushButton>("addAccountButton"), Qt::LeftButton);
+    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(shown, QStringLiteral("Konto 1200 ist in SKR03 bereits vorhanden."));
+    EXPECT_EQ(m_reloads, 0);
+}
+
+TEST_F(SettingsScreenTest, TheSelectorsStandInOneRowFrom1060PixelsOn) {
+    open();
+    auto* grid = child<QWidget>("selectorGrid");
+    ASSERT_NE(grid, nullptr);
+    const QList<QWidget*> cells = {child<QComboBox>("chartOfAccountsSelector")->parentWidget(),
+                                   child<QComboBox>("accountingMethodSelector")->parentWidget(),
+                                   child<QComboBox>("taxModeSelector")->parentWidget(),
+                                   child<QWidget>("lockDateField")};
+    struct Case {
+        int width;
+        bool oneRow;
+    };
+    for (const Case& c :
+         {Case{1060, true}, Case{1400, true}, Case{1059, false}, Case{700, false}}) {
+        SCOPED_TRACE(c.width);
+        grid->resize(c.width, grid->heightForWidth(c.width));
+        const int cellWidth = c.oneRow ? (c.width - 36) / 4 : (c.width - 12) / 2;
+        for (int i = 0; i < cells.size(); ++i) {
+            const int column = c.oneRow ? i : i % 2;
+            const int row = c.oneRow ? 0 : i / 2;
+            EXPECT_EQ(cells[i]->width(), cellWidth) << i;
+            EXPECT_EQ(cells[i]->x(), column * (cellWidth + 12)) << i;
+            EXPECT_EQ(cells[i]->y(), row * (cells[0]->height() + 12)) << i;
+        }
+    }
 }
 
 }  // namespace
