@@ -77,6 +77,7 @@ private:
     QString m_footerText;
     std::vector<QByteArray> m_pages;
     double m_y = 735.0;
+    QByteArray m_assembled;
 };
 
 }  // namespace kassolto
