@@ -65,11 +65,11 @@ Year benchYear() {
     for (int i = 0; i < 8; ++i) {
         const bool income = i < 3;
         const double net = 1000.0 + 137.45 * i;
-        y.accounts.push_back({QString::number(income ? 8300 + i : 4900 + i),
-                              u(income ? "Erlöse 19 % USt " : "Bürobedarf und Porto ") +
-                                  QString::number(i),
-                              u(income ? "Anlage EÜR Zeile 14" : "Anlage EÜR Zeile 37"),
-                              u(income ? "INCOME" : "EXPENSE"), 3 + i, net, net * 0.19, net * 1.19});
+        y.accounts.push_back(
+            {QString::number(income ? 8300 + i : 4900 + i),
+             u(income ? "Erlöse 19 % USt " : "Bürobedarf und Porto ") + QString::number(i),
+             u(income ? "Anlage EÜR Zeile 14" : "Anlage EÜR Zeile 37"),
+             u(income ? "INCOME" : "EXPENSE"), 3 + i, net, net * 0.19, net * 1.19});
         (income ? y.income : y.expense) += net;
     }
     y.profit = money::roundCents(y.income - y.expense);
@@ -82,7 +82,8 @@ Year benchYear() {
         y.assets.push_back(a);
     }
     for (const char* code : {"81", "86", "21", "46", "66", "83"}) {
-        y.ustva.push_back({u(code), u("Steuerpflichtige Umsätze zum Steuersatz von 19 %"), 5000.0, 950.0});
+        y.ustva.push_back(
+            {u(code), u("Steuerpflichtige Umsätze zum Steuersatz von 19 %"), 5000.0, 950.0});
     }
     for (int m = 1; m <= 12; ++m) {
         y.bwa.push_back({QStringLiteral("Monat %1").arg(m), 1000.0, 200.0, 800.0, 300.0, 500.0});
@@ -116,7 +117,8 @@ std::vector<DrawOp> pageOps(const QByteArray& pdf) {
             op.size = t[6].toDouble();
             op.x = t[12].toDouble();
             op.y = t[13].toDouble();
-            const QByteArray hex = line.mid(line.indexOf('<') + 1, line.indexOf('>') - line.indexOf('<') - 1);
+            const QByteArray hex =
+                line.mid(line.indexOf('<') + 1, line.indexOf('>') - line.indexOf('<') - 1);
             op.text = QString::fromLatin1(QByteArray::fromHex(hex));
         } else if (line.endsWith(" re f") || line.endsWith(" re B")) {
             op.kind = DrawOp::Rect;
@@ -162,7 +164,8 @@ QByteArray qtPdf(const std::vector<DrawOp>& ops) {
                 break;
             }
             case DrawOp::Rect:
-                painter.fillRect(QRectF(op.x, top - op.y - op.h, op.w, op.h), QColor(237, 242, 250));
+                painter.fillRect(QRectF(op.x, top - op.y - op.h, op.w, op.h),
+                                 QColor(237, 242, 250));
                 break;
             case DrawOp::Line:
                 painter.setPen(QPen(QColor(217, 224, 235), 0.4));

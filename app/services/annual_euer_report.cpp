@@ -52,13 +52,13 @@ QByteArray ReportingService::buildDetailedAnnualEuerPdf(
         joinedNonEmpty({settings.ownerName.trimmed(), settings.street.trimmed(), zipCity});
     const QString taxNumber = settings.taxNumber.trimmed();
     const QString vatId = settings.vatId.trimmed();
-    const QString taxInfoLine = joinedNonEmpty(
-        {taxNumber.isEmpty() ? QString() : QStringLiteral("St.-Nr.: ") + taxNumber,
-         vatId.isEmpty() ? QString() : QStringLiteral("USt-IdNr.: ") + vatId,
-         QStringLiteral("Kontenrahmen: ") + settings.chartOfAccounts,
-         settings.taxMode == QLatin1String("KLEINUNTERNEHMER_19")
-             ? QStringLiteral("Kleinunternehmer § 19 UStG")
-             : QStringLiteral("Regelbesteuerung")});
+    const QString taxInfoLine =
+        joinedNonEmpty({taxNumber.isEmpty() ? QString() : QStringLiteral("St.-Nr.: ") + taxNumber,
+                        vatId.isEmpty() ? QString() : QStringLiteral("USt-IdNr.: ") + vatId,
+                        QStringLiteral("Kontenrahmen: ") + settings.chartOfAccounts,
+                        settings.taxMode == QLatin1String("KLEINUNTERNEHMER_19")
+                            ? QStringLiteral("Kleinunternehmer § 19 UStG")
+                            : QStringLiteral("Regelbesteuerung")});
     const QString basis = onlyLocked ? QStringLiteral("nur GoBD-festgeschriebene Buchungen")
                                      : QStringLiteral("alle ") + QString::number(bookingCount) +
                                            QStringLiteral(" Buchungen");
@@ -66,10 +66,10 @@ QByteArray ReportingService::buildDetailedAnnualEuerPdf(
                            createdAt.toString(QStringLiteral("dd.MM.yyyy HH:mm")) +
                            QStringLiteral(" (") + basis + QLatin1Char(')');
 
-    NativeReportPdfBuilder pdf(settings.companyName, addressLine, taxInfoLine,
-                               QStringLiteral("Jahresauswertung (Anlage EÜR ") + yearText +
-                                   QLatin1Char(')'),
-                               QStringLiteral("Zeitraum: ") + periodLabel, footer);
+    NativeReportPdfBuilder pdf(
+        settings.companyName, addressLine, taxInfoLine,
+        QStringLiteral("Jahresauswertung (Anlage EÜR ") + yearText + QLatin1Char(')'),
+        QStringLiteral("Zeitraum: ") + periodLabel, footer);
 
     // The colour follows the printed figure: a profit that rounds to 0,00 is not a loss.
     pdf.drawSummaryBox(money::groupedEuroAmount(totalIncomeNet),

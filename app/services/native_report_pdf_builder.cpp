@@ -94,8 +94,8 @@ QStringList NativeReportPdfBuilder::wrapText(const QString& text, double width, 
                                              bool bold) {
     const QString clean = text.simplified();
     if (clean.isEmpty()) return {QString()};
-    const int perLine = std::clamp(
-        static_cast<int>(std::floor(width / (size * (bold ? 0.55 : 0.5)))), 8, 200);
+    const int perLine =
+        std::clamp(static_cast<int>(std::floor(width / (size * (bold ? 0.55 : 0.5)))), 8, 200);
     if (clean.size() <= perLine) return {clean};
 
     QStringList lines;
@@ -129,8 +129,10 @@ void NativeReportPdfBuilder::startNewPage() {
     m_y = kContentTop;
     QByteArray& page = cur();
     text(page, true, kDarkBlue, m_companyName, kLeft, 804, 12);
-    if (!m_addressLine.isEmpty()) text(page, false, kLetterheadGrey, m_addressLine, kLeft, 790, 7.8);
-    if (!m_taxInfoLine.isEmpty()) text(page, false, kLetterheadGrey, m_taxInfoLine, kLeft, 779, 7.8);
+    if (!m_addressLine.isEmpty())
+        text(page, false, kLetterheadGrey, m_addressLine, kLeft, 790, 7.8);
+    if (!m_taxInfoLine.isEmpty())
+        text(page, false, kLetterheadGrey, m_taxInfoLine, kLeft, 779, 7.8);
     textRight(page, true, kTitleColour, m_title, kRight, 804, 10.5);
     textRight(page, false, kSecondary, m_periodLine, kRight, 790, 8.3);
     page += lineOperator(kDarkBlue, 1.2, kLeft, kRight, QByteArrayLiteral("768"));
@@ -177,8 +179,8 @@ void NativeReportPdfBuilder::drawSummaryBox(const QString& incomeText, const QSt
     QByteArray& page = cur();
     text(page, false, kBoxLabel, QStringLiteral("Betriebseinnahmen"), 44, boxY + 28, 8.2);
     text(page, false, kBoxLabel, QStringLiteral("Betriebsausgaben"), 227, boxY + 28, 8.2);
-    textRight(page, false, kBoxLabel, QStringLiteral("Steuerlicher Gewinn / Verlust (EÜR)"),
-              551.28, boxY + 28, 8.2);
+    textRight(page, false, kBoxLabel, QStringLiteral("Steuerlicher Gewinn / Verlust (EÜR)"), 551.28,
+              boxY + 28, 8.2);
     text(page, true, kIncomeGreen, incomeText, 44, boxY + 11, 11.5);
     text(page, true, kExpenseRed, expenseText, 227, boxY + 11, 11.5);
     textRight(page, true, profitIsNotNegative ? kDarkBlue : kExpenseRed, profitText, 551.28,

@@ -76,9 +76,9 @@ QString ReportSummaryCsv::write(const QString& path, const QString& reportCode,
                                 const std::vector<SusaAccountRow>& susaRows,
                                 const std::vector<UstvaLineSummary>& ustvaLines,
                                 double reverseChargeNetSum, double reverseChargeTaxSum) {
-    filetext::writeFileAtomically(path, build(reportCode, euerRows, bwaMonths, elsterFields,
-                                              susaRows, ustvaLines, reverseChargeNetSum,
-                                              reverseChargeTaxSum));
+    filetext::writeFileAtomically(
+        path, build(reportCode, euerRows, bwaMonths, elsterFields, susaRows, ustvaLines,
+                    reverseChargeNetSum, reverseChargeTaxSum));
     return path;
 }
 

@@ -40,7 +40,7 @@ QString amountText(double value) { return money::commaAmount(value) + QStringLit
 
 // The writer state of one report: page buffers, the current y and the header texts.
 class TaxAdvisorPdf {
-public:
+  public:
     TaxAdvisorPdf(QString headerTitle, QString subtitleTail)
         : m_headerTitle(std::move(headerTitle)), m_subtitleTail(std::move(subtitleTail)) {}
 
@@ -68,7 +68,7 @@ public:
 
     QByteArray assemble() const;
 
-private:
+  private:
     void append(double x, const QString& text, bool bold, double size) {
         QByteArray& page = m_pages.back();
         page += "q 0.12 0.14 0.18 rg BT ";
@@ -125,24 +125,21 @@ QByteArray TaxAdvisorPdf::assemble() const {
     for (const qsizetype offset : offsets) {
         file += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
     }
-    file += "trailer << /Size " + size + " /Root 1 0 R >>\nstartxref\n" +
-            QByteArray::number(xref) + "\n%%EOF\n";
+    file += "trailer << /Size " + size + " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) +
+            "\n%%EOF\n";
     return file;
 }
 
 }  // namespace
 
-QByteArray buildTaxAdvisorBundlePdfBytes(const std::vector<EuerAccountDetailRow>& euerRows,
-                                         const std::vector<BwaMonthRow>& bwaRows,
-                                         const QString& periodLabel,
-                                         const CompanySettings& settings,
-                                         const std::vector<SusaAccountRow>& susaRows,
-                                         double profitNet, double reverseChargeNetSum,
-                                         double reverseChargeTaxSum, double totalExpenseNet,
-                                         double totalIncomeNet, int year,
-                                         const QDateTime& createdAt) {
-    const QString company = settings.companyName.isEmpty() ? QStringLiteral("Buchhaltung")
-                                                           : settings.companyName;
+QByteArray buildTaxAdvisorBundlePdfBytes(
+    const std::vector<EuerAccountDetailRow>& euerRows, const std::vector<BwaMonthRow>& bwaRows,
+    const QString& periodLabel, const CompanySettings& settings,
+    const std::vector<SusaAccountRow>& susaRows, double profitNet, double reverseChargeNetSum,
+    double reverseChargeTaxSum, double totalExpenseNet, double totalIncomeNet, int year,
+    const QDateTime& createdAt) {
+    const QString company =
+        settings.companyName.isEmpty() ? QStringLiteral("Buchhaltung") : settings.companyName;
     const QString chart = settings.chartOfAccounts;
     TaxAdvisorPdf pdf(company + QStringLiteral(" - Steuerberaterbericht ") + QString::number(year),
                       QStringLiteral(" | Zeitraum: ") + periodLabel +

@@ -58,13 +58,29 @@ TEST(NativeReportPdfBuilderTest, WrapText) {
     const std::vector<Case> cases = {
         {"empty gives one empty line", QString(), 166, 8, false, {QString()}},
         {"whitespace runs collapse", u("  a \t\n b  "), 166, 8, false, {u("a b")}},
-        {"90 characters without spaces at 41", longWord, 166, 8, false,
+        {"90 characters without spaces at 41",
+         longWord,
+         166,
+         8,
+         false,
          {longWord.left(41), longWord.mid(41, 41), longWord.mid(82)}},
-        {"words fill up to 8 characters (clamped)", u("aaa bbb cc dddd"), 10, 10, false,
+        {"words fill up to 8 characters (clamped)",
+         u("aaa bbb cc dddd"),
+         10,
+         10,
+         false,
          {u("aaa bbb"), u("cc dddd")}},
-        {"a long word ends the current line", u("ab cdefghijkl mn"), 10, 10, false,
+        {"a long word ends the current line",
+         u("ab cdefghijkl mn"),
+         10,
+         10,
+         false,
          {u("ab"), u("cdefghij"), u("kl"), u("mn")}},
-        {"bold fits fewer: 96 characters at 10", QString(97, QLatin1Char('a')), 531.28, 10, true,
+        {"bold fits fewer: 96 characters at 10",
+         QString(97, QLatin1Char('a')),
+         531.28,
+         10,
+         true,
          {QString(96, QLatin1Char('a')), u("a")}},
     };
     for (const Case& c : cases) {
@@ -75,7 +91,7 @@ TEST(NativeReportPdfBuilderTest, WrapText) {
 
 TEST(NativeReportPdfBuilderTest, ShortNumbers) {
     const std::vector<std::pair<double, QByteArray>> cases = {
-        {12, "12.0"}, {7.3, "7.3"}, {10.5, "10.5"}, {531.28, "531.28"}, {700.5, "700.5"},
+        {12, "12.0"}, {7.3, "7.3"}, {10.5, "10.5"}, {531.28, "531.28"},       {700.5, "700.5"},
         {0, "0.0"},   {18, "18.0"}, {0.4, "0.4"},   {735 - 44 - 0.0, "691.0"}};
     for (const auto& [value, text] : cases) EXPECT_EQ(B::shortNumber(value), text) << value;
 }
@@ -92,10 +108,12 @@ TEST(NativeReportPdfBuilderTest, EmptyDocumentHasLetterheadFooterAndOnePage) {
     ASSERT_EQ(streams.size(), 1u);
     const QList<QByteArray> lines = streams[0].split('\n');
     // Letterhead without an address line: company, tax line, title, period, rule.
-    EXPECT_EQ(lines[0], "BT 0.12 0.23 0.54 rg /F2 12.0 Tf 1 0 0 1 32.00 804.00 Tm <4669726D61> Tj ET");
+    EXPECT_EQ(lines[0],
+              "BT 0.12 0.23 0.54 rg /F2 12.0 Tf 1 0 0 1 32.00 804.00 Tm <4669726D61> Tj ET");
     EXPECT_TRUE(lines[1].startsWith("BT 0.35 0.40 0.48 rg /F1 7.8 Tf 1 0 0 1 32.00 779.00 Tm <"));
     // "Titel" bold 10.5: 563.28 - 5 * 10.5 * 0.53 = 535.45499…
-    EXPECT_EQ(lines[2], "BT 0.07 0.09 0.15 rg /F2 10.5 Tf 1 0 0 1 535.45 804.00 Tm <546974656C> Tj ET");
+    EXPECT_EQ(lines[2],
+              "BT 0.07 0.09 0.15 rg /F2 10.5 Tf 1 0 0 1 535.45 804.00 Tm <546974656C> Tj ET");
     EXPECT_TRUE(lines[3].startsWith("BT 0.25 0.30 0.38 rg /F1 8.3 Tf 1 0 0 1 "));
     EXPECT_EQ(lines[4], "0.12 0.23 0.54 RG 1.2 w 32.0 768 m 563.28 768 l S");
     EXPECT_EQ(lines[5], "0.80 0.84 0.88 RG 0.6 w 32.0 46 m 563.28 46 l S");
@@ -105,7 +123,7 @@ TEST(NativeReportPdfBuilderTest, EmptyDocumentHasLetterheadFooterAndOnePage) {
     // "Seite 1 von 1": 563.28 - 13 * 7.5 * 0.49 = 515.50499…
     EXPECT_EQ(lines[8], "BT 0.40 0.45 0.52 rg /F1 7.5 Tf 1 0 0 1 515.50 35.00 Tm <" +
                             B::encodeWinAnsiHex(u("Seite 1 von 1")) + "> Tj ET");
-    EXPECT_EQ(lines.size(), 10);  // the stream ends with "\n"
+    EXPECT_EQ(lines.size(), 10);            // the stream ends with "\n"
     EXPECT_EQ(pdf.buildPdfBytes(), bytes);  // assembled once
 }
 
@@ -130,16 +148,19 @@ TEST(NativeReportPdfBuilderTest, RowOperatorsAndHeights) {
     const qsizetype first = lines.indexOf(expected[0]);
     ASSERT_GE(first, 0);
     for (qsizetype i = 0; i < expected.size(); ++i) EXPECT_EQ(lines[first + i], expected[i]);
-    EXPECT_TRUE(lines.contains("0.95 0.96 0.98 rg 0.80 0.84 0.88 RG 0.7 w 32.0 640.0 531.28 44.0 re B"));
+    EXPECT_TRUE(
+        lines.contains("0.95 0.96 0.98 rg 0.80 0.84 0.88 RG 0.7 w 32.0 640.0 531.28 44.0 re B"));
     EXPECT_TRUE(lines.contains("0.93 0.95 0.99 rg 32.0 606.0 531.28 18.0 re f"));
     // A negative profit is red, right-aligned at 551.28.
-    EXPECT_TRUE(lines.contains("BT 0.73 0.11 0.11 rg /F2 12.0 Tf 1 0 0 1 544.92 651.00 Tm <33> Tj ET"));
+    EXPECT_TRUE(
+        lines.contains("BT 0.73 0.11 0.11 rg /F2 12.0 Tf 1 0 0 1 544.92 651.00 Tm <33> Tj ET"));
 }
 
 TEST(NativeReportPdfBuilderTest, RowsThatDoNotFitMoveToANewPage) {
     B pdf(u("F"), QString(), QString(), u("T"), u("P"), u("Fuß"));
     // 18 per row: after 37 rows y = 69; the 38th would end at 51 (< 58 with its 2 reserve).
-    for (int i = 0; i < 37; ++i) pdf.drawAccountDetailRow(u("1"), u("n"), u("l"), u("1"), u("2"), u("3"));
+    for (int i = 0; i < 37; ++i)
+        pdf.drawAccountDetailRow(u("1"), u("n"), u("l"), u("1"), u("2"), u("3"));
     EXPECT_EQ(pdf.y(), 69.0);
     EXPECT_EQ(pdf.pageCount(), 1);
     pdf.drawAccountDetailRow(u("1"), u("n"), u("l"), u("1"), u("2"), u("3"));

@@ -40,7 +40,8 @@ inline QStringList xrefProblems(const QByteArray& pdf) {
         }
         const qsizetype offset = entry.left(10).toLongLong();
         const QByteArray expected = QByteArray::number(k) + " 0 obj";
-        if (pdf.mid(offset, expected.size()) != expected || (offset > 0 && pdf.at(offset - 1) != '\n')) {
+        if (pdf.mid(offset, expected.size()) != expected ||
+            (offset > 0 && pdf.at(offset - 1) != '\n')) {
             problems.append(QStringLiteral("object %1 not at %2").arg(k).arg(offset));
         }
     }
@@ -82,16 +83,20 @@ inline ReportFixture reportFixture() {
     ReportFixture f;
     auto row = [&](const char* number, const char* name, const char* line, const char* category,
                    int count, double net, double tax) {
-        f.accounts.push_back({u(number), u(name), u(line), u(category), count, net, tax, net + tax});
+        f.accounts.push_back(
+            {u(number), u(name), u(line), u(category), count, net, tax, net + tax});
     };
     row("8300", "Erlöse 7 % USt", "Anlage EÜR Zeile 14", "INCOME", 4, 1200.00, 84.00);
     row("8400", "Erlöse 19 % USt", "Anlage EÜR Zeile 14", "INCOME", 12, 23450.50, 4455.60);
     row("8338", "Erlöse EU (Reverse Charge)", "Anlage EÜR Zeile 15", "INCOME", 1, 900.00, 0.00);
-    row("3400", "Wareneingang 19 % Vorsteuer", "Anlage EÜR Zeile 27", "EXPENSE", 6, 5400.00, 1026.00);
+    row("3400", "Wareneingang 19 % Vorsteuer", "Anlage EÜR Zeile 27", "EXPENSE", 6, 5400.00,
+        1026.00);
     row("4210", "Miete (Büro \"Nord\")", "Anlage EÜR Zeile 48", "EXPENSE", 6, 3600.00, 0.00);
-    row("4830", "Abschreibungen auf Sachanlagen", "Anlage EÜR Zeile 31", "EXPENSE", 1, 1166.67, 0.00);
+    row("4830", "Abschreibungen auf Sachanlagen", "Anlage EÜR Zeile 31", "EXPENSE", 1, 1166.67,
+        0.00);
     row("4930", "Bürobedarf", "Anlage EÜR Zeile 37", "EXPENSE", 9, 412.35, 78.35);
-    row("4980", "Sonstiger Betriebsbedarf – Kleinteile", "Anlage EÜR Zeile 37", "EXPENSE", 2, 80.00, 15.20);
+    row("4980", "Sonstiger Betriebsbedarf – Kleinteile", "Anlage EÜR Zeile 37", "EXPENSE", 2, 80.00,
+        15.20);
     for (const auto& r : f.accounts) (r.category == u("INCOME") ? f.income : f.expense) += r.net;
     f.income = money::roundCents(f.income);
     f.expense = money::roundCents(f.expense);
@@ -117,19 +122,23 @@ inline ReportFixture reportFixture() {
     };
     vat("81", "Steuerpflichtige Umsätze zum Steuersatz von 19 %", 23450.50, 4455.60);
     vat("86", "Steuerpflichtige Umsätze zum Steuersatz von 7 %", 1200.00, 84.00);
-    vat("21", "Nicht steuerbare sonstige Leistungen gem. § 18b Satz 1 Nr. 2 UStG (Reverse Charge EU)", 900.00, 0.0);
-    vat("46", "Umsatzsteuer auf steuerpflichtige Leistungen / Auslandsrechnungen (§ 13b UStG)", 900.00, 171.00);
-    vat("66", "Abziehbare Vorsteuerbeträge aus Rechnungen von anderen Unternehmern", 6792.35, -1290.55);
+    vat("21",
+        "Nicht steuerbare sonstige Leistungen gem. § 18b Satz 1 Nr. 2 UStG (Reverse Charge EU)",
+        900.00, 0.0);
+    vat("46", "Umsatzsteuer auf steuerpflichtige Leistungen / Auslandsrechnungen (§ 13b UStG)",
+        900.00, 171.00);
+    vat("66", "Abziehbare Vorsteuerbeträge aus Rechnungen von anderen Unternehmern", 6792.35,
+        -1290.55);
     vat("83", "Verbleibende Umsatzsteuer-Vorauszahlung / Überschuss (-)", 26450.50, 3420.05);
 
-    const char* months[] = {"Januar", "Februar", "März", "April", "Mai", "Juni", "Juli",
-                            "August", "September", "Oktober", "November", "Dezember"};
+    const char* months[] = {"Januar", "Februar", "März",      "April",   "Mai",      "Juni",
+                            "Juli",   "August",  "September", "Oktober", "November", "Dezember"};
     for (int m = 0; m < 12; ++m) {
         const double revenue = 1000.0 + 150.25 * m;
         const double material = m % 3 == 0 ? 450.0 : 0.0;
         const double other = 310.5 + 10 * m;
-        f.bwa.push_back({u(months[m]), revenue, material, money::roundCents(revenue - material), other,
-                         money::roundCents(revenue - material - other)});
+        f.bwa.push_back({u(months[m]), revenue, material, money::roundCents(revenue - material),
+                         other, money::roundCents(revenue - material - other)});
     }
     auto susa = [&](const char* number, const char* name, double debit, double credit) {
         f.susa.push_back({u(number), u(name), debit, credit, money::roundCents(debit - credit)});

@@ -24,15 +24,16 @@ QByteArray advisorPdf(const ReportFixture& f, double rcNet = 900.0, double rcTax
 }
 
 // The checks every report PDF must pass; returns the text pdftotext reads.
-QString checkedText(const QByteArray& pdf, const QString& name, int pages,
-                    const char* pageSize) {
+QString checkedText(const QByteArray& pdf, const QString& name, int pages, const char* pageSize) {
     QTemporaryDir dir;
     const PdfReport r = inspectPdf(pdf, dir.filePath(name));
     EXPECT_EQ(r.qpdfExit, 0);
     const ToolResult qpdf = runTool(u("qpdf"), {u("--check"), dir.filePath(name)});
-    EXPECT_FALSE(qpdf.out.contains(u("WARNING")) || qpdf.err.contains(u("WARNING"))) << qpdf.out.toStdString();
+    EXPECT_FALSE(qpdf.out.contains(u("WARNING")) || qpdf.err.contains(u("WARNING")))
+        << qpdf.out.toStdString();
     const QString info = r.info.simplified();
-    EXPECT_TRUE(info.contains(u("Pages: ") + QString::number(pages) + u(" "))) << r.info.toStdString();
+    EXPECT_TRUE(info.contains(u("Pages: ") + QString::number(pages) + u(" ")))
+        << r.info.toStdString();
     EXPECT_TRUE(r.info.contains(u(pageSize))) << r.info.toStdString();
     EXPECT_TRUE(info.contains(u("PDF version: 1.4")));
     // Exactly two fonts: Type 1, WinAnsi, not embedded.
@@ -53,14 +54,27 @@ TEST(AnnualEuerReportTest, PassesThePdfToolsAndReadsBack) {
     const QByteArray pdf = annualPdf(f, u("1. Quartal (Jan–Mär) 2025"));
     const QString text = checkedText(pdf, u("jahr.pdf"), 1, "595.28 x 841.89");
     for (const char* expected :
-         {"Müller & Söhne (Werkstatt) GmbH", "Jana Müller · Hauptstraße 5 · 10115 Berlin",
+         {"Müller & Söhne (Werkstatt) GmbH",
+          "Jana Müller · Hauptstraße 5 · 10115 Berlin",
           "St.-Nr.: 30/123/45678 · USt-IdNr.: DE123456789 · Kontenrahmen: SKR03 · Regelbesteuerung",
-          "Jahresauswertung (Anlage EÜR 2025)", "Zeitraum: 1. Quartal (Jan–Mär) 2025",
-          "1. Betriebseinnahmen – Aufschlüsselung nach Sachkonten", "23.450,50 €", "27.906,10 €",
-          "Anlage EÜR Zeile 14 (12x)", "Summe Betriebseinnahmen", "Summe Betriebsausgaben",
-          "Miete (Büro \"Nord\")", "Notebook 15\" (EDV)", "10.02.2024", "AfA 2025",
-          "Summe Anlagenverzeichnis", "KZ 83", "BMG: 26.450,50 €", "-1.290,55 €",
-          "Erstellt mit Kassolto am 15.06.2025 10:30 (alle 41 Buchungen)", "Seite 1 von 1"}) {
+          "Jahresauswertung (Anlage EÜR 2025)",
+          "Zeitraum: 1. Quartal (Jan–Mär) 2025",
+          "1. Betriebseinnahmen – Aufschlüsselung nach Sachkonten",
+          "23.450,50 €",
+          "27.906,10 €",
+          "Anlage EÜR Zeile 14 (12x)",
+          "Summe Betriebseinnahmen",
+          "Summe Betriebsausgaben",
+          "Miete (Büro \"Nord\")",
+          "Notebook 15\" (EDV)",
+          "10.02.2024",
+          "AfA 2025",
+          "Summe Anlagenverzeichnis",
+          "KZ 83",
+          "BMG: 26.450,50 €",
+          "-1.290,55 €",
+          "Erstellt mit Kassolto am 15.06.2025 10:30 (alle 41 Buchungen)",
+          "Seite 1 von 1"}) {
         EXPECT_TRUE(text.contains(u(expected))) << expected;
     }
     // The period's dash is WinAnsi 150 inside a hex string.
@@ -117,7 +131,8 @@ TEST(AnnualEuerReportTest, EdgeCases) {
         const QString text = checkedText(pdf, u("leer.pdf"), 1, "595.28 x 841.89");
         EXPECT_TRUE(text.contains(u("Keine Betriebseinnahmen im gewählten Zeitraum verbucht.")));
         EXPECT_TRUE(text.contains(u("Keine Betriebsausgaben im gewählten Zeitraum verbucht.")));
-        EXPECT_TRUE(text.contains(u("Keine Anlagegüter / Inventar-Posten im Anlagenverzeichnis hinterlegt.")));
+        EXPECT_TRUE(text.contains(
+            u("Keine Anlagegüter / Inventar-Posten im Anlagenverzeichnis hinterlegt.")));
         EXPECT_TRUE(text.contains(u("Kontenrahmen: SKR03 · Kleinunternehmer § 19 UStG")));
         EXPECT_TRUE(text.contains(u("?Zitat? GmbH")));
         EXPECT_EQ(text.count(u("0,00 €")), 5);  // box three times, two subtotals
@@ -135,7 +150,8 @@ TEST(AnnualEuerReportTest, AssetsShowTheWholeYearsDepreciation) {
     EXPECT_EQ(tail.count("<" + NativeReportPdfBuilder::encodeWinAnsiHex(u("0,00 €")) + ">"), 2);
     double afa = 0;
     for (const AssetItem& a : f.assets) afa += a.annualAfaForYear(2025);
-    EXPECT_TRUE(pdf.contains(NativeReportPdfBuilder::encodeWinAnsiHex(money::groupedEuroAmount(afa))));
+    EXPECT_TRUE(
+        pdf.contains(NativeReportPdfBuilder::encodeWinAnsiHex(money::groupedEuroAmount(afa))));
 }
 
 TEST(TaxAdvisorReportTest, LiteralEncoding) {
@@ -144,7 +160,8 @@ TEST(TaxAdvisorReportTest, LiteralEncoding) {
         QByteArray bytes;
     };
     const std::vector<Case> cases = {
-        {u("Büro (Nord) \\ Süd"), QByteArray("B\xfcro \\(Nord\\) \\\\ S\xfc" "d")},
+        {u("Büro (Nord) \\ Süd"), QByteArray("B\xfcro \\(Nord\\) \\\\ S\xfc"
+                                             "d")},
         {u("5 € – 6 — 7"), QByteArray("5 \x80 - 6 - 7")},
         {u("a·b"), QByteArray("a|b")},
         {u("中 „x“ …"), QByteArray("? ?x? ?")},
@@ -180,7 +197,8 @@ TEST(TaxAdvisorReportTest, PassesThePdfToolsAndReadsBack) {
     }
     EXPECT_TRUE(pdf.contains("(8400  Erl\xf6se 19 % USt)"));
     // Ten characters, bold 9, ending at 545 start at 545 - 45.9.
-    EXPECT_TRUE(pdf.contains("q 0.12 0.14 0.18 rg BT /F2 9.0 Tf 499.1 752.0 Td (25550,50 \x80) Tj ET Q\n"));
+    EXPECT_TRUE(
+        pdf.contains("q 0.12 0.14 0.18 rg BT /F2 9.0 Tf 499.1 752.0 Td (25550,50 \x80) Tj ET Q\n"));
     EXPECT_TRUE(pdf.contains("/Kids [5 0 R 7 0 R 9 0 R] /Count 3"));
     EXPECT_TRUE(pdf.contains("10 0 obj << /Length "));
     EXPECT_TRUE(pdf.contains("trailer << /Size 11 /Root 1 0 R >>"));
@@ -196,9 +214,9 @@ TEST(TaxAdvisorReportTest, NoBookingsGiveTwoPagesOfZeros) {
     f.settings.companyName.clear();
     std::vector<BwaMonthRow> months;
     for (const BwaMonthRow& m : f.bwa) months.push_back({m.monthName});
-    const QByteArray pdf = buildTaxAdvisorBundlePdfBytes(
-        {}, months, u("Gesamtes Jahr 2025"), f.settings, {}, 0, 0, 0, 0, 0, 2025,
-        reportCreatedAt());
+    const QByteArray pdf =
+        buildTaxAdvisorBundlePdfBytes({}, months, u("Gesamtes Jahr 2025"), f.settings, {}, 0, 0, 0,
+                                      0, 0, 2025, reportCreatedAt());
     const QString text = checkedText(pdf, u("leer.pdf"), 2, "595 x 842");
     EXPECT_TRUE(text.contains(u("Buchhaltung - Steuerberaterbericht 2025")));
     EXPECT_FALSE(text.contains(u("Reverse Charge")));
@@ -234,7 +252,8 @@ TEST(TaxAdvisorReportTest, ReverseChargeRowFollowsTheRoundedSums) {
 
 TEST(TaxAdvisorReportTest, SusaTotalsThatCancelShowZero) {
     ReportFixture f = reportFixture();
-    f.susa = {{u("1000"), u("Kasse"), 0.3, 0.0, 0.3}, {u("1200"), u("Bank"), 0.0, 0.1, -0.1},
+    f.susa = {{u("1000"), u("Kasse"), 0.3, 0.0, 0.3},
+              {u("1200"), u("Bank"), 0.0, 0.1, -0.1},
               {u("1300"), u("Bank 2"), 0.0, 0.2, -0.2}};
     ASSERT_LT(0.3 - (0.1 + 0.2), 0.0);
     const QByteArray pdf = advisorPdf(f);

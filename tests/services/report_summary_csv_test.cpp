@@ -72,11 +72,12 @@ TEST(ReportSummaryCsvTest, EachLayoutMatchesItsGoldenFile) {
 TEST(ReportSummaryCsvTest, LayoutDetails) {
     const CsvFixture fx;
     const QByteArray ustva = fx.build("USTVA", 0.0, -0.0);
-    EXPECT_TRUE(ustva.startsWith(
-        "Kennzahl;Bezeichnung;Bemessungsgrundlage Netto EUR;Steuerbetrag EUR\n"));
+    EXPECT_TRUE(
+        ustva.startsWith("Kennzahl;Bezeichnung;Bemessungsgrundlage Netto EUR;Steuerbetrag EUR\n"));
     EXPECT_TRUE(ustva.endsWith("\xa7 13b RC;\"Reverse Charge (19 % USt / VSt)\";0,00;0,00\n"));
-    EXPECT_TRUE(ustva.contains("KZ 66;\"Abziehbare Vorsteuerbetr\xe4ge aus Rechnungen von anderen "
-                               "Unternehmern\";6792,35;-1290,55\n"));
+    EXPECT_TRUE(
+        ustva.contains("KZ 66;\"Abziehbare Vorsteuerbetr\xe4ge aus Rechnungen von anderen "
+                       "Unternehmern\";6792,35;-1290,55\n"));
 
     // The ELSTER layout: "–" of the AVEÜR hint as "-", "€" as 0x80, value texts unchanged.
     const QByteArray elster = fx.build("ELSTER");
