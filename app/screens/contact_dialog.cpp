@@ -55,10 +55,10 @@ const char* const kCaptions[kFieldCount] = {
 };
 
 const char* const kNames[kFieldCount] = {
-    "contactNumberInput", "contactTermInput",   "contactCompanyInput", "contactFirstNameInput",
-    "contactLastNameInput", "contactStreetInput", "contactZipInput",    "contactCityInput",
-    "contactCountryInput", "contactVatIdInput",  "contactTaxNumberInput", "contactLeitwegInput",
-    "contactEmailInput",   "contactIbanInput",
+    "contactNumberInput",   "contactTermInput",   "contactCompanyInput",   "contactFirstNameInput",
+    "contactLastNameInput", "contactStreetInput", "contactZipInput",       "contactCityInput",
+    "contactCountryInput",  "contactVatIdInput",  "contactTaxNumberInput", "contactLeitwegInput",
+    "contactEmailInput",    "contactIbanInput",
 };
 
 struct TypeChoice {
@@ -82,7 +82,12 @@ QWidget* shares(std::initializer_list<std::pair<QWidget*, int>> fields) {
     auto* layout = new QHBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    for (const auto& [field, share] : fields) layout->addWidget(field, share);
+    for (const auto& [field, share] : fields) {
+        // The shares alone divide the width, whatever the captions' lengths.
+        if (share > 0) field->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        // A caption that wraps must not push its input out of line.
+        layout->addWidget(field, share, Qt::AlignBottom);
+    }
     return box;
 }
 
@@ -96,17 +101,15 @@ ContactDialog::ContactDialog(QWidget* parent, DatabaseHelper& db,
     const ContactsForm::Inputs start = m_existing ? ContactsForm::fromContact(*m_existing)
                                                   : ContactsForm::forNewContact(firstNumber);
     m_type = start.contactType;
-    const QString heading =
-        m_existing ? QStringLiteral("Kontakt bearbeiten (") + m_existing->contactNumber +
-                         QLatin1Char(')')
-                   : QStringLiteral("Neuen Kunden / Lieferanten anlegen");
+    const QString heading = m_existing ? QStringLiteral("Kontakt bearbeiten (") +
+                                             m_existing->contactNumber + QLatin1Char(')')
+                                       : QStringLiteral("Neuen Kunden / Lieferanten anlegen");
     setWindowTitle(heading);
 
     const QString values[kFieldCount] = {
-        start.contactNumber, start.paymentTerm, start.companyName, start.firstName,
-        start.lastName,      start.street,      start.zipCode,     start.city,
-        start.country,       start.vatId,       start.taxNumber,   start.leitwegId,
-        start.email,         start.iban,
+        start.contactNumber, start.paymentTerm, start.companyName, start.firstName, start.lastName,
+        start.street,        start.zipCode,     start.city,        start.country,   start.vatId,
+        start.taxNumber,     start.leitwegId,   start.email,       start.iban,
     };
     QWidget* boxes[kFieldCount] = {};
     for (int i = 0; i < kFieldCount; ++i) {
@@ -136,8 +139,8 @@ ContactDialog::ContactDialog(QWidget* parent, DatabaseHelper& db,
                             {boxes[kTerm], 1}}));
     form->addWidget(boxes[kCompany]);
     form->addWidget(shares({{boxes[kFirst], 1}, {boxes[kLast], 1}}));
-    form->addWidget(shares(
-        {{boxes[kStreet], 2}, {boxes[kZip], 1}, {boxes[kCity], 2}, {boxes[kCountry], 0}}));
+    form->addWidget(
+        shares({{boxes[kStreet], 2}, {boxes[kZip], 1}, {boxes[kCity], 2}, {boxes[kCountry], 0}}));
     form->addWidget(shares({{boxes[kVat], 1}, {boxes[kTaxNumber], 1}}));
     form->addWidget(shares({{boxes[kLeitweg], 1}, {boxes[kEmail], 1}}));
     form->addWidget(boxes[kIban]);
@@ -157,9 +160,9 @@ ContactDialog::ContactDialog(QWidget* parent, DatabaseHelper& db,
     const QWidget* host = parent ? parent->window() : nullptr;
     const int width = host ? std::max(320, std::min(kWidth, host->width() - 48)) : kWidth;
     setFixedWidth(width);
-    content->setFixedWidth(width - 48 - 8);
-    content->adjustSize();
-    const int wanted = content->sizeHint().height() + 150;
+    const int contentWidth = width - 48 - 8;
+    content->setFixedWidth(contentWidth);
+    const int wanted = form->totalHeightForWidth(contentWidth) + 150;
     const int room = host ? std::max(320, host->height() - 48) : wanted;
     resize(width, std::min(wanted, room));
     scroll->ensureVisible(0, 0);
@@ -197,7 +200,8 @@ void ContactDialog::typeChosen(int row) {
     if (!code.isValid()) return;
     m_type = code.toString();
     const std::optional<QString> number = ContactsForm::numberAfterTypeChange(
-        !m_existing, m_type, [this](const QString& type) { return m_db.getNextContactNumber(type); });
+        !m_existing, m_type,
+        [this](const QString& type) { return m_db.getNextContactNumber(type); });
     if (number) m_inputs[kNumber]->setText(*number);
 }
 

@@ -44,8 +44,7 @@ QString literalCaption(const QString& text) {
     return QString(text).replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
-QWidget* segmented(const std::vector<std::pair<QString, QString>>& segments,
-                   QButtonGroup*& group) {
+QWidget* segmented(const std::vector<std::pair<QString, QString>>& segments, QButtonGroup*& group) {
     auto* box = new QWidget;
     box->setObjectName(QStringLiteral("contactsTypeFilter"));
     box->setAccessibleName(QStringLiteral("Kontakttyp"));
@@ -291,9 +290,8 @@ void ContactsScreen::rebuildRows() {
     QScrollBar* horizontal = m_view->horizontalScrollBar();
     const int top = vertical->value();
     const int left = horizontal->value();
-    m_model->setRows(&m_contacts,
-                     ContactsList::shownRows(m_contacts, m_typeFilter, m_searchText, m_sortColumn,
-                                             m_sortAscending));
+    m_model->setRows(&m_contacts, ContactsList::shownRows(m_contacts, m_typeFilter, m_searchText,
+                                                          m_sortColumn, m_sortAscending));
     applyWidths();
     m_view->doItemsLayout();
     vertical->setValue(top);
@@ -335,7 +333,8 @@ void ContactsScreen::updateToolbarFlow() {
     // The right part moves onto its own line when both do not fit side by side.
     const int needed = m_toolbarLeft->sizeHint().width() + m_toolbarRight->sizeHint().width() +
                        m_toolbarLayout->spacing() * 2;
-    const bool wrap = m_toolbar->width() > 0 && needed > m_toolbar->width();
+    // The toolbar spans the screen; its own width may still be the one of the last layout.
+    const bool wrap = width() > 0 && needed > width();
     const auto direction = wrap ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
     if (m_toolbarLayout->direction() != direction) m_toolbarLayout->setDirection(direction);
 }

@@ -85,9 +85,9 @@ void ContactsTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
                 painter->setBrush(halo);
                 painter->drawRoundedRect(box.adjusted(2, 2, -2, -2), 8, 8);
             }
-            const QPixmap icon = symbolPixmap(
-                action == ContactRowAction::Edit ? Symbol::Edit : Symbol::Delete, color,
-                kIconSize, false, dpr);
+            const QPixmap icon =
+                symbolPixmap(action == ContactRowAction::Edit ? Symbol::Edit : Symbol::Delete,
+                             color, kIconSize, false, dpr);
             painter->drawPixmap(box.left() + (box.width() - kIconSize) / 2,
                                 box.top() + (box.height() - kIconSize) / 2, icon);
         }
@@ -98,8 +98,7 @@ void ContactsTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
         const QRect content = cell.adjusted(kCellPadding, 0, -kCellPadding, -1);
         const QFontMetrics fm(font);
         // Drawn as plain text: stored names never act as markup.
-        painter->drawText(content,
-                          ContactsTableModel::columnAlignment(column) | Qt::TextSingleLine,
+        painter->drawText(content, ContactsTableModel::columnAlignment(column) | Qt::TextSingleLine,
                           fm.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
                                         std::max(0, content.width())));
     }

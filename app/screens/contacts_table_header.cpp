@@ -83,7 +83,8 @@ void ContactsTableHeader::paintSection(QPainter* painter, const QRect& rect,
     const int textWidth = fm.horizontalAdvance(title);
     const Qt::Alignment align = ContactsTableModel::columnAlignment(logicalIndex);
     int textLeft = area.left();
-    if (align & Qt::AlignRight) textLeft = area.right() - (sorted ? kArrowSpace : 0) - textWidth + 1;
+    if (align & Qt::AlignRight)
+        textLeft = area.right() - (sorted ? kArrowSpace : 0) - textWidth + 1;
     painter->setPen(AppTheme::color(AppTheme::kOnSurfaceVariant));
     painter->drawText(QRect(textLeft, area.top(), textWidth, area.height()),
                       Qt::AlignLeft | Qt::AlignVCenter, title);
@@ -100,8 +101,8 @@ void ContactsTableHeader::paintSection(QPainter* painter, const QRect& rect,
         arrow.lineTo(cx, cy + 5 * dir);
         arrow.lineTo(cx + 4, cy + 1 * dir);
         painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(QPen(AppTheme::color(AppTheme::kPrimary), 1.8, Qt::SolidLine,
-                             Qt::RoundCap, Qt::RoundJoin));
+        painter->setPen(QPen(AppTheme::color(AppTheme::kPrimary), 1.8, Qt::SolidLine, Qt::RoundCap,
+                             Qt::RoundJoin));
         painter->drawPath(arrow);
     }
 
@@ -109,9 +110,9 @@ void ContactsTableHeader::paintSection(QPainter* painter, const QRect& rect,
     const bool active = logicalIndex == m_hoveredStrip || logicalIndex == m_dragColumn;
     const int stripLeft = rect.right() + 1 - ContactsTableLayout::kDragStrip;
     const int lineX = stripLeft + ContactsTableLayout::kDragStrip / 2;
-    painter->fillRect(QRect(lineX - (active ? 1 : 0), rect.top() + 10, active ? 3 : 1,
-                            rect.height() - 20),
-                      AppTheme::color(active ? AppTheme::kPrimary : AppTheme::kOutline));
+    painter->fillRect(
+        QRect(lineX - (active ? 1 : 0), rect.top() + 10, active ? 3 : 1, rect.height() - 20),
+        AppTheme::color(active ? AppTheme::kPrimary : AppTheme::kOutline));
     painter->restore();
 }
 

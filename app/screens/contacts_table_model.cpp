@@ -57,8 +57,7 @@ QVariant ContactsTableModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-QVariant ContactsTableModel::headerData(int section, Qt::Orientation orientation,
-                                        int role) const {
+QVariant ContactsTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal) return {};
     if (role == Qt::DisplayRole) return ContactsList::columnTitle(section);
     if (role == Qt::TextAlignmentRole) return static_cast<int>(columnAlignment(section));

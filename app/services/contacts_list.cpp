@@ -15,9 +15,9 @@ QString orDash(const QString& text) { return text.isEmpty() ? kDash : text; }
 
 QString ContactsList::columnTitle(int column) {
     static const QStringList titles = {
-        QStringLiteral("Aktionen"),  QStringLiteral("Nr."),       QStringLiteral("Typ"),
-        QStringLiteral("Firma"),     QStringLiteral("Vorname"),   QStringLiteral("Nachname"),
-        QStringLiteral("Anschrift"), QStringLiteral("USt-IdNr."), QStringLiteral("Leitweg-ID"),
+        QStringLiteral("Aktionen"),    QStringLiteral("Nr."),       QStringLiteral("Typ"),
+        QStringLiteral("Firma"),       QStringLiteral("Vorname"),   QStringLiteral("Nachname"),
+        QStringLiteral("Anschrift"),   QStringLiteral("USt-IdNr."), QStringLiteral("Leitweg-ID"),
         QStringLiteral("Zahlungsziel")};
     return titles.value(column);
 }
@@ -36,9 +36,9 @@ bool ContactsList::passesType(const ContactRecord& contact, const QString& typeF
 bool ContactsList::matchesSearch(const ContactRecord& contact, const QString& searchText) {
     if (searchText.isEmpty()) return true;
     const QString query = searchText.toLower();
-    for (const QString* field : {&contact.name, &contact.companyName, &contact.firstName,
-                                 &contact.lastName, &contact.contactNumber, &contact.city,
-                                 &contact.vatId, &contact.leitwegId}) {
+    for (const QString* field :
+         {&contact.name, &contact.companyName, &contact.firstName, &contact.lastName,
+          &contact.contactNumber, &contact.city, &contact.vatId, &contact.leitwegId}) {
         if (field->toLower().contains(query)) return true;
     }
     return false;

@@ -23,8 +23,7 @@ double ContactsTableLayout::scale(double available, const std::vector<double>& w
     return total > 0 ? tableWidth(available, widths) / total : 1.0;
 }
 
-std::vector<int> ContactsTableLayout::shownWidths(const std::vector<double>& widths,
-                                                  double scale) {
+std::vector<int> ContactsTableLayout::shownWidths(const std::vector<double>& widths, double scale) {
     // Rounding the running edges, not each column, keeps the sum and opens no gap.
     std::vector<int> shown;
     shown.reserve(widths.size());
@@ -39,8 +38,7 @@ std::vector<int> ContactsTableLayout::shownWidths(const std::vector<double>& wid
     return shown;
 }
 
-void ContactsTableLayout::dragDivider(std::vector<double>& widths, int i, double dx,
-                                      double scale) {
+void ContactsTableLayout::dragDivider(std::vector<double>& widths, int i, double dx, double scale) {
     if (i < 0 || i >= static_cast<int>(widths.size()) || !(scale > 0)) return;
     double& w = widths[static_cast<size_t>(i)];
     w = std::clamp(w + dx / scale, kMinColumn, kMaxColumn);

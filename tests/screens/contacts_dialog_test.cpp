@@ -9,8 +9,22 @@ QStringList strings(const std::vector<const char*>& items) {
     return out;
 }
 
-enum Input { kNumber, kTerm, kCompany, kFirst, kLast, kStreet, kZip, kCity, kCountry, kVat,
-             kTaxNumber, kLeitweg, kEmail, kIban };
+enum Input {
+    kNumber,
+    kTerm,
+    kCompany,
+    kFirst,
+    kLast,
+    kStreet,
+    kZip,
+    kCity,
+    kCountry,
+    kVat,
+    kTaxNumber,
+    kLeitweg,
+    kEmail,
+    kIban
+};
 
 // Chooses a type the way a user does: the drop-down's activation.
 void chooseType(ContactDialog* dialog, const char* code) {
@@ -99,8 +113,8 @@ TEST_F(ContactDialogTest, WithoutAnyNameNothingIsStoredAndTheDialogStays) {
         stillOpen = dialog->isVisible();
         dialog->cancelButton()->click();
     });
-    EXPECT_EQ(shown,
-              QStringLiteral("Bitte mindestens einen Firmennamen oder Vor- und Nachnamen eingeben."));
+    EXPECT_EQ(shown, QStringLiteral(
+                         "Bitte mindestens einen Firmennamen oder Vor- und Nachnamen eingeben."));
     EXPECT_TRUE(stillOpen);
     EXPECT_TRUE(db().getContacts().empty());
     EXPECT_EQ(m_dataChanges, 0);

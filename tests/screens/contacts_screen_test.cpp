@@ -191,7 +191,8 @@ TEST_F(ContactsScreenTest, DeletingTheSelectedContactClearsTheSelection) {
     ASSERT_TRUE(child<QWidget>("contactsEditButton")->isVisible());
 
     // Cancelling, or closing the question without a button, deletes nothing.
-    onNextDialog([](QDialog* dialog) { buttonLabelled(dialog, QStringLiteral("Abbrechen"))->click(); });
+    onNextDialog(
+        [](QDialog* dialog) { buttonLabelled(dialog, QStringLiteral("Abbrechen"))->click(); });
     clickAction(QStringLiteral("K-1001"), ContactRowAction::Delete);
     settle();
     onNextDialog([](QDialog* dialog) { dialog->reject(); });
@@ -200,7 +201,8 @@ TEST_F(ContactsScreenTest, DeletingTheSelectedContactClearsTheSelection) {
     EXPECT_EQ(db().getContacts().size(), 2u);
     EXPECT_EQ(m_dataChanges, 0);
 
-    onNextDialog([](QDialog* dialog) { buttonLabelled(dialog, QStringLiteral("Löschen"))->click(); });
+    onNextDialog(
+        [](QDialog* dialog) { buttonLabelled(dialog, QStringLiteral("Löschen"))->click(); });
     clickAction(QStringLiteral("K-1001"), ContactRowAction::Delete);
     settle();
     EXPECT_EQ(shownNumbers(), strings({"K-1002"}));

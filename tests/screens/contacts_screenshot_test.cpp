@@ -59,8 +59,8 @@ TEST_F(ContactsScreenTest, ScreenshotOfTheListAndTheDialog) {
     clickRow(QStringLiteral("K-1003"));
     QTest::mouseMove(view()->viewport(), cellCenter(rowOf(QStringLiteral("L-1002")), 4));
     settle(50);
-    ASSERT_TRUE(m_window.grab().save(QDir(folder).filePath(QStringLiteral("contacts_screen.png")),
-                                     "PNG"));
+    ASSERT_TRUE(
+        m_window.grab().save(QDir(folder).filePath(QStringLiteral("contacts_screen.png")), "PNG"));
 
     onNextDialog([folder](QDialog* dialog) {
         settle(50);

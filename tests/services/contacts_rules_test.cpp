@@ -14,8 +14,8 @@ QStringList strings(const std::vector<const char*>& items) {
     return out;
 }
 
-ContactRecord contact(const char* number, const char* type = "CUSTOMER",
-                      const char* company = "", const char* city = "") {
+ContactRecord contact(const char* number, const char* type = "CUSTOMER", const char* company = "",
+                      const char* city = "") {
     ContactRecord c;
     c.contactNumber = QString::fromUtf8(number);
     c.contactType = QString::fromUtf8(type);
@@ -72,10 +72,10 @@ TEST(ContactsListTest, SearchCoversEightFieldsOnly) {
         bool found;
     };
     const Case cases[] = {
-        {"ALTONA", true},      {"müller", true},    {"öztürk", true},  {"ANNA", true},
-        {"k-10", true},        {"de1234", true},    {"991-12", true},  {"gmbh (anna", true},
-        {"lindenweg", false},  {"beispiel", false}, {"202051", false}, {"22767", false},
-        {"27/123", false},     {"at", false},
+        {"ALTONA", true},     {"müller", true},    {"öztürk", true},  {"ANNA", true},
+        {"k-10", true},       {"de1234", true},    {"991-12", true},  {"gmbh (anna", true},
+        {"lindenweg", false}, {"beispiel", false}, {"202051", false}, {"22767", false},
+        {"27/123", false},    {"at", false},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.search);
@@ -85,10 +85,9 @@ TEST(ContactsListTest, SearchCoversEightFieldsOnly) {
 }
 
 TEST(ContactsListTest, SortsByCodeUnitsAndTurnsOnASecondClick) {
-    std::vector<ContactRecord> list = {contact("K-1002", "CUSTOMER", "beta"),
-                                       contact("L-1001", "SUPPLIER", "Ärger AG"),
-                                       contact("K-10000", "CUSTOMER", "zeta"),
-                                       contact("K-1001", "CUSTOMER", "Alpha")};
+    std::vector<ContactRecord> list = {
+        contact("K-1002", "CUSTOMER", "beta"), contact("L-1001", "SUPPLIER", "Ärger AG"),
+        contact("K-10000", "CUSTOMER", "zeta"), contact("K-1001", "CUSTOMER", "Alpha")};
     list[0].paymentTermDays = 30;
     list[1].paymentTermDays = -5;
     list[2].paymentTermDays = 7;
@@ -238,7 +237,7 @@ TEST(ContactsFormTest, PaymentTermAndNumberOnATypeChange) {
         const char* text;
         qint64 days;
     };
-    const Case cases[] = {{"30", 30},  {" 30 ", 30}, {"-5", -5},  {"+7", 7},   {"", 14},
+    const Case cases[] = {{"30", 30},  {" 30 ", 30}, {"-5", -5},   {"+7", 7},  {"", 14},
                           {"abc", 14}, {"3.5", 14},  {"0x1F", 14}, {"١٢", 14}, {"0", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
