@@ -225,7 +225,7 @@ ContactsScreen::ContactsScreen(SectionArgs args, QWidget* parent)
         if (!id || m_marks.selected == id) return;
         m_marks.selected = id;
         m_view->viewport()->update();
-        rebuildRows();  // the toolbar's edit button follows the selection
+        updateEditButton();
     });
     // Dialogs run after the click has been handled, not inside the view's mouse handling.
     connect(m_view, &ContactsTableView::rowDoubleClicked, this, [this](int row) {
@@ -297,6 +297,12 @@ void ContactsScreen::rebuildRows() {
     vertical->setValue(top);
     horizontal->setValue(left);
 
+    updateEditButton();
+    m_tableArea->setCurrentIndex(m_model->rowCount() > 0 ? 0 : 1);
+}
+
+void ContactsScreen::updateEditButton() {
+    // Only while the selected contact is among the shown rows.
     const int selectedRow = m_model->rowOfId(m_marks.selected);
     if (selectedRow >= 0) {
         m_editButton->setText(literalCaption(QStringLiteral("Bearbeiten (") +
@@ -304,7 +310,6 @@ void ContactsScreen::rebuildRows() {
                                              QLatin1Char(')')));
     }
     m_editButton->setVisible(selectedRow >= 0);
-    m_tableArea->setCurrentIndex(m_model->rowCount() > 0 ? 0 : 1);
     updateToolbarFlow();
 }
 

@@ -56,6 +56,7 @@ class ContactsScreen : public SectionScreen {
     std::optional<QString> loadContacts();
     void resetColumnWidths();
     void rebuildRows();
+    void updateEditButton();
     void applyWidths();
     void render();
     void updateToolbarFlow();

@@ -1,3 +1,5 @@
+#include <SQLiteCpp/Database.h>
+
 #include <QScrollBar>
 
 #include "screens/contacts_screen_test_support.h"
@@ -210,6 +212,16 @@ TEST_F(ContactsScreenTest, DeletingTheSelectedContactClearsTheSelection) {
     EXPECT_FALSE(child<QWidget>("contactsEditButton")->isVisible());
     EXPECT_EQ(m_dataChanges, 1);
     EXPECT_EQ(lastAudit().value(QStringLiteral("action")).toString(), QStringLiteral("DELETE"));
+}
+
+TEST_F(ContactsScreenTest, AFailedLoadKeepsTheProgressRingAndSaysWhy) {
+    db().database().exec("DROP TABLE contacts");
+    open();
+    EXPECT_TRUE(m_screen->isLoading());
+    EXPECT_TRUE(child<QWidget>("contactsSpinner")->isVisible());
+    EXPECT_FALSE(child<QWidget>("contactsNewButton")->isVisible());
+    EXPECT_TRUE(message().startsWith(QStringLiteral("DatabaseException: ")))
+        << message().toStdString();
 }
 
 }  // namespace
