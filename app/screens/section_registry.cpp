@@ -2,6 +2,7 @@
 
 #include "main/navigation_section.h"
 #include "screens/assets_recurring_screen.h"
+#include "screens/contacts_screen.h"
 #include "screens/gobd_backup_screen.h"
 #include "screens/journal_screen.h"
 #include "screens/placeholder_screen.h"
@@ -17,13 +18,15 @@ SectionScreen* SectionRegistry::createScreen(int index, const SectionArgs& args,
             break;
         case 0:
         case 3:
-        case 4:
         case 5:
         case 6:
             screen = new PlaceholderScreen(NavigationSection::at(index).title, args, parent);
             break;
         case 2:
             screen = new AssetsRecurringScreen(args, parent);
+            break;
+        case 4:
+            screen = new ContactsScreen(args, parent);
             break;
         case 7:
             screen = new GobdBackupScreen(args, parent);

@@ -7,6 +7,7 @@
 #include "database/database_helper.h"
 #include "main/navigation_section.h"
 #include "screens/assets_recurring_screen.h"
+#include "screens/contacts_screen.h"
 #include "screens/gobd_backup_screen.h"
 #include "screens/journal_screen.h"
 #include "screens/settings_screen.h"
@@ -103,6 +104,10 @@ TEST(SectionRegistryTest, EverySectionGetsItsScreenAndOtherIndexesAnEmptyOne) {
         }
         if (index == 2) {
             EXPECT_NE(qobject_cast<AssetsRecurringScreen*>(screen.get()), nullptr);
+            continue;
+        }
+        if (index == 4) {
+            EXPECT_NE(qobject_cast<ContactsScreen*>(screen.get()), nullptr);
             continue;
         }
         if (index == 7) {
