@@ -48,6 +48,9 @@ std::shared_ptr<const Clock> clockOf(DatabaseHelper& db) {
 struct JournalScreen::LoadOutcome {
     std::optional<QString> error;
     JournalFormController::LoadedData data;
+    // Prepared with the reads, so the UI thread only shows them.
+    JournalKeyFigures keyFigures;
+    JournalTableIndex tableIndex;
 };
 
 JournalScreen::JournalScreen(SectionArgs args, QWidget* parent)
@@ -147,12 +150,17 @@ void JournalScreen::loadData() {
     m_spinner->show();
     const quint64 loadId = ++m_loadsStarted;
     const int year = fiscalYear();
+    // The first load starts before the table card exists.
+    const int sortColumn =
+        m_tableCard ? m_tableCard->sortColumn() : JournalTableIndex::kDefaultSortColumn;
+    const bool sortAscending =
+        m_tableCard ? m_tableCard->sortAscending() : JournalTableIndex::kDefaultSortAscending;
     DatabaseHelper* db = &database();
     QPointer<JournalScreen> guard(this);
     // The reads run in order on their own thread, so the window stays responsive.
     try {
         m_workers.emplace(
-            loadId, std::thread([db, guard, loadId, year] {
+            loadId, std::thread([db, guard, loadId, year, sortColumn, sortAscending] {
                 auto outcome = std::make_shared<LoadOutcome>();
                 try {
                     auto settings =
@@ -164,6 +172,9 @@ void JournalScreen::loadData() {
                     auto contacts =
                         std::make_shared<const std::vector<ContactRecord>>(db->getContacts());
                     outcome->data.nextDocNumber = db->getNextBookingDocNumber(year);
+                    outcome->keyFigures = JournalKeyFigures::compute(*entries, year, *accounts);
+                    outcome->tableIndex.load(year, entries, *accounts);
+                    outcome->tableIndex.prepareSort(sortColumn, sortAscending);
                     outcome->data.settings = std::move(settings);
                     outcome->data.entries = std::move(entries);
                     outcome->data.accounts = std::move(accounts);
@@ -207,11 +218,10 @@ void JournalScreen::finishLoad(quint64 loadId, const std::shared_ptr<LoadOutcome
     }
 
     m_form->applyLoad(outcome->data);
-    m_keyFigures =
-        JournalKeyFigures::compute(*outcome->data.entries, fiscalYear(), *outcome->data.accounts);
+    m_keyFigures = outcome->keyFigures;
     showKeyFigures();
-    m_tableCard->setData(fiscalYear(), outcome->data.entries, outcome->data.accounts,
-                         outcome->data.settings, m_keyFigures.openCount);
+    m_tableCard->setData(outcome->data.accounts, outcome->data.settings, m_keyFigures.openCount,
+                         std::move(outcome->tableIndex));
     setLoading(false);
     emit dataLoaded();
     if (m_pendingSave) finishSave(std::nullopt);

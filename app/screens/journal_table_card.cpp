@@ -25,7 +25,7 @@
 #include "screens/journal_table_view.h"
 #include "screens/period_close_dialog.h"
 #include "services/journal_table_layout.h"
-#include "services/journal_table_receipts.h"
+#include "services/journal_receipt_files.h"
 #include "services/journal_table_rows.h"
 #include "theme/app_theme.h"
 #include "widgets/app_format.h"
@@ -112,8 +112,8 @@ struct JournalTableCard::Private {
 
     JournalTableIndex index;
     JournalTableFilter filter;
-    int sortColumn = 0;
-    bool sortAscending = false;
+    int sortColumn = JournalTableIndex::kDefaultSortColumn;
+    bool sortAscending = JournalTableIndex::kDefaultSortAscending;
     std::vector<double> widths = JournalTableLayout::defaultWidths();
     JournalTableMarks marks;
     bool actionRunning = false;
@@ -308,6 +308,23 @@ void JournalTableCard::setData(int fiscalYear,
     d->rebuildRows();
 }
 
+void JournalTableCard::setData(std::shared_ptr<const std::vector<AccountItem>> accounts,
+                               std::shared_ptr<const CompanySettings> settings, int openCount,
+                               JournalTableIndex index) {
+    d->index = std::move(index);
+    d->fiscalYear = d->index.fiscalYear();
+    d->entries = d->index.sharedEntries();
+    d->accounts =
+        accounts ? std::move(accounts) : std::make_shared<const std::vector<AccountItem>>();
+    d->settings = std::move(settings);
+    d->openCount = openCount;
+    d->rebuildRows();
+}
+
+int JournalTableCard::sortColumn() const { return d->sortColumn; }
+
+bool JournalTableCard::sortAscending() const { return d->sortAscending; }
+
 std::optional<qint64> JournalTableCard::selectedEntryId() const { return d->marks.selected; }
 
 void JournalTableCard::selectEntry(std::optional<qint64> id) {
@@ -467,7 +484,7 @@ void JournalTableCard::Private::attachOrOpenDocument(const JournalEntry& entry) 
         // Only an archived receipt file is handed to the default program; anything else counts
         // as a receipt that is gone.
         const std::optional<QString> path =
-            stored ? JournalTableReceipts::openablePath(archive, *stored) : std::nullopt;
+            stored ? JournalReceiptFiles::openablePath(archive, *stored) : std::nullopt;
         if (path) {
             if (!platform.openLocalFile(*path)) {
                 MessageBar::showError(
@@ -480,9 +497,9 @@ void JournalTableCard::Private::attachOrOpenDocument(const JournalEntry& entry) 
     if (!entry.id) return;
     const std::optional<QString> chosen = platform.openFile(
         q, QStringLiteral("Beleg für %1 digital archivieren").arg(entry.docNumber),
-        JournalTableReceipts::extensions());
+        JournalReceiptFiles::extensions());
     // A file of another kind is not archived: that counts as a cancel.
-    if (!chosen || !JournalTableReceipts::hasReceiptSuffix(*chosen)) return;
+    if (!chosen || !JournalReceiptFiles::isReceiptPath(*chosen)) return;
     const qint64 documentId = db->archiveReceiptFile(*chosen);
     db->attachDocumentToJournalEntry(documentId, *entry.id);
     QPointer<JournalTableCard> self(q);
@@ -501,12 +518,9 @@ void JournalTableCard::Private::editUnlockedEntryDialog(const JournalEntry& entr
         return;
     }
     JournalEditDialog::Context context;
-    context.accounts = *accounts;
+    context.accounts = accounts;
     context.contacts = db->getContacts();
-    if (settings) {
-        context.chart = settings->chartOfAccounts;
-        context.smallBusiness = settings->taxMode == QLatin1String("KLEINUNTERNEHMER_19");
-    }
+    context.settings = settings;
     QPointer<JournalTableCard> self(q);
     const std::optional<JournalEntry> edited = JournalEditDialog::run(q, entry, context);
     if (!self || !edited) return;

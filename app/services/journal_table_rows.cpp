@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <thread>
 
 #include "database/database_helper.h"
 
@@ -12,6 +13,9 @@ namespace {
 // Never typed into a one-line search field, so a query cannot match across two texts.
 const QChar kSeparator(0x0001);
 
+constexpr size_t kRowsPerThread = 4000;
+constexpr size_t kMaxThreads = 4;
+
 // The shown German form of a stored yyyy-MM-dd date.
 QString germanDate(const QString& iso) {
     const QStringList parts = iso.trimmed().split(QLatin1Char('-'));
@@ -19,6 +23,27 @@ QString germanDate(const QString& iso) {
     return parts[2].rightJustified(2, QLatin1Char('0')) + QLatin1Char('.') +
            parts[1].rightJustified(2, QLatin1Char('0')) + QLatin1Char('.') +
            parts[0].rightJustified(4, QLatin1Char('0'));
+}
+
+QString accountsKey(const JournalEntry& e) {
+    return e.debitAccount + QStringLiteral("->") + e.creditAccount;
+}
+
+// germanDate appended to text; a well-formed date without the detour over a list.
+void appendGermanDate(QString& text, const QString& iso) {
+    const bool plain = iso.size() == 10 && iso[4] == QLatin1Char('-') &&
+                       iso[7] == QLatin1Char('-') && !iso[0].isSpace() &&
+                       !iso[9].isSpace();
+    if (!plain || iso.count(QLatin1Char('-')) != 2) {
+        text += germanDate(iso);
+        return;
+    }
+    const QStringView view(iso);
+    text += view.mid(8, 2);
+    text += QLatin1Char('.');
+    text += view.mid(5, 2);
+    text += QLatin1Char('.');
+    text += view.mid(0, 4);
 }
 
 }  // namespace
@@ -73,29 +98,65 @@ void JournalTableIndex::load(int fiscalYear,
     const QString prefix = QString::number(fiscalYear) + QLatin1Char('-');
     const std::vector<JournalEntry>& list = *m_entries;
     for (int i = 0; i < static_cast<int>(list.size()); ++i) {
-        const JournalEntry& e = list[static_cast<size_t>(i)];
-        if (!e.bookingDate.startsWith(prefix)) continue;
-        YearRow row;
-        row.entry = i;
-        row.lowerText = e.description.toLower();
-        row.accountsKey = e.debitAccount + QStringLiteral("->") + e.creditAccount;
-        const QString parts[] = {e.docNumber.toLower(),
-                                 row.lowerText,
-                                 e.debitAccount.toLower(),
-                                 e.creditAccount.toLower(),
-                                 accountLabel(e.debitAccount).toLower(),
-                                 accountLabel(e.creditAccount).toLower(),
-                                 e.bookingDate,
-                                 germanDate(e.bookingDate)};
-        qsizetype length = 0;
-        for (const QString& part : parts) length += part.size() + 1;
-        row.search.reserve(length);
-        for (const QString& part : parts) {
-            row.search += part;
-            row.search += kSeparator;
+        if (list[static_cast<size_t>(i)].bookingDate.startsWith(prefix)) {
+            m_yearRows.push_back(YearRow{i, QString()});
         }
-        m_yearRows.push_back(std::move(row));
     }
+
+    // The searched texts: number, text, both account labels (each begins with its number, so
+    // the bare numbers need no copy of their own), the stored and the German date. They are
+    // joined first and lower-cased once, in place; lower-casing works letter by letter, so
+    // that is the same as joining the lower-cased parts.
+    const auto build = [this, &list](size_t from, size_t to) {
+        for (size_t r = from; r < to; ++r) {
+            YearRow& row = m_yearRows[r];
+            const JournalEntry& e = list[static_cast<size_t>(row.entry)];
+            const auto debit = m_labels.constFind(e.debitAccount);
+            const auto credit = m_labels.constFind(e.creditAccount);
+            const QString& debitLabel = debit == m_labels.constEnd() ? e.debitAccount : *debit;
+            const QString& creditLabel = credit == m_labels.constEnd() ? e.creditAccount : *credit;
+            QString text;
+            text.reserve(e.docNumber.size() + e.description.size() + debitLabel.size() +
+                         creditLabel.size() + 2 * e.bookingDate.size() + 8);
+            text += e.docNumber;
+            text += kSeparator;
+            text += e.description;
+            text += kSeparator;
+            text += debitLabel;
+            text += kSeparator;
+            text += creditLabel;
+            text += kSeparator;
+            text += e.bookingDate;
+            text += kSeparator;
+            appendGermanDate(text, e.bookingDate);
+            text += kSeparator;
+            row.search = std::move(text).toLower();
+        }
+    };
+    // A busy year is split over a few threads; each writes only its own rows.
+    const size_t count = m_yearRows.size();
+    const size_t threads =
+        count < kRowsPerThread ? 1
+                               : std::clamp<size_t>(std::thread::hardware_concurrency(), 1,
+                                                    std::min<size_t>(kMaxThreads,
+                                                                     count / kRowsPerThread));
+    if (threads <= 1) {
+        build(0, count);
+        return;
+    }
+    std::vector<std::thread> helpers;
+    const size_t chunk = (count + threads - 1) / threads;
+    try {
+        for (size_t t = 1; t < threads; ++t) {
+            helpers.emplace_back(build, t * chunk, std::min(count, (t + 1) * chunk));
+        }
+    } catch (...) {
+        // No thread to help: the rows it would have built are built here.
+        const size_t done = helpers.size();
+        build(std::min(count, (done + 1) * chunk), count);
+    }
+    build(0, std::min(count, chunk));
+    for (std::thread& helper : helpers) helper.join();
 }
 
 QString JournalTableIndex::accountLabel(const QString& number) const {
@@ -119,9 +180,9 @@ bool JournalTableIndex::less(int column, int a, int b) const {
         case 2:
             return ea.accountChannel < eb.accountChannel;
         case 3:
-            return ra.accountsKey < rb.accountsKey;
+            return accountsKey(ea) < accountsKey(eb);
         case 4:
-            return ra.lowerText < rb.lowerText;
+            return ea.description.toLower() < eb.description.toLower();
         case 5:
             return ea.taxCase < eb.taxCase;
         case 6:
@@ -141,15 +202,66 @@ const std::vector<int>& JournalTableIndex::sortedYearRows(int sortColumn, bool a
     m_sorted.resize(m_yearRows.size());
     for (size_t i = 0; i < m_sorted.size(); ++i) m_sorted[i] = static_cast<int>(i);
     if (JournalTableRules::isSortable(sortColumn)) {
+        // The keys side by side, so the sort does not chase every booking for each comparison;
+        // the order is that of less().
+        struct Key {
+            QString text;  // shares the booking's text where the key is one of its fields
+            double number = 0;
+            qint64 id = 0;
+            int position = 0;
+        };
+        std::vector<Key> keys(m_yearRows.size());
+        for (size_t i = 0; i < keys.size(); ++i) {
+            const JournalEntry& e = (*m_entries)[static_cast<size_t>(m_yearRows[i].entry)];
+            Key& k = keys[i];
+            k.position = static_cast<int>(i);
+            switch (sortColumn) {
+                case 0:
+                    k.text = e.docNumber;
+                    break;
+                case 1:
+                    k.text = e.bookingDate;
+                    k.id = e.id.value_or(0);
+                    break;
+                case 2:
+                    k.text = e.accountChannel;
+                    break;
+                case 3:
+                    k.text = accountsKey(e);
+                    break;
+                case 4:
+                    k.text = e.description.toLower();
+                    break;
+                case 5:
+                    k.text = e.taxCase;
+                    break;
+                case 6:
+                    k.number = e.netAmount;
+                    break;
+                case 7:
+                    k.number = e.taxAmount;
+                    break;
+                default:
+                    k.number = e.grossAmount;
+                    break;
+            }
+        }
+        const bool numeric = sortColumn >= 6;
+        const auto keyLess = [numeric](const Key& a, const Key& b) {
+            if (numeric) return a.number < b.number;
+            const int byText = QtPrivate::compareStrings(a.text, b.text, Qt::CaseSensitive);
+            if (byText != 0) return byText < 0;
+            return a.id < b.id;  // 0 for every column but the date
+        };
         // Descending swaps the arguments: negating the result would break the strict weak
         // ordering std::sort relies on as soon as two keys are equal.
         if (ascending) {
-            std::sort(m_sorted.begin(), m_sorted.end(),
-                      [&](int a, int b) { return less(sortColumn, a, b); });
+            std::sort(keys.begin(), keys.end(), keyLess);
         } else {
-            std::sort(m_sorted.begin(), m_sorted.end(),
-                      [&](int a, int b) { return less(sortColumn, b, a); });
+            std::sort(keys.begin(), keys.end(),
+                      [&keyLess](const Key& a, const Key& b) { return keyLess(b, a); });
         }
+        for (size_t i = 0; i < keys.size(); ++i) m_sorted[i] = keys[i].position;
     }
     m_sortedBy = key;
     return m_sorted;

@@ -32,18 +32,27 @@ class JournalTableRules {
     static bool isSortable(int column) { return column >= 0 && column < kActionsColumn; }
 };
 
-// The fiscal year's bookings prepared once per load: each row's lower-case search text and
-// sort keys. Searching, filtering and sorting then only compare prepared texts, and the sorted
-// order is kept until the sort or the data changes, so a keystroke does not sort again.
+// The fiscal year's bookings prepared once per load: each row's lower-case search text. Searching
+// and filtering then only compare prepared texts, and the sorted order is kept until the sort or
+// the data changes, so a keystroke does not sort again. Nothing in it touches widgets: a load
+// builds it on its worker thread.
 class JournalTableIndex {
   public:
+    static constexpr int kDefaultSortColumn = 0;
+    static constexpr bool kDefaultSortAscending = false;
+
     void load(int fiscalYear, std::shared_ptr<const std::vector<JournalEntry>> entries,
               const std::vector<AccountItem>& accounts);
 
     // Positions in entries() of the rows to show, in shown order.
     std::vector<int> rows(const JournalTableFilter& filter, int sortColumn, bool ascending);
+    // Sorts ahead, so the first rows() in that order does not wait for it.
+    void prepareSort(int sortColumn, bool ascending) { sortedYearRows(sortColumn, ascending); }
 
     const std::vector<JournalEntry>& entries() const { return *m_entries; }
+    const std::shared_ptr<const std::vector<JournalEntry>>& sharedEntries() const {
+        return m_entries;
+    }
     int fiscalYear() const { return m_fiscalYear; }
     // The same as JournalTableRules::accountLabel over the loaded accounts.
     QString accountLabel(const QString& number) const;
@@ -56,9 +65,7 @@ class JournalTableIndex {
   private:
     struct YearRow {
         int entry = 0;
-        QString search;       // every searched text, lower case, one separator between
-        QString lowerText;    // sort key of the booking text
-        QString accountsKey;  // debit + "->" + credit
+        QString search;  // every searched text, lower case, one separator between
     };
 
     const std::vector<int>& sortedYearRows(int sortColumn, bool ascending);
