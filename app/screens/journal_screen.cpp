@@ -4,9 +4,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <system_error>
 
 #include "database/database_helper.h"
 #include "main/busy_spinner.h"
@@ -165,16 +167,43 @@ void JournalScreen::loadData() {
                 try {
                     auto settings =
                         std::make_shared<const CompanySettings>(db->getCompanySettings());
-                    auto entries =
-                        std::make_shared<const std::vector<JournalEntry>>(db->getJournalEntries());
                     auto accounts = std::make_shared<const std::vector<AccountItem>>(
                         db->getAccounts(settings->chartOfAccounts));
+                    auto entries =
+                        std::make_shared<const std::vector<JournalEntry>>(db->getJournalEntries());
+                    // The table's index is built while the last reads run (here when no
+                    // thread starts); its failure counts as the load's.
+                    JournalTableIndex& index = outcome->tableIndex;
+                    const auto buildIndex = [&index, year, &entries, &accounts, sortColumn,
+                                             sortAscending] {
+                        index.load(year, entries, *accounts);
+                        index.prepareSort(sortColumn, sortAscending);
+                    };
+                    std::exception_ptr indexFailure;
+                    std::thread indexer;
+                    try {
+                        indexer = std::thread([&buildIndex, &indexFailure] {
+                            try {
+                                buildIndex();
+                            } catch (...) {
+                                indexFailure = std::current_exception();
+                            }
+                        });
+                    } catch (const std::system_error&) {
+                    }
+                    const auto joinIndexer = qScopeGuard([&indexer] {
+                        if (indexer.joinable()) indexer.join();
+                    });
+                    outcome->keyFigures = JournalKeyFigures::compute(*entries, year, *accounts);
                     auto contacts =
                         std::make_shared<const std::vector<ContactRecord>>(db->getContacts());
                     outcome->data.nextDocNumber = db->getNextBookingDocNumber(year);
-                    outcome->keyFigures = JournalKeyFigures::compute(*entries, year, *accounts);
-                    outcome->tableIndex.load(year, entries, *accounts);
-                    outcome->tableIndex.prepareSort(sortColumn, sortAscending);
+                    if (indexer.joinable()) {
+                        indexer.join();
+                        if (indexFailure) std::rethrow_exception(indexFailure);
+                    } else {
+                        buildIndex();
+                    }
                     outcome->data.settings = std::move(settings);
                     outcome->data.entries = std::move(entries);
                     outcome->data.accounts = std::move(accounts);

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QEasingCurve>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -130,7 +131,14 @@ struct JournalTableCard::Private {
     QButtonGroup* channelGroup = nullptr;
     QButtonGroup* statusGroup = nullptr;
     QPropertyAnimation* scrollAnimation = nullptr;
+    QWidget* toolbar = nullptr;
+    QGridLayout* toolbarGrid = nullptr;
+    QWidget* leftGroup = nullptr;
+    QWidget* rightGroup = nullptr;
+    std::optional<bool> toolbarOnOneLine;
     JournalTableCard* q = nullptr;
+
+    void arrangeToolbar(int cardWidth);
 
     void rebuildRows();
     double currentScale() const;
@@ -161,21 +169,27 @@ JournalTableCard::JournalTableCard(DatabaseHelper& db, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    // Toolbar: title and close chip on the left, filters and search on the right.
-    auto* toolbar = new QWidget(card);
-    auto* bar = new QHBoxLayout(toolbar);
-    bar->setContentsMargins(16, 10, 12, 10);
-    bar->setSpacing(10);
-    auto* icon = new QLabel(toolbar);
+    // Toolbar: title and close chip on the left, filters and search on the right; the right
+    // group moves below the left one when the card is too narrow for both on one line.
+    d->toolbar = new QWidget(card);
+    d->toolbarGrid = new QGridLayout(d->toolbar);
+    d->toolbarGrid->setContentsMargins(16, 10, 12, 10);
+    d->toolbarGrid->setHorizontalSpacing(10);
+    d->toolbarGrid->setVerticalSpacing(8);
+    d->leftGroup = new QWidget(d->toolbar);
+    auto* left = new QHBoxLayout(d->leftGroup);
+    left->setContentsMargins(0, 0, 0, 0);
+    left->setSpacing(10);
+    auto* icon = new QLabel(d->leftGroup);
     icon->setPixmap(symbolPixmap(Symbol::LongReceipt, AppTheme::color(AppTheme::kPrimary), 22,
                                  false, devicePixelRatioF()));
-    bar->addWidget(icon);
+    left->addWidget(icon);
     d->title = new ElidedLabel(QString(), AppTheme::font(font(), 16, true),
-                               AppTheme::color(AppTheme::kOnSurface), toolbar);
+                               AppTheme::color(AppTheme::kOnSurface), d->leftGroup);
     d->title->setObjectName(QStringLiteral("journalTableTitle"));
     d->title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    bar->addWidget(d->title, 0);
-    d->closeChip = new QPushButton(toolbar);
+    left->addWidget(d->title, 0);
+    d->closeChip = new QPushButton(d->leftGroup);
     d->closeChip->setObjectName(QStringLiteral("journalTableCloseChip"));
     d->closeChip->setIcon(symbolIcon(Symbol::LockClock, AppTheme::color(AppTheme::kTertiary), 16));
     d->closeChip->setCursor(Qt::PointingHandCursor);
@@ -184,30 +198,36 @@ JournalTableCard::JournalTableCard(DatabaseHelper& db, QWidget* parent)
         "border-radius: 14px; padding: 4px 12px; font-weight: bold; }"
         "QPushButton:hover { background: #ccfbf1; }"));
     d->closeChip->hide();
-    bar->addWidget(d->closeChip);
-    bar->addStretch(1);
+    left->addWidget(d->closeChip);
+    left->addStretch(1);
 
-    bar->addWidget(segmented(toolbar, QStringLiteral("journalChannelFilter"),
-                             QStringLiteral("Journal"),
-                             {{QStringLiteral("ALL"), QStringLiteral("Alle")},
-                              {QStringLiteral("BANK"), QStringLiteral("Bank")},
-                              {QStringLiteral("CASH"), QStringLiteral("Kasse")}},
-                             d->channelGroup));
-    bar->addWidget(segmented(toolbar, QStringLiteral("journalStatusFilter"),
-                             QStringLiteral("Status"),
-                             {{QStringLiteral("ALL"), QStringLiteral("Alle")},
-                              {QStringLiteral("OPEN"), QStringLiteral("Offen")},
-                              {QStringLiteral("LOCKED"), QStringLiteral("GoBD")}},
-                             d->statusGroup));
-    d->search = new QLineEdit(toolbar);
+    d->rightGroup = new QWidget(d->toolbar);
+    auto* right = new QHBoxLayout(d->rightGroup);
+    right->setContentsMargins(0, 0, 0, 0);
+    right->setSpacing(10);
+    right->addStretch(1);
+    right->addWidget(segmented(d->rightGroup, QStringLiteral("journalChannelFilter"),
+                               QStringLiteral("Journal"),
+                               {{QStringLiteral("ALL"), QStringLiteral("Alle")},
+                                {QStringLiteral("BANK"), QStringLiteral("Bank")},
+                                {QStringLiteral("CASH"), QStringLiteral("Kasse")}},
+                               d->channelGroup));
+    right->addWidget(segmented(d->rightGroup, QStringLiteral("journalStatusFilter"),
+                               QStringLiteral("Status"),
+                               {{QStringLiteral("ALL"), QStringLiteral("Alle")},
+                                {QStringLiteral("OPEN"), QStringLiteral("Offen")},
+                                {QStringLiteral("LOCKED"), QStringLiteral("GoBD")}},
+                               d->statusGroup));
+    d->search = new QLineEdit(d->rightGroup);
     d->search->setObjectName(QStringLiteral("journalTableSearch"));
     d->search->setFixedWidth(220);
     d->search->setPlaceholderText(QStringLiteral("Beleg, Konto, Text..."));
     d->search->setAccessibleName(QStringLiteral("Beleg, Konto, Text..."));
     d->search->addAction(symbolIcon(Symbol::Search, AppTheme::color(AppTheme::kHint), 16),
                          QLineEdit::LeadingPosition);
-    bar->addWidget(d->search);
-    column->addWidget(toolbar);
+    right->addWidget(d->search);
+    d->arrangeToolbar(width());
+    column->addWidget(d->toolbar);
 
     auto* divider = new QFrame(card);
     divider->setProperty(AppTheme::kDividerProperty, true);
@@ -294,6 +314,29 @@ JournalTableCard::JournalTableCard(DatabaseHelper& db, QWidget* parent)
 
 JournalTableCard::~JournalTableCard() = default;
 
+void JournalTableCard::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    d->arrangeToolbar(width());
+}
+
+void JournalTableCard::Private::arrangeToolbar(int cardWidth) {
+    const QMargins m = toolbarGrid->contentsMargins();
+    const int needed = m.left() + leftGroup->sizeHint().width() + toolbarGrid->horizontalSpacing() +
+                       rightGroup->sizeHint().width() + m.right();
+    const bool oneLine = cardWidth >= needed;
+    if (toolbarOnOneLine == oneLine) return;
+    toolbarOnOneLine = oneLine;
+    toolbarGrid->removeWidget(leftGroup);
+    toolbarGrid->removeWidget(rightGroup);
+    if (oneLine) {
+        toolbarGrid->addWidget(leftGroup, 0, 0);
+        toolbarGrid->addWidget(rightGroup, 0, 1);
+    } else {
+        toolbarGrid->addWidget(leftGroup, 0, 0, 1, 2);
+        toolbarGrid->addWidget(rightGroup, 1, 0, 1, 2);
+    }
+}
+
 void JournalTableCard::setData(int fiscalYear,
                                std::shared_ptr<const std::vector<JournalEntry>> entries,
                                std::shared_ptr<const std::vector<AccountItem>> accounts,
@@ -354,6 +397,7 @@ void JournalTableCard::Private::rebuildRows() {
     title->setText(QStringLiteral("Journal & Kassenbuch %1 (%2)").arg(fiscalYear).arg(count));
     closeChip->setVisible(openCount > 0);
     closeChip->setText(QStringLiteral("%1 offene festschreiben").arg(openCount));
+    arrangeToolbar(q->width());
     emptyText->setText(
         QStringLiteral("Keine Buchungen im Wirtschaftsjahr %1 für diesen Filter vorhanden.")
             .arg(fiscalYear));

@@ -42,6 +42,9 @@ class JournalTableCard : public QWidget {
     // Selects the row of that booking (a new booking after a save) and scrolls it into view.
     void selectEntry(std::optional<qint64> id);
 
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
   signals:
     // A row action, an edit or the period close changed data: the screen reloads its data and
     // posts the main window's reload.

@@ -2,7 +2,7 @@
 
 #include <QStringList>
 #include <algorithm>
-#include <thread>
+#include <system_error>
 
 #include "database/database_helper.h"
 
@@ -12,9 +12,6 @@ namespace {
 
 // Never typed into a one-line search field, so a query cannot match across two texts.
 const QChar kSeparator(0x0001);
-
-constexpr size_t kRowsPerThread = 4000;
-constexpr size_t kMaxThreads = 4;
 
 // The shown German form of a stored yyyy-MM-dd date.
 QString germanDate(const QString& iso) {
@@ -44,6 +41,34 @@ void appendGermanDate(QString& text, const QString& iso) {
     text += view.mid(5, 2);
     text += QLatin1Char('.');
     text += view.mid(0, 4);
+}
+
+// Every searched text of a booking, lower case, one separator between: number, text, both
+// account labels (each begins with its number, so the bare numbers need no copy of their
+// own), the stored and the German date. The parts are joined first and lower-cased once, in
+// place; lower-casing works letter by letter, so that is the same as joining the lower-cased
+// parts.
+QString searchText(const JournalEntry& e, const QHash<QString, QString>& labels) {
+    const auto debit = labels.constFind(e.debitAccount);
+    const auto credit = labels.constFind(e.creditAccount);
+    const QString& debitLabel = debit == labels.constEnd() ? e.debitAccount : *debit;
+    const QString& creditLabel = credit == labels.constEnd() ? e.creditAccount : *credit;
+    QString text;
+    text.reserve(e.docNumber.size() + e.description.size() + debitLabel.size() +
+                 creditLabel.size() + 2 * e.bookingDate.size() + 8);
+    text += e.docNumber;
+    text += kSeparator;
+    text += e.description;
+    text += kSeparator;
+    text += debitLabel;
+    text += kSeparator;
+    text += creditLabel;
+    text += kSeparator;
+    text += e.bookingDate;
+    text += kSeparator;
+    appendGermanDate(text, e.bookingDate);
+    text += kSeparator;
+    return std::move(text).toLower();
 }
 
 }  // namespace
@@ -92,71 +117,37 @@ void JournalTableIndex::load(int fiscalYear,
         }
     }
 
+    waitForSearchTexts();  // an earlier build still writing its texts
     m_yearRows.clear();
     m_sorted.clear();
     m_sortedBy.reset();
     const QString prefix = QString::number(fiscalYear) + QLatin1Char('-');
     const std::vector<JournalEntry>& list = *m_entries;
     for (int i = 0; i < static_cast<int>(list.size()); ++i) {
-        if (list[static_cast<size_t>(i)].bookingDate.startsWith(prefix)) {
-            m_yearRows.push_back(YearRow{i, QString()});
-        }
+        if (list[static_cast<size_t>(i)].bookingDate.startsWith(prefix)) m_yearRows.push_back(i);
     }
 
-    // The searched texts: number, text, both account labels (each begins with its number, so
-    // the bare numbers need no copy of their own), the stored and the German date. They are
-    // joined first and lower-cased once, in place; lower-casing works letter by letter, so
-    // that is the same as joining the lower-cased parts.
-    const auto build = [this, &list](size_t from, size_t to) {
-        for (size_t r = from; r < to; ++r) {
-            YearRow& row = m_yearRows[r];
-            const JournalEntry& e = list[static_cast<size_t>(row.entry)];
-            const auto debit = m_labels.constFind(e.debitAccount);
-            const auto credit = m_labels.constFind(e.creditAccount);
-            const QString& debitLabel = debit == m_labels.constEnd() ? e.debitAccount : *debit;
-            const QString& creditLabel = credit == m_labels.constEnd() ? e.creditAccount : *credit;
-            QString text;
-            text.reserve(e.docNumber.size() + e.description.size() + debitLabel.size() +
-                         creditLabel.size() + 2 * e.bookingDate.size() + 8);
-            text += e.docNumber;
-            text += kSeparator;
-            text += e.description;
-            text += kSeparator;
-            text += debitLabel;
-            text += kSeparator;
-            text += creditLabel;
-            text += kSeparator;
-            text += e.bookingDate;
-            text += kSeparator;
-            appendGermanDate(text, e.bookingDate);
-            text += kSeparator;
-            row.search = std::move(text).toLower();
+    // The searched texts are needed only by the first search, so they are built on their own
+    // thread while the rows are sorted and shown; the first search waits for them.
+    m_searchTexts = std::make_shared<std::vector<QString>>();
+    auto build = [texts = m_searchTexts, entries = m_entries, labels = m_labels,
+                  rows = m_yearRows] {
+        texts->reserve(rows.size());
+        for (int position : rows) {
+            texts->push_back(searchText((*entries)[static_cast<size_t>(position)], labels));
         }
     };
-    // A busy year is split over a few threads; each writes only its own rows.
-    const size_t count = m_yearRows.size();
-    const size_t threads =
-        count < kRowsPerThread ? 1
-                               : std::clamp<size_t>(std::thread::hardware_concurrency(), 1,
-                                                    std::min<size_t>(kMaxThreads,
-                                                                     count / kRowsPerThread));
-    if (threads <= 1) {
-        build(0, count);
-        return;
-    }
-    std::vector<std::thread> helpers;
-    const size_t chunk = (count + threads - 1) / threads;
     try {
-        for (size_t t = 1; t < threads; ++t) {
-            helpers.emplace_back(build, t * chunk, std::min(count, (t + 1) * chunk));
-        }
-    } catch (...) {
-        // No thread to help: the rows it would have built are built here.
-        const size_t done = helpers.size();
-        build(std::min(count, (done + 1) * chunk), count);
+        m_searchTextsReady = std::async(std::launch::async, std::move(build));
+    } catch (const std::system_error&) {
+        build();  // no thread to build them on
     }
-    build(0, std::min(count, chunk));
-    for (std::thread& helper : helpers) helper.join();
+}
+
+void JournalTableIndex::waitForSearchTexts() {
+    if (!m_searchTextsReady.valid()) return;
+    std::future<void> ready = std::move(m_searchTextsReady);
+    ready.get();  // a failed build fails here, on the caller's thread
 }
 
 QString JournalTableIndex::accountLabel(const QString& number) const {
@@ -165,10 +156,8 @@ QString JournalTableIndex::accountLabel(const QString& number) const {
 }
 
 bool JournalTableIndex::less(int column, int a, int b) const {
-    const YearRow& ra = m_yearRows[static_cast<size_t>(a)];
-    const YearRow& rb = m_yearRows[static_cast<size_t>(b)];
-    const JournalEntry& ea = (*m_entries)[static_cast<size_t>(ra.entry)];
-    const JournalEntry& eb = (*m_entries)[static_cast<size_t>(rb.entry)];
+    const JournalEntry& ea = (*m_entries)[static_cast<size_t>(m_yearRows[static_cast<size_t>(a)])];
+    const JournalEntry& eb = (*m_entries)[static_cast<size_t>(m_yearRows[static_cast<size_t>(b)])];
     switch (column) {
         case 0:
             return ea.docNumber < eb.docNumber;
@@ -212,7 +201,7 @@ const std::vector<int>& JournalTableIndex::sortedYearRows(int sortColumn, bool a
         };
         std::vector<Key> keys(m_yearRows.size());
         for (size_t i = 0; i < keys.size(); ++i) {
-            const JournalEntry& e = (*m_entries)[static_cast<size_t>(m_yearRows[i].entry)];
+            const JournalEntry& e = (*m_entries)[static_cast<size_t>(m_yearRows[i])];
             Key& k = keys[i];
             k.position = static_cast<int>(i);
             switch (sortColumn) {
@@ -274,16 +263,20 @@ std::vector<int> JournalTableIndex::rows(const JournalTableFilter& filter, int s
     const bool allChannels = filter.channel == QLatin1String("ALL");
     const bool onlyOpen = filter.status == QLatin1String("OPEN");
     const bool onlyLocked = filter.status == QLatin1String("LOCKED");
+    if (!query.isEmpty()) waitForSearchTexts();
     std::vector<int> shown;
     shown.reserve(sorted.size());
     for (int position : sorted) {
-        const YearRow& row = m_yearRows[static_cast<size_t>(position)];
-        const JournalEntry& e = (*m_entries)[static_cast<size_t>(row.entry)];
+        const int entry = m_yearRows[static_cast<size_t>(position)];
+        const JournalEntry& e = (*m_entries)[static_cast<size_t>(entry)];
         if (!allChannels && e.accountChannel != filter.channel) continue;
         if (onlyOpen && e.isLocked) continue;
         if (onlyLocked && !e.isLocked) continue;
-        if (!query.isEmpty() && !row.search.contains(query)) continue;
-        shown.push_back(row.entry);
+        if (!query.isEmpty() &&
+            !(*m_searchTexts)[static_cast<size_t>(position)].contains(query)) {
+            continue;
+        }
+        shown.push_back(entry);
     }
     return shown;
 }

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -32,10 +33,11 @@ class JournalTableRules {
     static bool isSortable(int column) { return column >= 0 && column < kActionsColumn; }
 };
 
-// The fiscal year's bookings prepared once per load: each row's lower-case search text. Searching
-// and filtering then only compare prepared texts, and the sorted order is kept until the sort or
-// the data changes, so a keystroke does not sort again. Nothing in it touches widgets: a load
-// builds it on its worker thread.
+// The fiscal year's bookings prepared once per load: each row's lower-case search text (built on
+// a thread of its own, the first search waits for it). Searching and filtering then only
+// compare prepared texts, and the sorted order is kept until the sort or the data changes, so a
+// keystroke does not sort again. Nothing in it touches widgets: a load builds it on its worker
+// thread.
 class JournalTableIndex {
   public:
     static constexpr int kDefaultSortColumn = 0;
@@ -63,19 +65,18 @@ class JournalTableIndex {
     bool less(int column, int a, int b) const;
 
   private:
-    struct YearRow {
-        int entry = 0;
-        QString search;  // every searched text, lower case, one separator between
-    };
-
     const std::vector<int>& sortedYearRows(int sortColumn, bool ascending);
+    void waitForSearchTexts();
 
     int m_fiscalYear = 0;
     std::shared_ptr<const std::vector<JournalEntry>> m_entries =
         std::make_shared<const std::vector<JournalEntry>>();
     QHash<QString, QString> m_labels;
     QHash<QString, bool> m_moneyAccounts;
-    std::vector<YearRow> m_yearRows;
+    std::vector<int> m_yearRows;  // positions in entries() of the year's bookings
+    // Each year row's searched texts, lower case; complete once m_searchTextsReady is done.
+    std::shared_ptr<std::vector<QString>> m_searchTexts = std::make_shared<std::vector<QString>>();
+    std::future<void> m_searchTextsReady;
     std::vector<int> m_sorted;  // positions into m_yearRows
     std::optional<std::pair<int, bool>> m_sortedBy;
 };
