@@ -117,7 +117,7 @@ void JournalTableIndex::load(int fiscalYear,
         }
     }
 
-    waitForSearchTexts();  // an earlier build still writing its texts
+    stopSearchTexts();  // an earlier build's texts are not needed any more
     m_yearRows.clear();
     m_sorted.clear();
     m_sortedBy.reset();
@@ -129,12 +129,13 @@ void JournalTableIndex::load(int fiscalYear,
 
     // The searched texts are needed only by the first search, so they are built on their own
     // thread while the rows are sorted and shown; the first search waits for them.
-    m_searchTexts = std::make_shared<std::vector<QString>>();
+    m_searchTexts = std::make_shared<SearchTexts>();
     auto build = [texts = m_searchTexts, entries = m_entries, labels = m_labels,
                   rows = m_yearRows] {
-        texts->reserve(rows.size());
+        texts->texts.reserve(rows.size());
         for (int position : rows) {
-            texts->push_back(searchText((*entries)[static_cast<size_t>(position)], labels));
+            if (texts->stop.load(std::memory_order_relaxed)) return;
+            texts->texts.push_back(searchText((*entries)[static_cast<size_t>(position)], labels));
         }
     };
     try {
@@ -144,10 +145,34 @@ void JournalTableIndex::load(int fiscalYear,
     }
 }
 
+JournalTableIndex::~JournalTableIndex() { stopSearchTexts(); }
+
+JournalTableIndex& JournalTableIndex::operator=(JournalTableIndex&& other) noexcept {
+    if (this == &other) return *this;
+    stopSearchTexts();  // the texts of the data being replaced are not needed any more
+    m_fiscalYear = other.m_fiscalYear;
+    m_entries = std::move(other.m_entries);
+    m_labels = std::move(other.m_labels);
+    m_moneyAccounts = std::move(other.m_moneyAccounts);
+    m_yearRows = std::move(other.m_yearRows);
+    m_searchTexts = std::move(other.m_searchTexts);
+    m_searchTextsReady = std::move(other.m_searchTextsReady);
+    m_sorted = std::move(other.m_sorted);
+    m_sortedBy = other.m_sortedBy;
+    return *this;
+}
+
 void JournalTableIndex::waitForSearchTexts() {
     if (!m_searchTextsReady.valid()) return;
     std::future<void> ready = std::move(m_searchTextsReady);
     ready.get();  // a failed build fails here, on the caller's thread
+}
+
+void JournalTableIndex::stopSearchTexts() {
+    if (!m_searchTextsReady.valid()) return;
+    m_searchTexts->stop = true;
+    m_searchTextsReady.wait();
+    m_searchTextsReady = std::future<void>();
 }
 
 QString JournalTableIndex::accountLabel(const QString& number) const {
@@ -273,7 +298,7 @@ std::vector<int> JournalTableIndex::rows(const JournalTableFilter& filter, int s
         if (onlyOpen && e.isLocked) continue;
         if (onlyLocked && !e.isLocked) continue;
         if (!query.isEmpty() &&
-            !(*m_searchTexts)[static_cast<size_t>(position)].contains(query)) {
+            !m_searchTexts->texts[static_cast<size_t>(position)].contains(query)) {
             continue;
         }
         shown.push_back(entry);

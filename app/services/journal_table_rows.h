@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <atomic>
 #include <future>
 #include <memory>
 #include <optional>
@@ -43,6 +44,11 @@ class JournalTableIndex {
     static constexpr int kDefaultSortColumn = 0;
     static constexpr bool kDefaultSortAscending = false;
 
+    JournalTableIndex() = default;
+    JournalTableIndex(JournalTableIndex&&) = default;
+    JournalTableIndex& operator=(JournalTableIndex&& other) noexcept;
+    ~JournalTableIndex();
+
     void load(int fiscalYear, std::shared_ptr<const std::vector<JournalEntry>> entries,
               const std::vector<AccountItem>& accounts);
 
@@ -67,6 +73,7 @@ class JournalTableIndex {
   private:
     const std::vector<int>& sortedYearRows(int sortColumn, bool ascending);
     void waitForSearchTexts();
+    void stopSearchTexts();
 
     int m_fiscalYear = 0;
     std::shared_ptr<const std::vector<JournalEntry>> m_entries =
@@ -75,7 +82,11 @@ class JournalTableIndex {
     QHash<QString, bool> m_moneyAccounts;
     std::vector<int> m_yearRows;  // positions in entries() of the year's bookings
     // Each year row's searched texts, lower case; complete once m_searchTextsReady is done.
-    std::shared_ptr<std::vector<QString>> m_searchTexts = std::make_shared<std::vector<QString>>();
+    struct SearchTexts {
+        std::vector<QString> texts;
+        std::atomic<bool> stop{false};  // the texts are not needed any more
+    };
+    std::shared_ptr<SearchTexts> m_searchTexts = std::make_shared<SearchTexts>();
     std::future<void> m_searchTextsReady;
     std::vector<int> m_sorted;  // positions into m_yearRows
     std::optional<std::pair<int, bool>> m_sortedBy;
