@@ -134,8 +134,8 @@ std::optional<JournalEntry> JournalEditDialog::run(QWidget* parent, const Journa
 
     const QString chart =
         context.settings ? context.settings->chartOfAccounts : QStringLiteral("SKR03");
-    const auto accounts = context.accounts ? context.accounts
-                                           : std::make_shared<const std::vector<AccountItem>>();
+    const auto accounts =
+        context.accounts ? context.accounts : std::make_shared<const std::vector<AccountItem>>();
     // Picking an account sets the tax key anew; the user may pick another key afterwards.
     QComboBox* tax = nullptr;
     SearchableAccountField* debit = nullptr;
@@ -143,10 +143,10 @@ std::optional<JournalEntry> JournalEditDialog::run(QWidget* parent, const Journa
     const auto accountPicked = [&values, &context, &accounts, &tax, &debit, &credit] {
         debit->setValue(values.debitAccount);
         credit->setValue(values.creditAccount);
-        values.taxCase = JournalTaxRules::resolveAutomaticTaxForAccounts(
-                             *accounts, context.settings.get(), values.creditAccount,
-                             values.debitAccount)
-                             .taxCase;
+        values.taxCase =
+            JournalTaxRules::resolveAutomaticTaxForAccounts(
+                *accounts, context.settings.get(), values.creditAccount, values.debitAccount)
+                .taxCase;
         selectData(tax, values.taxCase, values.taxCase);
     };
     debit = accountField(QStringLiteral("Sollkonto (%1)").arg(chart), accounts, values.debitAccount,

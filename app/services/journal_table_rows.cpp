@@ -29,8 +29,7 @@ QString accountsKey(const JournalEntry& e) {
 // germanDate appended to text; a well-formed date without the detour over a list.
 void appendGermanDate(QString& text, const QString& iso) {
     const bool plain = iso.size() == 10 && iso[4] == QLatin1Char('-') &&
-                       iso[7] == QLatin1Char('-') && !iso[0].isSpace() &&
-                       !iso[9].isSpace();
+                       iso[7] == QLatin1Char('-') && !iso[0].isSpace() && !iso[9].isSpace();
     if (!plain || iso.count(QLatin1Char('-')) != 2) {
         text += germanDate(iso);
         return;

@@ -23,9 +23,9 @@ class JournalScreenTableTest : public JournalScreenTest {
     // once the table is sorted by date ascending.
     void storeYear() {
         for (int i = 1; i <= 60; ++i) {
-            const QByteArray number = QStringLiteral("BU-2025-%1").arg(i, 4, 10, QLatin1Char('0')).toUtf8();
-            const QByteArray date =
-                QDate(2025, 1, 1).addDays(i * 2).toString(Qt::ISODate).toUtf8();
+            const QByteArray number =
+                QStringLiteral("BU-2025-%1").arg(i, 4, 10, QLatin1Char('0')).toUtf8();
+            const QByteArray date = QDate(2025, 1, 1).addDays(i * 2).toString(Qt::ISODate).toUtf8();
             store(booking(number.constData(), date.constData(), "4930", "1200", 11.9, "STANDARD",
                           "Büromaterial"));
         }

@@ -104,7 +104,8 @@ TEST_F(JournalTableEditTest, SavingNormalisesTheAmountsAndReadsCommaAmounts) {
 TEST_F(JournalTableEditTest, AccountsSetTheTaxKeyAndCancelWritesNothing) {
     QString debitText, debitLabel;
     onNextDialog([&](QDialog* dialog) {
-        auto* debit = dialog->findChild<SearchableAccountField*>(QStringLiteral("journalEditDebit"));
+        auto* debit =
+            dialog->findChild<SearchableAccountField*>(QStringLiteral("journalEditDebit"));
         debitText = debit->text();
         debitLabel = debit->label();
         pickAccount(dialog, "journalEditDebit", QStringLiteral("1200"));

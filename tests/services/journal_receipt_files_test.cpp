@@ -58,7 +58,7 @@ TEST(JournalReceiptFilesTest, OpensOnlyReceiptFilesInsideTheArchive) {
     }
     EXPECT_FALSE(JournalReceiptFiles::openablePath(archive, QString()));
     EXPECT_FALSE(JournalReceiptFiles::openablePath(base.filePath(QStringLiteral("none")),
-                                                    base.filePath(QStringLiteral("7_out.pdf"))));
+                                                   base.filePath(QStringLiteral("7_out.pdf"))));
 }
 
 }  // namespace

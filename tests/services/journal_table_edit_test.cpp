@@ -1,8 +1,8 @@
 #include "services/journal_table_edit.h"
-#include "services/journal_tax_rules.h"
 
 #include <gtest/gtest.h>
 
+#include "services/journal_tax_rules.h"
 #include "support/test_support.h"
 
 namespace kassolto {
@@ -114,13 +114,13 @@ TEST(JournalEditRulesTest, PickingAnAccountSetsTheTaxCaseOfTheAccounts) {
     };
     for (const Case& c : cases) {
         CompanySettings settings;
-        settings.taxMode = c.smallBusiness ? QStringLiteral("KLEINUNTERNEHMER_19")
-                                           : QStringLiteral("REGEL");
-        EXPECT_EQ(JournalTaxRules::resolveAutomaticTaxForAccounts(accounts, &settings,
-                                                                  QString::fromLatin1(c.credit),
-                                                                  QString::fromLatin1(c.debit))
-                      .taxCase,
-                  QString::fromLatin1(c.expected))
+        settings.taxMode =
+            c.smallBusiness ? QStringLiteral("KLEINUNTERNEHMER_19") : QStringLiteral("REGEL");
+        EXPECT_EQ(
+            JournalTaxRules::resolveAutomaticTaxForAccounts(
+                accounts, &settings, QString::fromLatin1(c.credit), QString::fromLatin1(c.debit))
+                .taxCase,
+            QString::fromLatin1(c.expected))
             << c.debit << " " << c.credit;
     }
 }

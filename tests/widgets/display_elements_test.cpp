@@ -42,9 +42,9 @@ TEST(PlainToolTipTest, StoredTextShowsAsTypedInTooltips) {
 TEST(SymbolsTest, EverySymbolDrawsSomethingAndNoTwoLookTheSame) {
     std::vector<QImage> drawn;
     for (int i = 0; i <= static_cast<int>(Symbol::ShieldOff); ++i) {
-        const QImage image =
-            symbolPixmap(static_cast<Symbol>(i), Qt::black, 24).toImage().convertToFormat(
-                QImage::Format_ARGB32);
+        const QImage image = symbolPixmap(static_cast<Symbol>(i), Qt::black, 24)
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_ARGB32);
         int inked = 0;
         for (int y = 0; y < image.height(); ++y) {
             for (int x = 0; x < image.width(); ++x) inked += qAlpha(image.pixel(x, y)) > 0;
