@@ -8,6 +8,7 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <future>
 #include <system_error>
 
 #include "database/database_helper.h"
@@ -194,7 +195,17 @@ void JournalScreen::loadData() {
                     const auto joinIndexer = qScopeGuard([&indexer] {
                         if (indexer.joinable()) indexer.join();
                     });
-                    outcome->keyFigures = JournalKeyFigures::compute(*entries, year, *accounts);
+                    // The key figures too, on a thread of their own when one starts.
+                    std::future<JournalKeyFigures> keyFigures;
+                    try {
+                        keyFigures = std::async(std::launch::async, [&entries, year, &accounts] {
+                            return JournalKeyFigures::compute(*entries, year, *accounts);
+                        });
+                    } catch (const std::system_error&) {
+                        keyFigures = std::async(std::launch::deferred, [&entries, year, &accounts] {
+                            return JournalKeyFigures::compute(*entries, year, *accounts);
+                        });
+                    }
                     auto contacts =
                         std::make_shared<const std::vector<ContactRecord>>(db->getContacts());
                     outcome->data.nextDocNumber = db->getNextBookingDocNumber(year);
@@ -204,6 +215,7 @@ void JournalScreen::loadData() {
                     } else {
                         buildIndex();
                     }
+                    outcome->keyFigures = keyFigures.get();
                     outcome->data.settings = std::move(settings);
                     outcome->data.entries = std::move(entries);
                     outcome->data.accounts = std::move(accounts);
