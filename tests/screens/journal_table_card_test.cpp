@@ -74,14 +74,14 @@ TEST_F(JournalTableCardViewTest, ToolbarWrapsWhenNarrowAndKeepsTheTitle) {
         return child<QWidget>(name)->mapTo(m_card, QPoint(0, 0)).y();
     };
     m_window.resize(900, 600);
-    settle();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return top("journalTableSearch") > top("journalTableTitle") + 20; }, 5000));
     EXPECT_LE(m_card->minimumSizeHint().width(), 900);
-    EXPECT_GT(top("journalTableSearch"), top("journalTableTitle") + 20);
     auto* title = child<ElidedLabel>("journalTableTitle");
     EXPECT_GE(title->width(), title->sizeHint().width());
     m_window.resize(1600, 600);
-    settle();
-    EXPECT_LT(std::abs(top("journalTableSearch") - top("journalTableTitle")), 20);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return std::abs(top("journalTableSearch") - top("journalTableTitle")) < 20; }, 5000));
 }
 
 TEST_F(JournalTableCardViewTest, TooltipsNameTheButtonUnderThePointer) {
