@@ -287,7 +287,7 @@ QWidget* AssetsRecurringScreen::buildKeyFigures() {
                           QStringLiteral("Abzugsfähige Abschreibung")),
         "kpiDepreciation");
     add(new KpiMetricCard(QStringLiteral("Restbuchwert (31.12.%1)").arg(y),
-                          AppFormat::eur(f.bookValue), rgba(0xFF0F766E), Symbol::AccountBalance,
+                          AppFormat::eur(f.bookValue), rgba(0xFF0F766E), Symbol::BankBuilding,
                           QStringLiteral("Verbleibender Anlagenwert")),
         "kpiBookValue");
     add(new KpiMetricCard(QStringLiteral("Dauerbuchungen (Automatik)"),

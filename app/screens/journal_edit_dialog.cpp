@@ -11,8 +11,9 @@
 #include <QVBoxLayout>
 #include <functional>
 
-#include "database/database_helper.h"
+#include "screens/searchable_account_field.h"
 #include "services/journal_table_edit.h"
+#include "services/journal_tax_rules.h"
 #include "theme/app_theme.h"
 #include "widgets/german_date_picker_field.h"
 #include "widgets/resizable_dialog.h"
@@ -61,17 +62,15 @@ void selectData(QComboBox* combo, const QVariant& data, const QString& textWhenM
     combo->setCurrentIndex(index);
 }
 
-QComboBox* accountChoice(const std::vector<AccountItem>& accounts, const QString& value,
-                         const QString& name) {
-    auto* combo = new QComboBox;
-    combo->setObjectName(name);
-    for (const AccountItem& account : accounts) {
-        combo->addItem(account.accountNumber + QStringLiteral(" – ") +
-                           DatabaseHelper::fixUmlautEncoding(account.name),
-                       account.accountNumber);
-    }
-    selectData(combo, value, value);
-    return combo;
+SearchableAccountField* accountField(const QString& label,
+                                     std::shared_ptr<const std::vector<AccountItem>> accounts,
+                                     const QString& value, const QString& name,
+                                     SearchableAccountField::SelectedCallback onSelected) {
+    auto* field = new SearchableAccountField(label, false, std::move(onSelected));
+    field->setObjectName(name);
+    field->setAccounts(std::move(accounts));
+    field->setValue(value);
+    return field;
 }
 
 // Enter in a line edit runs an action instead of the dialog's default button.
@@ -133,16 +132,41 @@ std::optional<JournalEntry> JournalEditDialog::run(QWidget* parent, const Journa
                      [&values](const QString& text) { values.amountText = text; });
     grid->addWidget(labelled(QStringLiteral("Bruttobetrag (€)"), amount, content), 0, 2);
 
-    auto* debit =
-        accountChoice(context.accounts, values.debitAccount, QStringLiteral("journalEditDebit"));
-    auto* credit =
-        accountChoice(context.accounts, values.creditAccount, QStringLiteral("journalEditCredit"));
-    grid->addWidget(labelled(QStringLiteral("Sollkonto (%1)").arg(context.chart), debit, content),
-                    1, 0, 1, 2);
-    grid->addWidget(labelled(QStringLiteral("Habenkonto (%1)").arg(context.chart), credit, content),
-                    1, 2);
+    const QString chart =
+        context.settings ? context.settings->chartOfAccounts : QStringLiteral("SKR03");
+    const auto accounts =
+        context.accounts ? context.accounts : std::make_shared<const std::vector<AccountItem>>();
+    // Picking an account sets the tax key anew; the user may pick another key afterwards.
+    QComboBox* tax = nullptr;
+    SearchableAccountField* debit = nullptr;
+    SearchableAccountField* credit = nullptr;
+    const auto accountPicked = [&values, &context, &accounts, &tax, &debit, &credit] {
+        debit->setValue(values.debitAccount);
+        credit->setValue(values.creditAccount);
+        values.taxCase =
+            JournalTaxRules::resolveAutomaticTaxForAccounts(
+                *accounts, context.settings.get(), values.creditAccount, values.debitAccount)
+                .taxCase;
+        selectData(tax, values.taxCase, values.taxCase);
+    };
+    debit = accountField(QStringLiteral("Sollkonto (%1)").arg(chart), accounts, values.debitAccount,
+                         QStringLiteral("journalEditDebit"),
+                         [&values, accountPicked](const QString& number) {
+                             values.debitAccount = number;
+                             accountPicked();
+                         });
+    credit = accountField(QStringLiteral("Habenkonto (%1)").arg(chart), accounts,
+                          values.creditAccount, QStringLiteral("journalEditCredit"),
+                          [&values, accountPicked](const QString& number) {
+                              values.creditAccount = number;
+                              accountPicked();
+                          });
+    debit->setParent(content);
+    credit->setParent(content);
+    grid->addWidget(debit, 1, 0, 1, 2);
+    grid->addWidget(credit, 1, 2);
 
-    auto* tax = new QComboBox;
+    tax = new QComboBox;
     tax->setObjectName(QStringLiteral("journalEditTax"));
     for (const auto& [code, label] : kTaxKeys) {
         tax->addItem(QString::fromUtf8(label), QString::fromLatin1(code));
@@ -152,17 +176,6 @@ std::optional<JournalEntry> JournalEditDialog::run(QWidget* parent, const Journa
                      [&values, tax](int) { values.taxCase = tax->currentData().toString(); });
     grid->addWidget(labelled(QStringLiteral("Steuerschlüssel (Automatikkonto)"), tax, content), 2,
                     0, 1, 2);
-
-    // Picking an account sets the tax key anew; the user may pick another key afterwards.
-    const auto accountPicked = [&values, &context, tax, debit, credit] {
-        values.debitAccount = debit->currentData().toString();
-        values.creditAccount = credit->currentData().toString();
-        values.taxCase = JournalEditRules::automaticTaxCase(
-            context.accounts, context.smallBusiness, values.creditAccount, values.debitAccount);
-        selectData(tax, values.taxCase, values.taxCase);
-    };
-    QObject::connect(debit, &QComboBox::activated, [accountPicked](int) { accountPicked(); });
-    QObject::connect(credit, &QComboBox::activated, [accountPicked](int) { accountPicked(); });
 
     auto* contact = new QComboBox;
     contact->setObjectName(QStringLiteral("journalEditContact"));

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "models/account_item.h"
+#include "models/company_settings.h"
 #include "models/contact_record.h"
 #include "models/journal_entry.h"
 
@@ -19,10 +21,10 @@ class JournalEditDialog {
     static constexpr const char* kObjectName = "journalEditDialog";
 
     struct Context {
-        std::vector<AccountItem> accounts;
+        std::shared_ptr<const std::vector<AccountItem>> accounts;
         std::vector<ContactRecord> contacts;
-        QString chart = QStringLiteral("SKR03");
-        bool smallBusiness = false;
+        // The screen's settings; none while they are not loaded (chart SKR03, regular tax).
+        std::shared_ptr<const CompanySettings> settings;
     };
 
     static std::optional<JournalEntry> run(QWidget* parent, const JournalEntry& entry,

@@ -4,9 +4,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <future>
+#include <system_error>
 
 #include "database/database_helper.h"
 #include "main/busy_spinner.h"
@@ -48,6 +51,9 @@ std::shared_ptr<const Clock> clockOf(DatabaseHelper& db) {
 struct JournalScreen::LoadOutcome {
     std::optional<QString> error;
     JournalFormController::LoadedData data;
+    // Prepared with the reads, so the UI thread only shows them.
+    JournalKeyFigures keyFigures;
+    JournalTableIndex tableIndex;
 };
 
 JournalScreen::JournalScreen(SectionArgs args, QWidget* parent)
@@ -147,23 +153,69 @@ void JournalScreen::loadData() {
     m_spinner->show();
     const quint64 loadId = ++m_loadsStarted;
     const int year = fiscalYear();
+    // The first load starts before the table card exists.
+    const int sortColumn =
+        m_tableCard ? m_tableCard->sortColumn() : JournalTableIndex::kDefaultSortColumn;
+    const bool sortAscending =
+        m_tableCard ? m_tableCard->sortAscending() : JournalTableIndex::kDefaultSortAscending;
     DatabaseHelper* db = &database();
     QPointer<JournalScreen> guard(this);
     // The reads run in order on their own thread, so the window stays responsive.
     try {
         m_workers.emplace(
-            loadId, std::thread([db, guard, loadId, year] {
+            loadId, std::thread([db, guard, loadId, year, sortColumn, sortAscending] {
                 auto outcome = std::make_shared<LoadOutcome>();
                 try {
                     auto settings =
                         std::make_shared<const CompanySettings>(db->getCompanySettings());
-                    auto entries =
-                        std::make_shared<const std::vector<JournalEntry>>(db->getJournalEntries());
                     auto accounts = std::make_shared<const std::vector<AccountItem>>(
                         db->getAccounts(settings->chartOfAccounts));
+                    auto entries =
+                        std::make_shared<const std::vector<JournalEntry>>(db->getJournalEntries());
+                    // The table's index is built while the last reads run (here when no
+                    // thread starts); its failure counts as the load's.
+                    JournalTableIndex& index = outcome->tableIndex;
+                    const auto buildIndex = [&index, year, &entries, &accounts, sortColumn,
+                                             sortAscending] {
+                        index.load(year, entries, *accounts);
+                        index.prepareSort(sortColumn, sortAscending);
+                    };
+                    std::exception_ptr indexFailure;
+                    std::thread indexer;
+                    try {
+                        indexer = std::thread([&buildIndex, &indexFailure] {
+                            try {
+                                buildIndex();
+                            } catch (...) {
+                                indexFailure = std::current_exception();
+                            }
+                        });
+                    } catch (const std::system_error&) {
+                    }
+                    const auto joinIndexer = qScopeGuard([&indexer] {
+                        if (indexer.joinable()) indexer.join();
+                    });
+                    // The key figures too, on a thread of their own when one starts.
+                    std::future<JournalKeyFigures> keyFigures;
+                    try {
+                        keyFigures = std::async(std::launch::async, [&entries, year, &accounts] {
+                            return JournalKeyFigures::compute(*entries, year, *accounts);
+                        });
+                    } catch (const std::system_error&) {
+                        keyFigures = std::async(std::launch::deferred, [&entries, year, &accounts] {
+                            return JournalKeyFigures::compute(*entries, year, *accounts);
+                        });
+                    }
                     auto contacts =
                         std::make_shared<const std::vector<ContactRecord>>(db->getContacts());
                     outcome->data.nextDocNumber = db->getNextBookingDocNumber(year);
+                    if (indexer.joinable()) {
+                        indexer.join();
+                        if (indexFailure) std::rethrow_exception(indexFailure);
+                    } else {
+                        buildIndex();
+                    }
+                    outcome->keyFigures = keyFigures.get();
                     outcome->data.settings = std::move(settings);
                     outcome->data.entries = std::move(entries);
                     outcome->data.accounts = std::move(accounts);
@@ -207,11 +259,10 @@ void JournalScreen::finishLoad(quint64 loadId, const std::shared_ptr<LoadOutcome
     }
 
     m_form->applyLoad(outcome->data);
-    m_keyFigures =
-        JournalKeyFigures::compute(*outcome->data.entries, fiscalYear(), *outcome->data.accounts);
+    m_keyFigures = outcome->keyFigures;
     showKeyFigures();
-    m_tableCard->setData(fiscalYear(), outcome->data.entries, outcome->data.accounts,
-                         outcome->data.settings, m_keyFigures.openCount);
+    m_tableCard->setData(outcome->data.accounts, outcome->data.settings, m_keyFigures.openCount,
+                         std::move(outcome->tableIndex));
     setLoading(false);
     emit dataLoaded();
     if (m_pendingSave) finishSave(std::nullopt);

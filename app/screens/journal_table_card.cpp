@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QEasingCurve>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,8 +25,8 @@
 #include "screens/journal_table_model.h"
 #include "screens/journal_table_view.h"
 #include "screens/period_close_dialog.h"
+#include "services/journal_receipt_files.h"
 #include "services/journal_table_layout.h"
-#include "services/journal_table_receipts.h"
 #include "services/journal_table_rows.h"
 #include "theme/app_theme.h"
 #include "widgets/app_format.h"
@@ -112,8 +113,8 @@ struct JournalTableCard::Private {
 
     JournalTableIndex index;
     JournalTableFilter filter;
-    int sortColumn = 0;
-    bool sortAscending = false;
+    int sortColumn = JournalTableIndex::kDefaultSortColumn;
+    bool sortAscending = JournalTableIndex::kDefaultSortAscending;
     std::vector<double> widths = JournalTableLayout::defaultWidths();
     JournalTableMarks marks;
     bool actionRunning = false;
@@ -130,7 +131,14 @@ struct JournalTableCard::Private {
     QButtonGroup* channelGroup = nullptr;
     QButtonGroup* statusGroup = nullptr;
     QPropertyAnimation* scrollAnimation = nullptr;
+    QWidget* toolbar = nullptr;
+    QGridLayout* toolbarGrid = nullptr;
+    QWidget* leftGroup = nullptr;
+    QWidget* rightGroup = nullptr;
+    std::optional<bool> toolbarOnOneLine;
     JournalTableCard* q = nullptr;
+
+    void arrangeToolbar(int cardWidth);
 
     void rebuildRows();
     double currentScale() const;
@@ -161,21 +169,27 @@ JournalTableCard::JournalTableCard(DatabaseHelper& db, QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    // Toolbar: title and close chip on the left, filters and search on the right.
-    auto* toolbar = new QWidget(card);
-    auto* bar = new QHBoxLayout(toolbar);
-    bar->setContentsMargins(16, 10, 12, 10);
-    bar->setSpacing(10);
-    auto* icon = new QLabel(toolbar);
+    // Toolbar: title and close chip on the left, filters and search on the right; the right
+    // group moves below the left one when the card is too narrow for both on one line.
+    d->toolbar = new QWidget(card);
+    d->toolbarGrid = new QGridLayout(d->toolbar);
+    d->toolbarGrid->setContentsMargins(16, 10, 12, 10);
+    d->toolbarGrid->setHorizontalSpacing(10);
+    d->toolbarGrid->setVerticalSpacing(8);
+    d->leftGroup = new QWidget(d->toolbar);
+    auto* left = new QHBoxLayout(d->leftGroup);
+    left->setContentsMargins(0, 0, 0, 0);
+    left->setSpacing(10);
+    auto* icon = new QLabel(d->leftGroup);
     icon->setPixmap(symbolPixmap(Symbol::LongReceipt, AppTheme::color(AppTheme::kPrimary), 22,
                                  false, devicePixelRatioF()));
-    bar->addWidget(icon);
+    left->addWidget(icon);
     d->title = new ElidedLabel(QString(), AppTheme::font(font(), 16, true),
-                               AppTheme::color(AppTheme::kOnSurface), toolbar);
+                               AppTheme::color(AppTheme::kOnSurface), d->leftGroup);
     d->title->setObjectName(QStringLiteral("journalTableTitle"));
     d->title->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    bar->addWidget(d->title, 0);
-    d->closeChip = new QPushButton(toolbar);
+    left->addWidget(d->title, 0);
+    d->closeChip = new QPushButton(d->leftGroup);
     d->closeChip->setObjectName(QStringLiteral("journalTableCloseChip"));
     d->closeChip->setIcon(symbolIcon(Symbol::LockClock, AppTheme::color(AppTheme::kTertiary), 16));
     d->closeChip->setCursor(Qt::PointingHandCursor);
@@ -184,30 +198,36 @@ JournalTableCard::JournalTableCard(DatabaseHelper& db, QWidget* parent)
         "border-radius: 14px; padding: 4px 12px; font-weight: bold; }"
         "QPushButton:hover { background: #ccfbf1; }"));
     d->closeChip->hide();
-    bar->addWidget(d->closeChip);
-    bar->addStretch(1);
+    left->addWidget(d->closeChip);
+    left->addStretch(1);
 
-    bar->addWidget(segmented(toolbar, QStringLiteral("journalChannelFilter"),
-                             QStringLiteral("Journal"),
-                             {{QStringLiteral("ALL"), QStringLiteral("Alle")},
-                              {QStringLiteral("BANK"), QStringLiteral("Bank")},
-                              {QStringLiteral("CASH"), QStringLiteral("Kasse")}},
-                             d->channelGroup));
-    bar->addWidget(segmented(toolbar, QStringLiteral("journalStatusFilter"),
-                             QStringLiteral("Status"),
-                             {{QStringLiteral("ALL"), QStringLiteral("Alle")},
-                              {QStringLiteral("OPEN"), QStringLiteral("Offen")},
-                              {QStringLiteral("LOCKED"), QStringLiteral("GoBD")}},
-                             d->statusGroup));
-    d->search = new QLineEdit(toolbar);
+    d->rightGroup = new QWidget(d->toolbar);
+    auto* right = new QHBoxLayout(d->rightGroup);
+    right->setContentsMargins(0, 0, 0, 0);
+    right->setSpacing(10);
+    right->addStretch(1);
+    right->addWidget(segmented(d->rightGroup, QStringLiteral("journalChannelFilter"),
+                               QStringLiteral("Journal"),
+                               {{QStringLiteral("ALL"), QStringLiteral("Alle")},
+                                {QStringLiteral("BANK"), QStringLiteral("Bank")},
+                                {QStringLiteral("CASH"), QStringLiteral("Kasse")}},
+                               d->channelGroup));
+    right->addWidget(segmented(d->rightGroup, QStringLiteral("journalStatusFilter"),
+                               QStringLiteral("Status"),
+                               {{QStringLiteral("ALL"), QStringLiteral("Alle")},
+                                {QStringLiteral("OPEN"), QStringLiteral("Offen")},
+                                {QStringLiteral("LOCKED"), QStringLiteral("GoBD")}},
+                               d->statusGroup));
+    d->search = new QLineEdit(d->rightGroup);
     d->search->setObjectName(QStringLiteral("journalTableSearch"));
     d->search->setFixedWidth(220);
     d->search->setPlaceholderText(QStringLiteral("Beleg, Konto, Text..."));
     d->search->setAccessibleName(QStringLiteral("Beleg, Konto, Text..."));
     d->search->addAction(symbolIcon(Symbol::Search, AppTheme::color(AppTheme::kHint), 16),
                          QLineEdit::LeadingPosition);
-    bar->addWidget(d->search);
-    column->addWidget(toolbar);
+    right->addWidget(d->search);
+    d->arrangeToolbar(width());
+    column->addWidget(d->toolbar);
 
     auto* divider = new QFrame(card);
     divider->setProperty(AppTheme::kDividerProperty, true);
@@ -294,6 +314,29 @@ JournalTableCard::JournalTableCard(DatabaseHelper& db, QWidget* parent)
 
 JournalTableCard::~JournalTableCard() = default;
 
+void JournalTableCard::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    d->arrangeToolbar(width());
+}
+
+void JournalTableCard::Private::arrangeToolbar(int cardWidth) {
+    const QMargins m = toolbarGrid->contentsMargins();
+    const int needed = m.left() + leftGroup->sizeHint().width() + toolbarGrid->horizontalSpacing() +
+                       rightGroup->sizeHint().width() + m.right();
+    const bool oneLine = cardWidth >= needed;
+    if (toolbarOnOneLine == oneLine) return;
+    toolbarOnOneLine = oneLine;
+    toolbarGrid->removeWidget(leftGroup);
+    toolbarGrid->removeWidget(rightGroup);
+    if (oneLine) {
+        toolbarGrid->addWidget(leftGroup, 0, 0);
+        toolbarGrid->addWidget(rightGroup, 0, 1);
+    } else {
+        toolbarGrid->addWidget(leftGroup, 0, 0, 1, 2);
+        toolbarGrid->addWidget(rightGroup, 1, 0, 1, 2);
+    }
+}
+
 void JournalTableCard::setData(int fiscalYear,
                                std::shared_ptr<const std::vector<JournalEntry>> entries,
                                std::shared_ptr<const std::vector<AccountItem>> accounts,
@@ -307,6 +350,23 @@ void JournalTableCard::setData(int fiscalYear,
     d->index.load(fiscalYear, d->entries, *d->accounts);
     d->rebuildRows();
 }
+
+void JournalTableCard::setData(std::shared_ptr<const std::vector<AccountItem>> accounts,
+                               std::shared_ptr<const CompanySettings> settings, int openCount,
+                               JournalTableIndex index) {
+    d->index = std::move(index);
+    d->fiscalYear = d->index.fiscalYear();
+    d->entries = d->index.sharedEntries();
+    d->accounts =
+        accounts ? std::move(accounts) : std::make_shared<const std::vector<AccountItem>>();
+    d->settings = std::move(settings);
+    d->openCount = openCount;
+    d->rebuildRows();
+}
+
+int JournalTableCard::sortColumn() const { return d->sortColumn; }
+
+bool JournalTableCard::sortAscending() const { return d->sortAscending; }
 
 std::optional<qint64> JournalTableCard::selectedEntryId() const { return d->marks.selected; }
 
@@ -337,6 +397,7 @@ void JournalTableCard::Private::rebuildRows() {
     title->setText(QStringLiteral("Journal & Kassenbuch %1 (%2)").arg(fiscalYear).arg(count));
     closeChip->setVisible(openCount > 0);
     closeChip->setText(QStringLiteral("%1 offene festschreiben").arg(openCount));
+    arrangeToolbar(q->width());
     emptyText->setText(
         QStringLiteral("Keine Buchungen im Wirtschaftsjahr %1 für diesen Filter vorhanden.")
             .arg(fiscalYear));
@@ -467,7 +528,7 @@ void JournalTableCard::Private::attachOrOpenDocument(const JournalEntry& entry) 
         // Only an archived receipt file is handed to the default program; anything else counts
         // as a receipt that is gone.
         const std::optional<QString> path =
-            stored ? JournalTableReceipts::openablePath(archive, *stored) : std::nullopt;
+            stored ? JournalReceiptFiles::openablePath(archive, *stored) : std::nullopt;
         if (path) {
             if (!platform.openLocalFile(*path)) {
                 MessageBar::showError(
@@ -480,9 +541,9 @@ void JournalTableCard::Private::attachOrOpenDocument(const JournalEntry& entry) 
     if (!entry.id) return;
     const std::optional<QString> chosen = platform.openFile(
         q, QStringLiteral("Beleg für %1 digital archivieren").arg(entry.docNumber),
-        JournalTableReceipts::extensions());
+        JournalReceiptFiles::extensions());
     // A file of another kind is not archived: that counts as a cancel.
-    if (!chosen || !JournalTableReceipts::hasReceiptSuffix(*chosen)) return;
+    if (!chosen || !JournalReceiptFiles::isReceiptPath(*chosen)) return;
     const qint64 documentId = db->archiveReceiptFile(*chosen);
     db->attachDocumentToJournalEntry(documentId, *entry.id);
     QPointer<JournalTableCard> self(q);
@@ -501,12 +562,9 @@ void JournalTableCard::Private::editUnlockedEntryDialog(const JournalEntry& entr
         return;
     }
     JournalEditDialog::Context context;
-    context.accounts = *accounts;
+    context.accounts = accounts;
     context.contacts = db->getContacts();
-    if (settings) {
-        context.chart = settings->chartOfAccounts;
-        context.smallBusiness = settings->taxMode == QLatin1String("KLEINUNTERNEHMER_19");
-    }
+    context.settings = settings;
     QPointer<JournalTableCard> self(q);
     const std::optional<JournalEntry> edited = JournalEditDialog::run(q, entry, context);
     if (!self || !edited) return;

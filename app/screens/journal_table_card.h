@@ -9,6 +9,7 @@
 #include "models/company_settings.h"
 #include "models/contact_record.h"
 #include "models/journal_entry.h"
+#include "services/journal_table_rows.h"
 
 namespace kassolto {
 
@@ -28,10 +29,21 @@ class JournalTableCard : public QWidget {
     void setData(int fiscalYear, std::shared_ptr<const std::vector<JournalEntry>> entries,
                  std::shared_ptr<const std::vector<AccountItem>> accounts,
                  std::shared_ptr<const CompanySettings> settings, int openCount);
+    // The same with the index already built over these entries and accounts for that year (a
+    // load builds it on its worker thread, sorted as sortColumn() and sortAscending() said).
+    void setData(std::shared_ptr<const std::vector<AccountItem>> accounts,
+                 std::shared_ptr<const CompanySettings> settings, int openCount,
+                 JournalTableIndex index);
+
+    int sortColumn() const;
+    bool sortAscending() const;
 
     std::optional<qint64> selectedEntryId() const;
     // Selects the row of that booking (a new booking after a save) and scrolls it into view.
     void selectEntry(std::optional<qint64> id);
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
 
   signals:
     // A row action, an edit or the period close changed data: the screen reloads its data and

@@ -45,7 +45,7 @@ QColor actionColor(JournalRowAction action, const JournalEntry& entry) {
 Symbol actionSymbol(JournalRowAction action, const JournalEntry& entry) {
     switch (action) {
         case JournalRowAction::Receipt:
-            return entry.documentId ? Symbol::Attachment : Symbol::Upload;
+            return entry.documentId ? Symbol::PaperClip : Symbol::Upload;
         case JournalRowAction::Reverse:
             return Symbol::Undo;
         case JournalRowAction::Lock:

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <system_error>
 
 #include "database/database_helper.h"
 
@@ -19,6 +20,54 @@ QString germanDate(const QString& iso) {
     return parts[2].rightJustified(2, QLatin1Char('0')) + QLatin1Char('.') +
            parts[1].rightJustified(2, QLatin1Char('0')) + QLatin1Char('.') +
            parts[0].rightJustified(4, QLatin1Char('0'));
+}
+
+QString accountsKey(const JournalEntry& e) {
+    return e.debitAccount + QStringLiteral("->") + e.creditAccount;
+}
+
+// germanDate appended to text; a well-formed date without the detour over a list.
+void appendGermanDate(QString& text, const QString& iso) {
+    const bool plain = iso.size() == 10 && iso[4] == QLatin1Char('-') &&
+                       iso[7] == QLatin1Char('-') && !iso[0].isSpace() && !iso[9].isSpace();
+    if (!plain || iso.count(QLatin1Char('-')) != 2) {
+        text += germanDate(iso);
+        return;
+    }
+    const QStringView view(iso);
+    text += view.mid(8, 2);
+    text += QLatin1Char('.');
+    text += view.mid(5, 2);
+    text += QLatin1Char('.');
+    text += view.mid(0, 4);
+}
+
+// Every searched text of a booking, lower case, one separator between: number, text, both
+// account labels (each begins with its number, so the bare numbers need no copy of their
+// own), the stored and the German date. The parts are joined first and lower-cased once, in
+// place; lower-casing works letter by letter, so that is the same as joining the lower-cased
+// parts.
+QString searchText(const JournalEntry& e, const QHash<QString, QString>& labels) {
+    const auto debit = labels.constFind(e.debitAccount);
+    const auto credit = labels.constFind(e.creditAccount);
+    const QString& debitLabel = debit == labels.constEnd() ? e.debitAccount : *debit;
+    const QString& creditLabel = credit == labels.constEnd() ? e.creditAccount : *credit;
+    QString text;
+    text.reserve(e.docNumber.size() + e.description.size() + debitLabel.size() +
+                 creditLabel.size() + 2 * e.bookingDate.size() + 8);
+    text += e.docNumber;
+    text += kSeparator;
+    text += e.description;
+    text += kSeparator;
+    text += debitLabel;
+    text += kSeparator;
+    text += creditLabel;
+    text += kSeparator;
+    text += e.bookingDate;
+    text += kSeparator;
+    appendGermanDate(text, e.bookingDate);
+    text += kSeparator;
+    return std::move(text).toLower();
 }
 
 }  // namespace
@@ -67,35 +116,62 @@ void JournalTableIndex::load(int fiscalYear,
         }
     }
 
+    stopSearchTexts();  // an earlier build's texts are not needed any more
     m_yearRows.clear();
     m_sorted.clear();
     m_sortedBy.reset();
     const QString prefix = QString::number(fiscalYear) + QLatin1Char('-');
     const std::vector<JournalEntry>& list = *m_entries;
     for (int i = 0; i < static_cast<int>(list.size()); ++i) {
-        const JournalEntry& e = list[static_cast<size_t>(i)];
-        if (!e.bookingDate.startsWith(prefix)) continue;
-        YearRow row;
-        row.entry = i;
-        row.lowerText = e.description.toLower();
-        row.accountsKey = e.debitAccount + QStringLiteral("->") + e.creditAccount;
-        const QString parts[] = {e.docNumber.toLower(),
-                                 row.lowerText,
-                                 e.debitAccount.toLower(),
-                                 e.creditAccount.toLower(),
-                                 accountLabel(e.debitAccount).toLower(),
-                                 accountLabel(e.creditAccount).toLower(),
-                                 e.bookingDate,
-                                 germanDate(e.bookingDate)};
-        qsizetype length = 0;
-        for (const QString& part : parts) length += part.size() + 1;
-        row.search.reserve(length);
-        for (const QString& part : parts) {
-            row.search += part;
-            row.search += kSeparator;
-        }
-        m_yearRows.push_back(std::move(row));
+        if (list[static_cast<size_t>(i)].bookingDate.startsWith(prefix)) m_yearRows.push_back(i);
     }
+
+    // The searched texts are needed only by the first search, so they are built on their own
+    // thread while the rows are sorted and shown; the first search waits for them.
+    m_searchTexts = std::make_shared<SearchTexts>();
+    auto build = [texts = m_searchTexts, entries = m_entries, labels = m_labels,
+                  rows = m_yearRows] {
+        texts->texts.reserve(rows.size());
+        for (int position : rows) {
+            if (texts->stop.load(std::memory_order_relaxed)) return;
+            texts->texts.push_back(searchText((*entries)[static_cast<size_t>(position)], labels));
+        }
+    };
+    try {
+        m_searchTextsReady = std::async(std::launch::async, std::move(build));
+    } catch (const std::system_error&) {
+        build();  // no thread to build them on
+    }
+}
+
+JournalTableIndex::~JournalTableIndex() { stopSearchTexts(); }
+
+JournalTableIndex& JournalTableIndex::operator=(JournalTableIndex&& other) noexcept {
+    if (this == &other) return *this;
+    stopSearchTexts();  // the texts of the data being replaced are not needed any more
+    m_fiscalYear = other.m_fiscalYear;
+    m_entries = std::move(other.m_entries);
+    m_labels = std::move(other.m_labels);
+    m_moneyAccounts = std::move(other.m_moneyAccounts);
+    m_yearRows = std::move(other.m_yearRows);
+    m_searchTexts = std::move(other.m_searchTexts);
+    m_searchTextsReady = std::move(other.m_searchTextsReady);
+    m_sorted = std::move(other.m_sorted);
+    m_sortedBy = other.m_sortedBy;
+    return *this;
+}
+
+void JournalTableIndex::waitForSearchTexts() {
+    if (!m_searchTextsReady.valid()) return;
+    std::future<void> ready = std::move(m_searchTextsReady);
+    ready.get();  // a failed build fails here, on the caller's thread
+}
+
+void JournalTableIndex::stopSearchTexts() {
+    if (!m_searchTextsReady.valid()) return;
+    m_searchTexts->stop = true;
+    m_searchTextsReady.wait();
+    m_searchTextsReady = std::future<void>();
 }
 
 QString JournalTableIndex::accountLabel(const QString& number) const {
@@ -104,10 +180,8 @@ QString JournalTableIndex::accountLabel(const QString& number) const {
 }
 
 bool JournalTableIndex::less(int column, int a, int b) const {
-    const YearRow& ra = m_yearRows[static_cast<size_t>(a)];
-    const YearRow& rb = m_yearRows[static_cast<size_t>(b)];
-    const JournalEntry& ea = (*m_entries)[static_cast<size_t>(ra.entry)];
-    const JournalEntry& eb = (*m_entries)[static_cast<size_t>(rb.entry)];
+    const JournalEntry& ea = (*m_entries)[static_cast<size_t>(m_yearRows[static_cast<size_t>(a)])];
+    const JournalEntry& eb = (*m_entries)[static_cast<size_t>(m_yearRows[static_cast<size_t>(b)])];
     switch (column) {
         case 0:
             return ea.docNumber < eb.docNumber;
@@ -119,9 +193,9 @@ bool JournalTableIndex::less(int column, int a, int b) const {
         case 2:
             return ea.accountChannel < eb.accountChannel;
         case 3:
-            return ra.accountsKey < rb.accountsKey;
+            return accountsKey(ea) < accountsKey(eb);
         case 4:
-            return ra.lowerText < rb.lowerText;
+            return ea.description.toLower() < eb.description.toLower();
         case 5:
             return ea.taxCase < eb.taxCase;
         case 6:
@@ -141,15 +215,66 @@ const std::vector<int>& JournalTableIndex::sortedYearRows(int sortColumn, bool a
     m_sorted.resize(m_yearRows.size());
     for (size_t i = 0; i < m_sorted.size(); ++i) m_sorted[i] = static_cast<int>(i);
     if (JournalTableRules::isSortable(sortColumn)) {
+        // The keys side by side, so the sort does not chase every booking for each comparison;
+        // the order is that of less().
+        struct Key {
+            QString text;  // shares the booking's text where the key is one of its fields
+            double number = 0;
+            qint64 id = 0;
+            int position = 0;
+        };
+        std::vector<Key> keys(m_yearRows.size());
+        for (size_t i = 0; i < keys.size(); ++i) {
+            const JournalEntry& e = (*m_entries)[static_cast<size_t>(m_yearRows[i])];
+            Key& k = keys[i];
+            k.position = static_cast<int>(i);
+            switch (sortColumn) {
+                case 0:
+                    k.text = e.docNumber;
+                    break;
+                case 1:
+                    k.text = e.bookingDate;
+                    k.id = e.id.value_or(0);
+                    break;
+                case 2:
+                    k.text = e.accountChannel;
+                    break;
+                case 3:
+                    k.text = accountsKey(e);
+                    break;
+                case 4:
+                    k.text = e.description.toLower();
+                    break;
+                case 5:
+                    k.text = e.taxCase;
+                    break;
+                case 6:
+                    k.number = e.netAmount;
+                    break;
+                case 7:
+                    k.number = e.taxAmount;
+                    break;
+                default:
+                    k.number = e.grossAmount;
+                    break;
+            }
+        }
+        const bool numeric = sortColumn >= 6;
+        const auto keyLess = [numeric](const Key& a, const Key& b) {
+            if (numeric) return a.number < b.number;
+            const int byText = QtPrivate::compareStrings(a.text, b.text, Qt::CaseSensitive);
+            if (byText != 0) return byText < 0;
+            return a.id < b.id;  // 0 for every column but the date
+        };
         // Descending swaps the arguments: negating the result would break the strict weak
         // ordering std::sort relies on as soon as two keys are equal.
         if (ascending) {
-            std::sort(m_sorted.begin(), m_sorted.end(),
-                      [&](int a, int b) { return less(sortColumn, a, b); });
+            std::sort(keys.begin(), keys.end(), keyLess);
         } else {
-            std::sort(m_sorted.begin(), m_sorted.end(),
-                      [&](int a, int b) { return less(sortColumn, b, a); });
+            std::sort(keys.begin(), keys.end(),
+                      [&keyLess](const Key& a, const Key& b) { return keyLess(b, a); });
         }
+        for (size_t i = 0; i < keys.size(); ++i) m_sorted[i] = keys[i].position;
     }
     m_sortedBy = key;
     return m_sorted;
@@ -162,16 +287,20 @@ std::vector<int> JournalTableIndex::rows(const JournalTableFilter& filter, int s
     const bool allChannels = filter.channel == QLatin1String("ALL");
     const bool onlyOpen = filter.status == QLatin1String("OPEN");
     const bool onlyLocked = filter.status == QLatin1String("LOCKED");
+    if (!query.isEmpty()) waitForSearchTexts();
     std::vector<int> shown;
     shown.reserve(sorted.size());
     for (int position : sorted) {
-        const YearRow& row = m_yearRows[static_cast<size_t>(position)];
-        const JournalEntry& e = (*m_entries)[static_cast<size_t>(row.entry)];
+        const int entry = m_yearRows[static_cast<size_t>(position)];
+        const JournalEntry& e = (*m_entries)[static_cast<size_t>(entry)];
         if (!allChannels && e.accountChannel != filter.channel) continue;
         if (onlyOpen && e.isLocked) continue;
         if (onlyLocked && !e.isLocked) continue;
-        if (!query.isEmpty() && !row.search.contains(query)) continue;
-        shown.push_back(row.entry);
+        if (!query.isEmpty() &&
+            !m_searchTexts->texts[static_cast<size_t>(position)].contains(query)) {
+            continue;
+        }
+        shown.push_back(entry);
     }
     return shown;
 }

@@ -2,6 +2,8 @@
 
 #include <QHash>
 #include <QString>
+#include <atomic>
+#include <future>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -32,18 +34,33 @@ class JournalTableRules {
     static bool isSortable(int column) { return column >= 0 && column < kActionsColumn; }
 };
 
-// The fiscal year's bookings prepared once per load: each row's lower-case search text and
-// sort keys. Searching, filtering and sorting then only compare prepared texts, and the sorted
-// order is kept until the sort or the data changes, so a keystroke does not sort again.
+// The fiscal year's bookings prepared once per load: each row's lower-case search text (built on
+// a thread of its own, the first search waits for it). Searching and filtering then only
+// compare prepared texts, and the sorted order is kept until the sort or the data changes, so a
+// keystroke does not sort again. Nothing in it touches widgets: a load builds it on its worker
+// thread.
 class JournalTableIndex {
   public:
+    static constexpr int kDefaultSortColumn = 0;
+    static constexpr bool kDefaultSortAscending = false;
+
+    JournalTableIndex() = default;
+    JournalTableIndex(JournalTableIndex&&) = default;
+    JournalTableIndex& operator=(JournalTableIndex&& other) noexcept;
+    ~JournalTableIndex();
+
     void load(int fiscalYear, std::shared_ptr<const std::vector<JournalEntry>> entries,
               const std::vector<AccountItem>& accounts);
 
     // Positions in entries() of the rows to show, in shown order.
     std::vector<int> rows(const JournalTableFilter& filter, int sortColumn, bool ascending);
+    // Sorts ahead, so the first rows() in that order does not wait for it.
+    void prepareSort(int sortColumn, bool ascending) { sortedYearRows(sortColumn, ascending); }
 
     const std::vector<JournalEntry>& entries() const { return *m_entries; }
+    const std::shared_ptr<const std::vector<JournalEntry>>& sharedEntries() const {
+        return m_entries;
+    }
     int fiscalYear() const { return m_fiscalYear; }
     // The same as JournalTableRules::accountLabel over the loaded accounts.
     QString accountLabel(const QString& number) const;
@@ -54,21 +71,23 @@ class JournalTableIndex {
     bool less(int column, int a, int b) const;
 
   private:
-    struct YearRow {
-        int entry = 0;
-        QString search;       // every searched text, lower case, one separator between
-        QString lowerText;    // sort key of the booking text
-        QString accountsKey;  // debit + "->" + credit
-    };
-
     const std::vector<int>& sortedYearRows(int sortColumn, bool ascending);
+    void waitForSearchTexts();
+    void stopSearchTexts();
 
     int m_fiscalYear = 0;
     std::shared_ptr<const std::vector<JournalEntry>> m_entries =
         std::make_shared<const std::vector<JournalEntry>>();
     QHash<QString, QString> m_labels;
     QHash<QString, bool> m_moneyAccounts;
-    std::vector<YearRow> m_yearRows;
+    std::vector<int> m_yearRows;  // positions in entries() of the year's bookings
+    // Each year row's searched texts, lower case; complete once m_searchTextsReady is done.
+    struct SearchTexts {
+        std::vector<QString> texts;
+        std::atomic<bool> stop{false};  // the texts are not needed any more
+    };
+    std::shared_ptr<SearchTexts> m_searchTexts = std::make_shared<SearchTexts>();
+    std::future<void> m_searchTextsReady;
     std::vector<int> m_sorted;  // positions into m_yearRows
     std::optional<std::pair<int, bool>> m_sortedBy;
 };

@@ -430,17 +430,6 @@ void drawSwapArrows(SymbolPainter& s) {
     s.stroke(p);
 }
 
-void drawPaperClip(SymbolPainter& s) {
-    QPainterPath p;
-    p.moveTo(15.5, 7);
-    p.lineTo(15.5, 16.5);
-    p.arcTo(QRectF(8.5, 13, 7, 7), 0, -180);
-    p.lineTo(8.5, 6);
-    p.arcTo(QRectF(8.5, 2.5, 9.5, 7), 180, -180);
-    p.lineTo(18, 17);
-    s.stroke(p, 1.8);
-}
-
 void drawCheck(SymbolPainter& s) {
     s.stroke(polyline({QPointF(5, 12.5), QPointF(9.8, 17.3), QPointF(19.5, 7)}), 2.4);
 }
@@ -496,8 +485,7 @@ void drawUpload(SymbolPainter& s) {
     s.stroke(p);
 }
 
-void drawAttachment(SymbolPainter& s) {
-    // A paper clip.
+void drawPaperClip(SymbolPainter& s) {
     QPainterPath p;
     p.moveTo(16.5, 7);
     p.lineTo(16.5, 16);
@@ -580,17 +568,6 @@ void drawLockClock(SymbolPainter& s) {
 void drawTrendingDown(SymbolPainter& s) {
     s.stroke(polyline({QPointF(3, 7), QPointF(9.5, 13.5), QPointF(13.5, 9.5), QPointF(21, 17)}));
     s.stroke(polyline({QPointF(15, 17), QPointF(21, 17), QPointF(21, 11)}));
-}
-
-void drawAccountBalance(SymbolPainter& s) {
-    QPainterPath roof;
-    roof.moveTo(12, 2.5);
-    roof.lineTo(21, 7.5);
-    roof.lineTo(3, 7.5);
-    roof.closeSubpath();
-    s.body(roof);
-    for (qreal x : {6.0, 10.0, 14.0, 18.0}) s.stroke(line(x, 10.5, x, 17));
-    s.body(roundedRect(3, 19, 18, 2.5, 0.5));
 }
 
 void drawAutorenew(SymbolPainter& s) {
@@ -724,6 +701,8 @@ void drawShieldOff(SymbolPainter& s) {
     s.stroke(line(3, 3, 21, 21), 2.0);
 }
 
+
+
 void drawSymbol(SymbolPainter& s, Symbol symbol) {
     switch (symbol) {
         case Symbol::Dashboard:
@@ -794,10 +773,10 @@ void drawSymbol(SymbolPainter& s, Symbol symbol) {
             return drawLightBulb(s);
         case Symbol::Search:
             return drawSearch(s);
+        case Symbol::AccountTree:
+            return drawAccountTree(s);
         case Symbol::Upload:
             return drawUpload(s);
-        case Symbol::Attachment:
-            return drawAttachment(s);
         case Symbol::Undo:
             return drawUndo(s);
         case Symbol::LockOpen:
@@ -806,10 +785,10 @@ void drawSymbol(SymbolPainter& s, Symbol symbol) {
             return drawEdit(s);
         case Symbol::Delete:
             return drawDelete(s);
+        case Symbol::LockClock:
+            return drawLockClock(s);
         case Symbol::TrendingDown:
             return drawTrendingDown(s);
-        case Symbol::AccountBalance:
-            return drawAccountBalance(s);
         case Symbol::Autorenew:
             return drawAutorenew(s);
         case Symbol::PlayArrow:
@@ -826,14 +805,10 @@ void drawSymbol(SymbolPainter& s, Symbol symbol) {
             return drawCopy(s);
         case Symbol::Eye:
             return drawEye(s);
-        case Symbol::Add:
-            return drawAdd(s);
-        case Symbol::AccountTree:
-            return drawAccountTree(s);
-        case Symbol::LockClock:
-            return drawLockClock(s);
         case Symbol::Image:
             return drawImage(s);
+        case Symbol::Add:
+            return drawAdd(s);
         case Symbol::ShieldOff:
             return drawShieldOff(s);
     }

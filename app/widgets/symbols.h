@@ -47,14 +47,12 @@ enum class Symbol {
     AccountTree,
     // journal table
     Upload,
-    Attachment,
     Undo,
     LockOpen,
     Edit,
     Delete,
     LockClock,
     TrendingDown,
-    AccountBalance,
     Autorenew,
     PlayArrow,
     Save,
@@ -67,6 +65,7 @@ enum class Symbol {
     Image,
     Add,
     ShieldOff,
+    // journal table
 };
 
 QPixmap symbolPixmap(Symbol symbol, const QColor& color, int size, bool filled = false,

@@ -67,6 +67,23 @@ TEST_F(JournalTableCardViewTest, ShowsTheYearWithTitleChipCellsAndTooltips) {
               QColor::fromRgba(0xFFB91C1C));
 }
 
+// At the journal's width of a 1280 px window the filters go below the title, which keeps its
+// full text; a wide card has both on one line.
+TEST_F(JournalTableCardViewTest, ToolbarWrapsWhenNarrowAndKeepsTheTitle) {
+    const auto top = [this](const char* name) {
+        return child<QWidget>(name)->mapTo(m_card, QPoint(0, 0)).y();
+    };
+    m_window.resize(900, 600);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return top("journalTableSearch") > top("journalTableTitle") + 20; }, 5000));
+    EXPECT_LE(m_card->minimumSizeHint().width(), 900);
+    auto* title = child<ElidedLabel>("journalTableTitle");
+    EXPECT_GE(title->width(), title->sizeHint().width());
+    m_window.resize(1600, 600);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return std::abs(top("journalTableSearch") - top("journalTableTitle")) < 20; }, 5000));
+}
+
 TEST_F(JournalTableCardViewTest, TooltipsNameTheButtonUnderThePointer) {
     const int row = rowOf(QStringLiteral("BU-2025-0004"));  // locked
     view()->scrollTo(model()->index(row, 9));

@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "screens/journal_table_test_support.h"
+#include "screens/searchable_account_field.h"
 #include "widgets/german_date_picker_field.h"
 #include "widgets/resizable_dialog.h"
 
@@ -16,6 +17,27 @@ void choose(QComboBox* combo, const QVariant& data) {
     ASSERT_GE(index, 0) << data.toString().toStdString();
     combo->setCurrentIndex(index);
     emit combo->activated(index);  // as a user's choice
+}
+
+// Picks an account in the edit dialog's account field through its search dialog, as a user does.
+void pickAccount(QDialog* dialog, const char* field, const QString& number) {
+    auto* accountField = dialog->findChild<SearchableAccountField*>(QString::fromLatin1(field));
+    ASSERT_NE(accountField, nullptr) << field;
+    EXPECT_FALSE(accountField->isDense());
+    auto* timer = new QTimer(dialog);
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, number] {
+        auto* search = qobject_cast<AccountSearchDialog*>(QApplication::activeModalWidget());
+        if (!search || !search->isVisible()) return;
+        timer->stop();
+        timer->deleteLater();
+        QTest::keyClicks(search->searchEdit(), number);
+        ASSERT_TRUE(search->listedNumbers().contains(number));
+        search->choose(number);
+    });
+    timer->start();
+    QTest::mouseClick(accountField->box(), Qt::LeftButton);
+    EXPECT_EQ(accountField->value(), number);
 }
 
 class JournalTableEditTest : public JournalTableCardTest {
@@ -80,24 +102,27 @@ TEST_F(JournalTableEditTest, SavingNormalisesTheAmountsAndReadsCommaAmounts) {
 }
 
 TEST_F(JournalTableEditTest, AccountsSetTheTaxKeyAndCancelWritesNothing) {
+    QString debitText, debitLabel;
     onNextDialog([&](QDialog* dialog) {
-        choose(dialog->findChild<QComboBox*>(QStringLiteral("journalEditDebit")),
-               QStringLiteral("1200"));
-        choose(dialog->findChild<QComboBox*>(QStringLiteral("journalEditCredit")),
-               QStringLiteral("1000"));
+        auto* debit =
+            dialog->findChild<SearchableAccountField*>(QStringLiteral("journalEditDebit"));
+        debitText = debit->text();
+        debitLabel = debit->label();
+        pickAccount(dialog, "journalEditDebit", QStringLiteral("1200"));
+        pickAccount(dialog, "journalEditCredit", QStringLiteral("1000"));
         EXPECT_EQ(dialog->findChild<QComboBox*>(QStringLiteral("journalEditTax"))->currentData(),
                   QVariant(QStringLiteral("EXEMPT")));
         QTest::keyClick(dialog, Qt::Key_Escape);
     });
     doubleClickRow(QStringLiteral("BU-2025-0001"));
+    EXPECT_EQ(debitLabel, QStringLiteral("Sollkonto (SKR03)"));
+    EXPECT_TRUE(debitText.startsWith(QStringLiteral("4930 – "))) << debitText.toStdString();
     EXPECT_EQ(stored().debitAccount, QStringLiteral("4930"));
     EXPECT_EQ(m_dataChanges, 0);
 
     onNextDialog([&](QDialog* dialog) {
-        choose(dialog->findChild<QComboBox*>(QStringLiteral("journalEditDebit")),
-               QStringLiteral("1200"));
-        choose(dialog->findChild<QComboBox*>(QStringLiteral("journalEditCredit")),
-               QStringLiteral("1000"));
+        pickAccount(dialog, "journalEditDebit", QStringLiteral("1200"));
+        pickAccount(dialog, "journalEditCredit", QStringLiteral("1000"));
         choose(dialog->findChild<QComboBox*>(QStringLiteral("journalEditChannel")),
                QStringLiteral("CASH"));
         auto* text = dialog->findChild<QLineEdit*>(QStringLiteral("journalEditText"));

@@ -413,9 +413,10 @@ TEST(JournalReceiptFilesTest, OnlyTheReceiptSuffixesInAnyCase) {
         bool taken;
     };
     const std::vector<Case> cases = {
-        {"/tmp/a.pdf", true},  {"/tmp/B.PNG", true},      {"/tmp/c.Jpg", true},
-        {"/tmp/d.jpeg", true}, {"/tmp/e.XML", true},      {"/tmp/run.sh", false},
-        {"/tmp/pdf", false},   {"/tmp/x.pdf.exe", false}, {"", false},
+        {"/tmp/a.pdf", true},  {"/tmp/B.PNG", true},        {"/tmp/c.Jpg", true},
+        {"/tmp/d.jpeg", true}, {"/tmp/e.XML", true},        {"/tmp/run.sh", false},
+        {"/tmp/pdf", false},   {"/tmp/x.pdf.exe", false},   {"", false},
+        {"e.pdfx", false},     {"C:\\Belege\\f.Pdf", true}, {"  ", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(JournalReceiptFiles::isReceiptPath(s(c.path)), c.taken) << c.path;

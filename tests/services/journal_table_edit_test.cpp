@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "services/journal_tax_rules.h"
 #include "support/test_support.h"
 
 namespace kassolto {
@@ -94,6 +95,7 @@ TEST(JournalEditRulesTest, SavingSplitsTheAmountAnewAndKeepsTheBookingsIdentity)
     EXPECT_FALSE(e.isLocked);
 }
 
+// The dialog asks the entry form's rule without a booking type.
 TEST(JournalEditRulesTest, PickingAnAccountSetsTheTaxCaseOfTheAccounts) {
     const std::vector<AccountItem> accounts = {
         account("1000", "CASH", "EXEMPT"), account("1200", "BANK", "EXEMPT"),
@@ -111,10 +113,14 @@ TEST(JournalEditRulesTest, PickingAnAccountSetsTheTaxCaseOfTheAccounts) {
         {"1200", "8300", true, "KLEINUNTERNEHMER"}, {"4930", "1200", true, "EXEMPT"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(JournalEditRules::automaticTaxCase(accounts, c.smallBusiness,
-                                                     QString::fromLatin1(c.credit),
-                                                     QString::fromLatin1(c.debit)),
-                  QString::fromLatin1(c.expected))
+        CompanySettings settings;
+        settings.taxMode =
+            c.smallBusiness ? QStringLiteral("KLEINUNTERNEHMER_19") : QStringLiteral("REGEL");
+        EXPECT_EQ(
+            JournalTaxRules::resolveAutomaticTaxForAccounts(
+                accounts, &settings, QString::fromLatin1(c.credit), QString::fromLatin1(c.debit))
+                .taxCase,
+            QString::fromLatin1(c.expected))
             << c.debit << " " << c.credit;
     }
 }

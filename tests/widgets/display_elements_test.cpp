@@ -7,6 +7,7 @@
 #include "widgets/elided_label.h"
 #include "widgets/kpi_metric_card.h"
 #include "widgets/status_chip.h"
+#include "widgets/symbols.h"
 
 namespace kassolto {
 namespace {
@@ -35,6 +36,25 @@ TEST(PlainToolTipTest, StoredTextShowsAsTypedInTooltips) {
     ElidedLabel empty;
     empty.setText(QString());
     EXPECT_TRUE(empty.toolTip().isEmpty());
+}
+
+// A symbol the drawing switch misses paints an empty square without any warning.
+TEST(SymbolsTest, EverySymbolDrawsSomethingAndNoTwoLookTheSame) {
+    std::vector<QImage> drawn;
+    for (int i = 0; i <= static_cast<int>(Symbol::ShieldOff); ++i) {
+        const QImage image = symbolPixmap(static_cast<Symbol>(i), Qt::black, 24)
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_ARGB32);
+        int inked = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) inked += qAlpha(image.pixel(x, y)) > 0;
+        }
+        EXPECT_GT(inked, 10) << "symbol " << i;
+        for (size_t j = 0; j < drawn.size(); ++j) {
+            EXPECT_NE(image, drawn[j]) << "symbols " << j << " and " << i;
+        }
+        drawn.push_back(image);
+    }
 }
 
 TEST(StatusChipTest, FactoriesFillInTheirLabelsOnlyWhenEmpty) {

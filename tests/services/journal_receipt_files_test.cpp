@@ -1,4 +1,4 @@
-#include "services/journal_table_receipts.h"
+#include "services/journal_receipt_files.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ void touch(const QString& path) {
     file.write("x");
 }
 
-TEST(JournalTableReceiptsTest, OpensOnlyReceiptFilesInsideTheArchive) {
+TEST(JournalReceiptFilesTest, OpensOnlyReceiptFilesInsideTheArchive) {
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
     const QDir base(root.path());
@@ -53,21 +53,12 @@ TEST(JournalTableReceiptsTest, OpensOnlyReceiptFilesInsideTheArchive) {
     };
     for (const Case& c : cases) {
         const QString stored = base.filePath(QString::fromLatin1(c.stored));
-        const auto path = JournalTableReceipts::openablePath(archive, stored);
+        const auto path = JournalReceiptFiles::openablePath(archive, stored);
         EXPECT_EQ(path.has_value(), c.opens) << c.stored;
     }
-    EXPECT_FALSE(JournalTableReceipts::openablePath(archive, QString()));
-    EXPECT_FALSE(JournalTableReceipts::openablePath(base.filePath(QStringLiteral("none")),
-                                                    base.filePath(QStringLiteral("7_out.pdf"))));
-}
-
-TEST(JournalTableReceiptsTest, ArchivesOnlyTheReceiptKinds) {
-    for (const char* path : {"a.pdf", "b.PNG", "c.Jpg", "d.jpeg", "/x/e.XML"}) {
-        EXPECT_TRUE(JournalTableReceipts::hasReceiptSuffix(QString::fromLatin1(path))) << path;
-    }
-    for (const char* path : {"a.sh", "b.exe", "c", "d.pdf.lnk", "e.pdfx"}) {
-        EXPECT_FALSE(JournalTableReceipts::hasReceiptSuffix(QString::fromLatin1(path))) << path;
-    }
+    EXPECT_FALSE(JournalReceiptFiles::openablePath(archive, QString()));
+    EXPECT_FALSE(JournalReceiptFiles::openablePath(base.filePath(QStringLiteral("none")),
+                                                   base.filePath(QStringLiteral("7_out.pdf"))));
 }
 
 }  // namespace
