@@ -67,6 +67,14 @@ enum class Symbol {
     Image,
     Add,
     ShieldOff,
+    // reports and overview
+    TrendingUp,
+    Wallet,
+    Receipt,
+    Flask,
+    Sweep,
+    CodeBrackets,
+    SummarySheet,
 };
 
 QPixmap symbolPixmap(Symbol symbol, const QColor& color, int size, bool filled = false,
