@@ -46,6 +46,23 @@ QString commaAmount(double value) {
     return text;
 }
 
+QString groupedEuroAmount(double value) {
+    const QString plain = commaAmount(value);  // already free of "-0,00"
+    const bool negative = plain.startsWith(QLatin1Char('-'));
+    const QString digits = negative ? plain.mid(1) : plain;
+    const qsizetype comma = digits.indexOf(QLatin1Char(','));
+    const QString whole = comma < 0 ? digits : digits.left(comma);
+    QString grouped;
+    grouped.reserve(whole.size() + whole.size() / 3);
+    for (qsizetype i = 0; i < whole.size(); ++i) {
+        if (i > 0 && (whole.size() - i) % 3 == 0) grouped += QLatin1Char('.');
+        grouped += whole.at(i);
+    }
+    const QString rest = comma < 0 ? QString() : digits.mid(comma);
+    return (negative ? QStringLiteral("-") : QString()) + grouped + rest +
+           QStringLiteral(" \u20AC");
+}
+
 std::optional<double> parseUserAmount(const QString& text) {
     // Every comma is a decimal point, so a grouped "1.234,56" reads as no number at all
     // rather than as a wrong one.

@@ -23,6 +23,9 @@ QString pointAmount(double value);
 // "1234,50", "-3,10": files (DATEV, CSV, ELSTER, reports), no grouping.
 QString commaAmount(double value);
 
+// "1.234,50 €", "-0,01 €": "." groups thousands, a plain space before "€"; never "-0,00".
+QString groupedEuroAmount(double value);
+
 // Reads an amount typed by a user: trimmed, every "," taken as ".", finite only. "12,5",
 // "49.90" and " -119 " read; "1.234,56", "1,234.56", "99 €", "inf", "nan" and "" do not.
 std::optional<double> parseUserAmount(const QString& text);

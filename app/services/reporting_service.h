@@ -128,6 +128,7 @@ public:
                                                 const CompanySettings& settings,
                                                 const QString& path, int year,
                                                 const QDateTime& createdAt);
+    static QByteArray buildDetailedAnnualEuerPdf(const std::vector<EuerAccountDetailRow>& accountDetails, const std::vector<AssetItem>& assets, bool onlyLocked, const QString& periodLabel, const CompanySettings& settings, int bookingCount, double profitNet, double totalExpenseNet, double totalIncomeNet, const std::vector<UstvaLineSummary>& ustvaLines, int year, const QDateTime& createdAt);  // annual_euer_report.cpp
 };
 
 }  // namespace kassolto

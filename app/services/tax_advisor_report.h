@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <vector>
+
+#include "models/company_settings.h"
+#include "services/reporting_service.h"
+
+namespace kassolto {
+
+// The tax-advisor report ("Steuerberaterbericht"): EÜR summary and accounts, monthly BWA and
+// SuSa of one period as a multi-page A4 PDF. createdAt (local time) gives the date in the
+// page headers. Cannot fail on data: unwritable characters become "?".
+QByteArray buildTaxAdvisorBundlePdfBytes(const std::vector<EuerAccountDetailRow>& euerRows,
+                                         const std::vector<BwaMonthRow>& bwaRows,
+                                         const QString& periodLabel,
+                                         const CompanySettings& settings,
+                                         const std::vector<SusaAccountRow>& susaRows,
+                                         double profitNet, double reverseChargeNetSum,
+                                         double reverseChargeTaxSum, double totalExpenseNet,
+                                         double totalIncomeNet, int year,
+                                         const QDateTime& createdAt);
+
+namespace taxadvisorpdf {
+
+// Bytes of a text inside a literal string: "–" and "—" as "-", "·" as "|", "€" 0x80,
+// "(", ")" and "\" escaped with a backslash, 32-255 as they are, anything else "?".
+QByteArray encodeWinAnsi(const QString& text);
+
+}  // namespace taxadvisorpdf
+}  // namespace kassolto
