@@ -81,10 +81,13 @@ class ReportTableModel : public QAbstractTableModel {
     Q_OBJECT
   public:
     struct Column {
+        Column(QString t, bool n = false) : title(std::move(t)), numeric(n) {}
         QString title;
         bool numeric = false;
     };
     struct Cell {
+        Cell(QString t = QString(), bool b = false, std::optional<QColor> c = std::nullopt)
+            : text(std::move(t)), bold(b), color(std::move(c)) {}
         QString text;
         bool bold = false;
         std::optional<QColor> color;
