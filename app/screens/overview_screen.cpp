@@ -277,6 +277,7 @@ void OverviewScreen::rebuild() {
         card->setObjectName(QString::fromLatin1(name));
         card->setParent(row);
         m_cardRow->addWidget(card, 1);
+        card->show();
     };
     const EuerResult& euer = m_figures.euer;
     add(new KpiMetricCard(QStringLiteral("Betriebseinnahmen (Netto)"),

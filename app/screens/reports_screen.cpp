@@ -233,6 +233,7 @@ void ReportsScreen::refreshCards() {
         card->setObjectName(QString::fromLatin1(name));
         card->setParent(row);
         m_cardRow->addWidget(card, 1);
+        card->show();
     };
     add(new KpiMetricCard(QStringLiteral("Betriebseinnahmen (Netto)"),
                           AppFormat::eur(r.euer.totalIncomeNet), rgba(reportsui::kGreen),

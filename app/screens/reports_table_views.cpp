@@ -35,6 +35,7 @@ void ReportsUstvaView::showResults(const ReportsViewInput& input) {
         m_chip = StatusChip::paid(QStringLiteral("Kleinunternehmer § 19 UStG aktiv"));
         m_chip->setObjectName(QStringLiteral("ustvaSmallBusinessChip"));
         headerControls()->addWidget(m_chip);
+        m_chip->show();
     }
 
     auto* scroll = new QScrollArea;

@@ -95,7 +95,10 @@ void ReportViewFrame::setContent(QWidget* content) {
         delete m_content;
     }
     m_content = content;
-    if (content) m_contentLayout->addWidget(content, 1);
+    if (content) {
+        m_contentLayout->addWidget(content, 1);
+        content->show();
+    }
 }
 
 void ReportViewFrame::setFooterItems(const std::vector<QLabel*>& items) {
@@ -109,6 +112,7 @@ void ReportViewFrame::setFooterItems(const std::vector<QLabel*>& items) {
     for (QLabel* l : items) {
         l->setWordWrap(true);
         row->addWidget(l);
+        l->show();
     }
 }
 

@@ -258,12 +258,12 @@ TEST_F(ReportsScreenTest, EachExportWritesItsFileAuditAndMessage) {
         if (*c.audit) {
             const auto rows = auditRows(QString::fromLatin1(c.audit));
             ASSERT_EQ(rows.size(), 1u) << c.audit;
-            EXPECT_EQ(StorageTest::text(rows[0], "record_id"), path);
-            EXPECT_EQ(StorageTest::text(rows[0], "table_name"), QStringLiteral("export"));
+            EXPECT_EQ(rows[0].value(u"record_id").toString(), path);
+            EXPECT_EQ(rows[0].value(u"table_name").toString(), QStringLiteral("export"));
         }
         EXPECT_EQ(static_cast<size_t>(platform().openedFiles.size()), opened + (c.opens ? 1 : 0));
     }
-    EXPECT_EQ(StorageTest::text(auditRows(QStringLiteral("DATEV_EXPORT"))[0], "details"),
+    EXPECT_EQ(auditRows(QStringLiteral("DATEV_EXPORT"))[0].value(u"details").toString(),
               QStringLiteral("DATEV-Buchungsstapel CSV (6 Buchungen, Jahr 2025) exportiert."));
 }
 

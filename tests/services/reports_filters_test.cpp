@@ -31,7 +31,7 @@ TEST(ReportsFilters, PeriodsKeepTheirMonthsAndOnlyTheYear) {
     };
     struct Case {
         const char* period;
-        QStringList kept;
+        std::vector<const char*> kept;
     } cases[] = {
         {"YEAR",
          {"2025-12-31", "2025-3-05", "2025-03-01", "2025-04-30", "2025-xx-01", "2025-"}},
@@ -46,8 +46,10 @@ TEST(ReportsFilters, PeriodsKeepTheirMonthsAndOnlyTheYear) {
          {"2025-12-31", "2025-3-05", "2025-03-01", "2025-04-30", "2025-xx-01", "2025-"}},
     };
     for (const Case& c : cases) {
+        QStringList kept;
+        for (const char* d : c.kept) kept << QString::fromLatin1(d);
         EXPECT_EQ(dates(reports::filteredEntries(all, 2025, false, QString::fromLatin1(c.period))),
-                  c.kept)
+                  kept)
             << c.period;
     }
 }
