@@ -9,7 +9,9 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "screens/reports_flow_layout.h"
 #include "theme/app_theme.h"
+#include "widgets/elided_label.h"
 #include "widgets/app_format.h"
 #include "widgets/german_date_formatter.h"
 #include "widgets/kpi_metric_card.h"
@@ -55,9 +57,15 @@ class OverviewBookingRow : public QWidget {
         layout->addWidget(m_doc);
         auto* text = new QVBoxLayout;
         text->setSpacing(1);
-        m_title = plain(QString(), 14, QFont::Medium, "#0F172A", QStringLiteral("overviewRowTitle"));
-        m_subtitle = plain(QString(), 12.5, QFont::Normal, "#64748B",
-                           QStringLiteral("overviewRowSubtitle"));
+        // Long booking texts are cut, so a row never widens the window.
+        m_title = new ElidedLabel;
+        m_title->setObjectName(QStringLiteral("overviewRowTitle"));
+        m_title->setFont(AppTheme::font(font(), 14));
+        m_title->setColor(QColor::fromRgba(0xFF0F172A));
+        m_subtitle = new ElidedLabel;
+        m_subtitle->setObjectName(QStringLiteral("overviewRowSubtitle"));
+        m_subtitle->setFont(AppTheme::font(font(), 12.5));
+        m_subtitle->setColor(QColor::fromRgba(0xFF64748B));
         text->addWidget(m_title);
         text->addWidget(m_subtitle);
         layout->addLayout(text, 1);
@@ -82,8 +90,8 @@ class OverviewBookingRow : public QWidget {
 
   private:
     QLabel* m_doc;
-    QLabel* m_title;
-    QLabel* m_subtitle;
+    ElidedLabel* m_title;
+    ElidedLabel* m_subtitle;
     QLabel* m_amount;
     StatusChip* m_locked;
     StatusChip* m_open;
@@ -120,9 +128,9 @@ QWidget* OverviewScreen::buildToolbar() {
     auto* bar = new QFrame;
     bar->setObjectName(QStringLiteral("overviewToolbar"));
     bar->setProperty(AppTheme::kCardProperty, true);
-    auto* layout = new QHBoxLayout(bar);
+    // The controls wrap onto a second line when the window is narrow.
+    auto* layout = new ReportsFlowLayout(bar, 12);
     layout->setContentsMargins(12, 10, 12, 10);
-    layout->setSpacing(12);
 
     auto* add = new QPushButton(QStringLiteral("Neue Buchung erfassen"));
     add->setObjectName(QStringLiteral("newBookingButton"));
@@ -185,7 +193,6 @@ QWidget* OverviewScreen::buildToolbar() {
         m_filterSegments.push_back(segment);
     }
     layout->addWidget(segments);
-    layout->addStretch(1);
     m_status = plain(QString(), 13, QFont::DemiBold, "#0F766E", QStringLiteral("overviewStatus"));
     layout->addWidget(m_status);
     return bar;

@@ -15,6 +15,7 @@
 #include "models/errors.h"
 #include "screens/reports_elster_sheet.h"
 #include "screens/reports_euer_view.h"
+#include "screens/reports_flow_layout.h"
 #include "screens/reports_table_views.h"
 #include "theme/app_theme.h"
 #include "widgets/app_format.h"
@@ -276,9 +277,9 @@ QWidget* ReportsScreen::buildToolbar() {
     auto* bar = new QFrame;
     bar->setObjectName(QStringLiteral("reportsToolbar"));
     bar->setProperty(AppTheme::kCardProperty, true);
-    auto* layout = new QHBoxLayout(bar);
+    // The controls wrap onto a second line when the window is narrow.
+    auto* layout = new ReportsFlowLayout(bar, 8);
     layout->setContentsMargins(10, 10, 10, 10);
-    layout->setSpacing(8);
 
     // Left: report selector, period, GoBD filter.
     auto* segments = new QWidget;
@@ -304,7 +305,7 @@ QWidget* ReportsScreen::buildToolbar() {
         if (i > 0) radius += QStringLiteral(" border-left: none;");
         segment->setStyleSheet(
             QStringLiteral("QPushButton { background: #FFFFFF; color: #334155; border: 1px solid "
-                           "#CBD5E1; border-radius: 0; padding: 7px 9px; %1 }"
+                           "#CBD5E1; border-radius: 0; padding: 6px 8px; %1 }"
                            "QPushButton:checked { background: #EFF6FF; color: #1E3A8A; "
                            "font-weight: 600; border-color: #93C5FD; }")
                 .arg(radius));
@@ -317,7 +318,12 @@ QWidget* ReportsScreen::buildToolbar() {
 
     auto* periodLabelWidget = reportsui::label(QStringLiteral("Zeitraum"), 13, QFont::Normal,
                                                0xFF334155);
-    layout->addWidget(periodLabelWidget);
+    // Label and drop-down stay on one line together.
+    auto* period = new QWidget;
+    auto* periodRow = new QHBoxLayout(period);
+    periodRow->setContentsMargins(4, 0, 0, 0);
+    periodRow->setSpacing(8);
+    periodRow->addWidget(periodLabelWidget);
     m_periodCombo = new QComboBox;
     m_periodCombo->setObjectName(QStringLiteral("periodCombo"));
     m_periodCombo->setAccessibleName(QStringLiteral("Zeitraum"));
@@ -327,7 +333,8 @@ QWidget* ReportsScreen::buildToolbar() {
     }
     connect(m_periodCombo, &QComboBox::activated, this,
             [this](int index) { selectPeriod(m_periodCombo->itemData(index).toString()); });
-    layout->addWidget(m_periodCombo);
+    periodRow->addWidget(m_periodCombo);
+    layout->addWidget(period);
 
     m_gobdChip = new QPushButton;
     m_gobdChip->setObjectName(QStringLiteral("gobdFilterChip"));
@@ -336,7 +343,6 @@ QWidget* ReportsScreen::buildToolbar() {
     m_gobdChip->setCursor(Qt::PointingHandCursor);
     connect(m_gobdChip, &QPushButton::clicked, this, [this] { setOnlyLocked(!m_onlyLocked); });
     layout->addWidget(m_gobdChip);
-    layout->addStretch(1);
 
     // Right: sample data and the five exports.
     m_sampleButton = toolbarButton(QString(), QStringLiteral("sampleDataButton"), true);

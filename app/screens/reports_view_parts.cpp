@@ -110,7 +110,6 @@ void ReportViewFrame::setFooterItems(const std::vector<QLabel*>& items) {
         delete item;
     }
     for (QLabel* l : items) {
-        l->setWordWrap(true);
         row->addWidget(l);
         l->show();
     }

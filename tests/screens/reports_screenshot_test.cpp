@@ -36,6 +36,14 @@ TEST_F(MainWindowTest, ReportsAndOverviewScreenshots) {
     QElapsedTimer timer;
     timer.start();
     while (reports->isLoading() && timer.elapsed() < 10000) QTest::qWait(5);
+    if (qEnvironmentVariableIsSet("KASSOLTO_DEBUG_WIDTHS")) {
+        for (QWidget* w : reports->findChildren<QWidget*>()) {
+            if (w->minimumSizeHint().width() > 700 || w->minimumWidth() > 700)
+                std::printf("%s %s %d %d\n", w->metaObject()->className(),
+                            qPrintable(w->objectName()), w->minimumSizeHint().width(),
+                            w->minimumWidth());
+        }
+    }
     for (const char* code : {"EUR", "USTVA", "ELSTER", "BWA", "SUSA"}) {
         reports->selectReport(QString::fromLatin1(code));
         QTest::qWait(50);
