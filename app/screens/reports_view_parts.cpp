@@ -188,7 +188,13 @@ QTableView* reportTableView(ReportTableModel* model, bool fitHeight, const QStri
     view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     view->horizontalHeader()->setFixedHeight(kHeadingRowHeight);
     view->horizontalHeader()->setHighlightSections(false);
-    view->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // Numbers and codes take their width; the name column takes what is left.
+    view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    if (model->columnCount() > 2) {
+        view->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    } else {
+        view->horizontalHeader()->setStretchLastSection(true);
+    }
     view->horizontalHeader()->setMinimumSectionSize(90);
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     view->setStyleSheet(QStringLiteral(
