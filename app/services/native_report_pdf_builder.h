@@ -17,7 +17,7 @@ struct ReportPdfColour {
 // Helvetica-Bold in WinAnsi (not embedded), every string hexadecimal, so the file is ASCII.
 // It formats no amounts: every text arrives ready to print.
 class NativeReportPdfBuilder {
-public:
+  public:
     static constexpr ReportPdfColour kDarkBlue{"0.12 0.23 0.54"};
     static constexpr ReportPdfColour kIncomeGreen{"0.08 0.50 0.24"};
     static constexpr ReportPdfColour kExpenseRed{"0.73 0.11 0.11"};
@@ -31,14 +31,14 @@ public:
     void drawSectionTitle(const QString& title);
     void drawAccountTableHeader(const QString& taxColumnLabel);
     void drawAccountDetailRow(const QString& accountNumber, const QString& accountName,
-                              const QString& euerLineText, const QString& net,
-                              const QString& tax, const QString& gross);
+                              const QString& euerLineText, const QString& net, const QString& tax,
+                              const QString& gross);
     void drawSubtotalRow(const QString& label, const QString& amountText, ReportPdfColour colour);
     void drawEmptyNotice(const QString& text);
     void drawAssetTableHeader(int year);
     void drawAssetRow(const QString& assetNumber, const QString& nameAndCategory,
-                      const QString& purchaseDate, const QString& cost,
-                      const QString& depreciation, const QString& bookValue);
+                      const QString& purchaseDate, const QString& cost, const QString& depreciation,
+                      const QString& bookValue);
     void drawAssetTotalRow(const QString& costTotal, const QString& depreciationTotal,
                            const QString& bookValueTotal);
     void drawUstvaRow(const QString& kennzahlLabel, const QString& description,
@@ -58,7 +58,7 @@ public:
     // The shortest decimal that reads back to the value, always with a fraction: 12.0, 7.3.
     static QByteArray shortNumber(double value);
 
-private:
+  private:
     QByteArray& cur() { return m_pages.back(); }
     void ensureSpace(double height);
     void startNewPage();
@@ -77,6 +77,7 @@ private:
     QString m_footerText;
     std::vector<QByteArray> m_pages;
     double m_y = 735.0;
+    QByteArray m_assembled;
 };
 
 }  // namespace kassolto

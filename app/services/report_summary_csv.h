@@ -11,7 +11,7 @@ namespace kassolto {
 // The summary CSV of the selected report (EUR, USTVA, ELSTER, SUSA, anything else BWA):
 // ";" separated, LF line ends, amounts "1234,50", single-byte text of the DATEV file.
 class ReportSummaryCsv {
-public:
+  public:
     static QByteArray build(const QString& reportCode,
                             const std::vector<EuerAccountDetailRow>& euerRows,
                             const std::vector<BwaMonthRow>& bwaMonths,

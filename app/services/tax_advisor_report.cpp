@@ -1,16 +1,223 @@
 #include "services/tax_advisor_report.h"
 
-namespace kassolto {
+#include "models/money.h"
 
-QByteArray buildTaxAdvisorBundlePdfBytes(const std::vector<EuerAccountDetailRow>&,
-                                         const std::vector<BwaMonthRow>&, const QString&,
-                                         const CompanySettings&,
-                                         const std::vector<SusaAccountRow>&, double, double,
-                                         double, double, double, int, const QDateTime&) {
-    return {};
+namespace kassolto {
+namespace taxadvisorpdf {
+
+QByteArray encodeWinAnsi(const QString& text) {
+    QByteArray bytes;
+    bytes.reserve(text.size() + 8);
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = text.at(i).unicode();
+        if (u == 0x2013 || u == 0x2014) {
+            bytes.append('-');
+        } else if (u == 0x00B7) {
+            bytes.append('|');
+        } else if (u == 0x20AC) {
+            bytes.append('\x80');
+        } else if (u == u'(' || u == u')' || u == u'\\') {
+            bytes.append('\\');
+            bytes.append(static_cast<char>(u));
+        } else if (u >= 32 && u <= 255) {
+            bytes.append(static_cast<char>(u));
+        } else {
+            if (QChar::isHighSurrogate(u) && i + 1 < n && text.at(i + 1).isLowSurrogate()) ++i;
+            bytes.append('?');
+        }
+    }
+    return bytes;
 }
 
-namespace taxadvisorpdf {
-QByteArray encodeWinAnsi(const QString&) { return {}; }
 }  // namespace taxadvisorpdf
+
+namespace {
+
+QByteArray oneDecimal(double value) { return QByteArray::number(value, 'f', 1); }
+
+QString amountText(double value) { return money::commaAmount(value) + QStringLiteral(" €"); }
+
+// The writer state of one report: page buffers, the current y and the header texts.
+class TaxAdvisorPdf {
+  public:
+    TaxAdvisorPdf(QString headerTitle, QString subtitleTail)
+        : m_headerTitle(std::move(headerTitle)), m_subtitleTail(std::move(subtitleTail)) {}
+
+    double y = 785;
+
+    void startNewPage(const QString& title) {
+        m_pages.emplace_back();
+        QByteArray& page = m_pages.back();
+        page += "q 0.11 0.23 0.54 rg 0 832 595 10 re f Q\n";
+        page += "q 0.11 0.23 0.54 rg BT /F2 13 Tf 45 806 Td (" +
+                taxadvisorpdf::encodeWinAnsi(m_headerTitle) + ") Tj ET Q\n";
+        page += "q 0.35 0.38 0.44 rg BT /F1 9 Tf 45 792 Td (" +
+                taxadvisorpdf::encodeWinAnsi(title + m_subtitleTail) + ") Tj ET Q\n";
+        y = 768;
+    }
+
+    void drawRow(double x, const QString& text, bool bold = false, double size = 9) {
+        if (y < 55) startNewPage(QStringLiteral("Fortsetzung Steuerberaterbericht"));
+        append(x, text, bold, size);
+    }
+
+    void drawRightText(double rightX, const QString& text, bool bold = false, double size = 9) {
+        append(rightX - static_cast<double>(text.size()) * size * 0.51, text, bold, size);
+    }
+
+    QByteArray assemble() const;
+
+  private:
+    void append(double x, const QString& text, bool bold, double size) {
+        QByteArray& page = m_pages.back();
+        page += "q 0.12 0.14 0.18 rg BT ";
+        page += bold ? "/F2 " : "/F1 ";
+        page += oneDecimal(size) + " Tf " + oneDecimal(x) + ' ' + oneDecimal(y) + " Td (" +
+                taxadvisorpdf::encodeWinAnsi(text) + ") Tj ET Q\n";
+    }
+
+    QString m_headerTitle;
+    QString m_subtitleTail;
+    std::vector<QByteArray> m_pages;
+};
+
+QByteArray TaxAdvisorPdf::assemble() const {
+    const int n = static_cast<int>(m_pages.size());
+    std::vector<QByteArray> objects;
+    objects.reserve(4 + 2 * static_cast<size_t>(n));
+    QByteArray kids;
+    for (int j = 0; j < n; ++j) {
+        if (j > 0) kids += ' ';
+        kids += QByteArray::number(5 + 2 * j) + " 0 R";
+    }
+    objects.push_back("1 0 obj << /Type /Catalog /Pages 2 0 R >> endobj\n");
+    objects.push_back("2 0 obj << /Type /Pages /Kids [" + kids + "] /Count " +
+                      QByteArray::number(n) + " >> endobj\n");
+    objects.push_back(
+        "3 0 obj << /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding "
+        ">> endobj\n");
+    objects.push_back(
+        "4 0 obj << /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold /Encoding "
+        "/WinAnsiEncoding >> endobj\n");
+    for (int j = 0; j < n; ++j) {
+        const QByteArray& content = m_pages[static_cast<size_t>(j)];
+        const QByteArray contentNumber = QByteArray::number(6 + 2 * j);
+        objects.push_back(QByteArray::number(5 + 2 * j) +
+                          " 0 obj << /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] "
+                          "/Resources << /Font << /F1 3 0 R /F2 4 0 R >> >> /Contents " +
+                          contentNumber + " 0 R >> endobj\n");
+        objects.push_back(contentNumber + " 0 obj << /Length " +
+                          QByteArray::number(content.size()) + " >> stream\n" + content +
+                          "\nendstream endobj\n");
+    }
+
+    QByteArray file("%PDF-1.4\n");
+    std::vector<qsizetype> offsets;
+    offsets.reserve(objects.size());
+    for (const QByteArray& object : objects) {
+        offsets.push_back(file.size());
+        file += object;
+    }
+    const qsizetype xref = file.size();
+    const QByteArray size = QByteArray::number(static_cast<qulonglong>(objects.size() + 1));
+    file += "xref\n0 " + size + "\n0000000000 65535 f \n";
+    for (const qsizetype offset : offsets) {
+        file += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    }
+    file += "trailer << /Size " + size + " /Root 1 0 R >>\nstartxref\n" + QByteArray::number(xref) +
+            "\n%%EOF\n";
+    return file;
+}
+
+}  // namespace
+
+QByteArray buildTaxAdvisorBundlePdfBytes(
+    const std::vector<EuerAccountDetailRow>& euerRows, const std::vector<BwaMonthRow>& bwaRows,
+    const QString& periodLabel, const CompanySettings& settings,
+    const std::vector<SusaAccountRow>& susaRows, double profitNet, double reverseChargeNetSum,
+    double reverseChargeTaxSum, double totalExpenseNet, double totalIncomeNet, int year,
+    const QDateTime& createdAt) {
+    const QString company =
+        settings.companyName.isEmpty() ? QStringLiteral("Buchhaltung") : settings.companyName;
+    const QString chart = settings.chartOfAccounts;
+    TaxAdvisorPdf pdf(company + QStringLiteral(" - Steuerberaterbericht ") + QString::number(year),
+                      QStringLiteral(" | Zeitraum: ") + periodLabel +
+                          QStringLiteral(" | Kontenrahmen: ") + chart +
+                          QStringLiteral(" | Erstellt: ") +
+                          createdAt.date().toString(QStringLiteral("dd.MM.yyyy")));
+
+    pdf.startNewPage(QStringLiteral("Teil 1: Einnahmen-Überschuss-Rechnung & Monats-BWA"));
+    pdf.drawRow(45, QStringLiteral("1. Zusammenfassung EÜR (") + periodLabel + QLatin1Char(')'),
+                true, 11);
+    pdf.y -= 16;
+    pdf.drawRow(55, QStringLiteral("Summe Betriebseinnahmen (Netto):"));
+    pdf.drawRightText(545, amountText(totalIncomeNet), true);
+    pdf.y -= 14;
+    pdf.drawRow(55, QStringLiteral("Summe Betriebsausgaben (Netto):"));
+    pdf.drawRightText(545, amountText(totalExpenseNet), true);
+    pdf.y -= 14;
+    pdf.drawRow(55, QStringLiteral("Steuerlicher Gewinn / Verlust:"), true);
+    pdf.drawRightText(545, amountText(profitNet), true);
+    // A period holding only a reversal has negative sums; a cancelled pair rounds to zero.
+    if (money::roundCents(reverseChargeNetSum) != 0.0 ||
+        money::roundCents(reverseChargeTaxSum) != 0.0) {
+        pdf.y -= 14;
+        pdf.drawRow(55, QStringLiteral("Davon Reverse Charge § 13b UStG (Netto / 19 % Steuer):"));
+        pdf.drawRightText(545, amountText(reverseChargeNetSum) + QStringLiteral(" / ") +
+                                   amountText(reverseChargeTaxSum));
+    }
+    pdf.y -= 24;
+    pdf.drawRow(45, QStringLiteral("2. Kontenübersicht EÜR"), true, 11);
+    pdf.y -= 16;
+    for (const EuerAccountDetailRow& row : euerRows) {
+        pdf.drawRow(55, row.accountNumber + QStringLiteral("  ") + row.accountName);
+        pdf.drawRightText(545, amountText(row.net));
+        pdf.y -= 13;
+    }
+    pdf.y -= 16;
+    pdf.drawRow(45, QStringLiteral("3. Betriebswirtschaftliche Auswertung (BWA Monatsverlauf)"),
+                true, 11);
+    pdf.y -= 16;
+    pdf.drawRow(55, QStringLiteral("Monat"), true);
+    pdf.drawRightText(270, QStringLiteral("Erlöse Netto"), true);
+    pdf.drawRightText(405, QStringLiteral("Aufwand Netto"), true);
+    pdf.drawRightText(545, QStringLiteral("Ergebnis"), true);
+    pdf.y -= 14;
+    for (const BwaMonthRow& month : bwaRows) {
+        pdf.drawRow(55, month.monthName);
+        pdf.drawRightText(270, amountText(month.revenue));
+        pdf.drawRightText(405, amountText(month.materialCost + month.operatingCosts));
+        pdf.drawRightText(545, amountText(month.operatingResult), true);
+        pdf.y -= 13;
+    }
+
+    pdf.startNewPage(QStringLiteral("Teil 2: Summen- und Saldenliste (SuSa)"));
+    pdf.drawRow(45, QStringLiteral("Summen- und Saldenliste (") + chart + QLatin1Char(')'), true,
+                11);
+    pdf.y -= 16;
+    pdf.drawRow(55, QStringLiteral("Konto & Bezeichnung"), true);
+    pdf.drawRightText(340, QStringLiteral("Soll-Summe"), true);
+    pdf.drawRightText(445, QStringLiteral("Haben-Summe"), true);
+    pdf.drawRightText(545, QStringLiteral("Saldo"), true);
+    pdf.y -= 14;
+    double debitSum = 0.0;
+    double creditSum = 0.0;
+    for (const SusaAccountRow& row : susaRows) {
+        pdf.drawRow(55, row.accountNumber + QStringLiteral("  ") + row.accountName);
+        pdf.drawRightText(340, amountText(row.debitTotal));
+        pdf.drawRightText(445, amountText(row.creditTotal));
+        pdf.drawRightText(545, amountText(row.balance), true);
+        debitSum += row.debitTotal;
+        creditSum += row.creditTotal;
+        pdf.y -= 13;
+    }
+    pdf.y -= 6;
+    pdf.drawRow(55, QStringLiteral("Gesamtsumme SuSa"), true);
+    pdf.drawRightText(340, amountText(debitSum), true);
+    pdf.drawRightText(445, amountText(creditSum), true);
+    pdf.drawRightText(545, amountText(debitSum - creditSum), true);
+    return pdf.assemble();
+}
+
 }  // namespace kassolto
