@@ -75,6 +75,7 @@ std::vector<JournalEntry> filteredEntries(const std::vector<JournalEntry>& entri
     const QString prefix = QString::number(year) + QLatin1Char('-');
     const bool wholeYear = periodCode == QLatin1String("YEAR");
     std::vector<JournalEntry> kept;
+    kept.reserve(entries.size() / 2);
     for (const JournalEntry& entry : entries) {
         if (!inYear(entry, prefix, onlyLocked)) continue;
         if (!wholeYear && !periodKeepsMonth(periodCode, bookingMonth(entry.bookingDate))) continue;

@@ -9,7 +9,10 @@ ReportResults ReportResults::compute(const std::optional<CompanySettings>& setti
                                      bool onlyLocked, const QString& periodCode) {
     ReportResults r;
     r.filtered = reports::filteredEntries(entries, year, onlyLocked, periodCode);
-    r.bwaEntries = reports::bwaYearEntries(entries, year, onlyLocked);
+    // The BWA ignores the period; for the whole year its entries are the filtered ones.
+    std::vector<JournalEntry> yearEntries;
+    const bool wholeYear = periodCode == QLatin1String("YEAR");
+    if (!wholeYear) yearEntries = reports::bwaYearEntries(entries, year, onlyLocked);
     r.hasTestData = reports::hasTestData(entries);
     r.euer = ReportingService::computeEuer(accounts, r.filtered);
     r.ustva = ReportingService::computeUstva(accounts, r.filtered);
@@ -20,7 +23,7 @@ ReportResults ReportResults::compute(const std::optional<CompanySettings>& setti
             r.euer.totalExpenseNet, r.euer.totalIncomeNet);
     }
     r.susa = ReportingService::computeSusa(accounts, r.filtered);
-    r.bwa = ReportingService::computeMonthlyBwa(accounts, year, r.bwaEntries);
+    r.bwa = ReportingService::computeMonthlyBwa(accounts, year, wholeYear ? r.filtered : yearEntries);
     return r;
 }
 

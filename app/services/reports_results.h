@@ -17,7 +17,6 @@ namespace kassolto {
 // export actions read one of these and never share it with another rebuild.
 struct ReportResults {
     std::vector<JournalEntry> filtered;
-    std::vector<JournalEntry> bwaEntries;
     bool hasTestData = false;
     EuerResult euer;
     UstvaResult ustva;
@@ -26,7 +25,7 @@ struct ReportResults {
     std::vector<SusaAccountRow> susa;
     std::vector<BwaMonthRow> bwa;
 
-    // In this order: filter, BWA year entries, test data, EÜR, UStVA, reverse charge, ELSTER
+    // In this order: filter, BWA year entries (the filtered list itself for the whole year), test data, EÜR, UStVA, reverse charge, ELSTER
     // (empty without settings), SuSa, BWA.
     static ReportResults compute(const std::optional<CompanySettings>& settings,
                                  const std::vector<JournalEntry>& entries,
