@@ -203,6 +203,7 @@ QWidget* ReportsEuerView::buildLines(const ReportsViewInput& input) {
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("euerLines"));
     scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("euerLinesPage"));
@@ -225,13 +226,21 @@ QWidget* ReportsEuerView::buildLines(const ReportsViewInput& input) {
         layout->setContentsMargins(14, 8, 14, 8);
         layout->setSpacing(12);
         const QColor color = rgba(income ? reportsui::kGreen : reportsui::kRed);
-        layout->addWidget(new StatusChip(
+        // The chips share one width, so the line keys stand in one column.
+        auto* chipBox = new QWidget;
+        chipBox->setFixedWidth(84);
+        auto* chipLayout = new QHBoxLayout(chipBox);
+        chipLayout->setContentsMargins(0, 0, 0, 0);
+        chipLayout->addWidget(new StatusChip(
             income ? QStringLiteral("Einnahme") : QStringLiteral("Ausgabe"), color,
             rgba(income ? 0xFFE8F5EE : 0xFFFEF2F2), color));
+        chipLayout->addStretch(1);
+        layout->addWidget(chipBox);
         auto* text = new QVBoxLayout;
         text->setSpacing(1);
         auto* title = label(line.key, 14, QFont::DemiBold, reportsui::kNearBlack,
                             QStringLiteral("euerLineKey"));
+        title->setWordWrap(true);
         text->addWidget(title);
         text->addWidget(label(QString::number(line.count) + QStringLiteral(" Buchung(en)"), 12.5,
                               QFont::Normal, reportsui::kGrey));
