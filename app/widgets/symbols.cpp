@@ -908,6 +908,10 @@ void drawSymbol(SymbolPainter& s, Symbol symbol) {
             return drawImage(s);
         case Symbol::ShieldOff:
             return drawShieldOff(s);
+        case Symbol::AccountTree:
+            return drawAccountTree(s);
+        case Symbol::LockClock:
+            return drawLockClock(s);
         case Symbol::TrendingUp:
             return drawTrendingUp(s);
         case Symbol::Wallet:
