@@ -286,3 +286,33 @@ TEST_F(ReportsScreenTest, FailedExportShowsErrorWithoutAuditOrConfirmation) {
 
 }  // namespace
 }  // namespace kassolto::test
+
+namespace kassolto::test {
+namespace {
+
+TEST_F(ReportsScreenTest, LockedOnlyDatevAndPdfWithoutViewer) {
+    seedSampleData();
+    const auto entries = db().getJournalEntries();
+    db().lockJournalEntry(*entries[0].id);
+    db().lockJournalEntry(*entries[1].id);
+    open();
+    click(QStringLiteral("gobdFilterChip"));
+    const QString csv = folder() + QStringLiteral("/datev.csv");
+    platform().saveAnswers.push_back(csv);
+    click(QStringLiteral("datevButton"));
+    EXPECT_EQ(MessageBar::currentText(&screen()),
+              QStringLiteral("DATEV-Buchungsstapel (2 Buchungen) gespeichert: ") + csv);
+
+    // No program to show the PDF: the file and its audit row stay, the bar says why.
+    platform().openResult = false;
+    const QString pdf = folder() + QStringLiteral("/bericht.pdf");
+    platform().saveAnswers.push_back(pdf);
+    click(QStringLiteral("taxAdvisorPdfButton"));
+    EXPECT_TRUE(QFile::exists(pdf));
+    EXPECT_EQ(auditRows(QStringLiteral("TAX_ADVISOR_PDF_EXPORT")).size(), 1u);
+    EXPECT_EQ(MessageBar::currentText(&screen()),
+              QStringLiteral("Kein Programm zum Öffnen der Datei gefunden: ") + pdf);
+}
+
+}  // namespace
+}  // namespace kassolto::test
