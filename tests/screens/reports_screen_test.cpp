@@ -1,3 +1,5 @@
+#include <SQLiteCpp/SQLiteCpp.h>
+
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -312,6 +314,31 @@ TEST_F(ReportsScreenTest, LockedOnlyDatevAndPdfWithoutViewer) {
     EXPECT_EQ(auditRows(QStringLiteral("TAX_ADVISOR_PDF_EXPORT")).size(), 1u);
     EXPECT_EQ(MessageBar::currentText(&screen()),
               QStringLiteral("Kein Programm zum Öffnen der Datei gefunden: ") + pdf);
+}
+
+}  // namespace
+}  // namespace kassolto::test
+
+namespace kassolto::test {
+namespace {
+
+TEST_F(ReportsScreenTest, FailedLoadSaysWhyAndKeepsTheSpinner) {
+    db().database().exec("DROP TABLE assets");
+    auto window = std::make_unique<QWidget>();
+    window->resize(1280, 720);
+    auto* layout = new QVBoxLayout(window.get());
+    SectionArgs args;
+    args.fiscalYear = 2025;
+    args.db = &db();
+    auto* reports = new ReportsScreen(args, window.get());
+    layout->addWidget(reports);
+    window->show();
+    ASSERT_TRUE(waitUntil([&] {
+        return MessageBar::currentText(reports).startsWith(
+            QStringLiteral("Auswertungen konnten nicht geladen werden: DatabaseException: "));
+    }));
+    EXPECT_TRUE(reports->isLoading());
+    EXPECT_TRUE(reports->keyFigureCards().isEmpty());
 }
 
 }  // namespace
