@@ -341,6 +341,9 @@ SectionArgs AccountingMainScreen::currentArgs() {
             },
             Qt::QueuedConnection);
     };
+    args.selectSection = [self](int index) {
+        if (self) self->setSelectedSection(index);
+    };
     return args;
 }
 

@@ -5,7 +5,9 @@
 #include "screens/contacts_screen.h"
 #include "screens/gobd_backup_screen.h"
 #include "screens/journal_screen.h"
+#include "screens/overview_screen.h"
 #include "screens/placeholder_screen.h"
+#include "screens/reports_screen.h"
 #include "screens/settings_screen.h"
 
 namespace kassolto {
@@ -17,9 +19,13 @@ SectionScreen* SectionRegistry::createScreen(int index, const SectionArgs& args,
             screen = new JournalScreen(args, parent);
             break;
         case 0:
+            screen = new OverviewScreen(args, parent);
+            break;
+        case 6:
+            screen = new ReportsScreen(args, parent);
+            break;
         case 3:
         case 5:
-        case 6:
             screen = new PlaceholderScreen(NavigationSection::at(index).title, args, parent);
             break;
         case 2:

@@ -42,6 +42,8 @@ struct SectionArgs {
     MainWindowData* mainData = nullptr;
     // The main window's storage; null means DatabaseHelper::instance().
     DatabaseHelper* db = nullptr;
+    // Shows another section (the overview's "Neue Buchung erfassen"); may be empty.
+    std::function<void(int)> selectSection;
 };
 
 // Base of every section screen. The main window creates the screen anew when its section is

@@ -703,6 +703,82 @@ void drawShieldOff(SymbolPainter& s) {
 
 
 
+void drawTrendingUp(SymbolPainter& s) {
+    s.stroke(polyline({QPointF(3, 17), QPointF(9.5, 10.5), QPointF(13.5, 14.5), QPointF(21, 7)}));
+    s.stroke(polyline({QPointF(15, 7), QPointF(21, 7), QPointF(21, 13)}));
+}
+
+void drawWallet(SymbolPainter& s) {
+    s.body(roundedRect(3, 6, 18, 14, 2));
+    s.stroke(polyline({QPointF(5, 6), QPointF(16, 3), QPointF(17, 6)}), 1.6);
+    s.detail(roundedRect(14, 11, 7, 4, 1), 1.6);
+    s.detailDot(QPointF(16.5, 13), 1.0);
+}
+
+void drawReceipt(SymbolPainter& s) {
+    QPainterPath p;
+    p.moveTo(5, 2.5);
+    p.lineTo(19, 2.5);
+    p.lineTo(19, 21.5);
+    p.lineTo(16.5, 19.5);
+    p.lineTo(14, 21.5);
+    p.lineTo(12, 19.5);
+    p.lineTo(10, 21.5);
+    p.lineTo(7.5, 19.5);
+    p.lineTo(5, 21.5);
+    p.closeSubpath();
+    s.body(p);
+    QPainterPath lines;
+    lines.addPath(line(8.5, 8, 15.5, 8));
+    lines.addPath(line(8.5, 12, 15.5, 12));
+    lines.addPath(line(8.5, 16, 13, 16));
+    s.detail(lines, 1.6);
+}
+
+void drawFlask(SymbolPainter& s) {
+    QPainterPath p;
+    p.moveTo(9.5, 3);
+    p.lineTo(9.5, 9);
+    p.lineTo(4, 19);
+    p.quadTo(3.5, 21, 5.5, 21);
+    p.lineTo(18.5, 21);
+    p.quadTo(20.5, 21, 20, 19);
+    p.lineTo(14.5, 9);
+    p.lineTo(14.5, 3);
+    p.closeSubpath();
+    s.body(p);
+    s.stroke(line(8, 3, 16, 3), 1.8);
+    s.detail(line(7, 15, 17, 15), 1.6);
+}
+
+void drawSweep(SymbolPainter& s) {
+    s.stroke(line(17, 3, 11.5, 11), 2.0);
+    QPainterPath brush;
+    brush.moveTo(8, 10);
+    brush.lineTo(15, 13.5);
+    brush.lineTo(12.5, 21);
+    brush.lineTo(3.5, 16.5);
+    brush.closeSubpath();
+    s.body(brush);
+    s.detail(line(7.5, 18.5, 9.5, 14.5), 1.4);
+}
+
+void drawCodeBrackets(SymbolPainter& s) {
+    s.stroke(polyline({QPointF(8, 6), QPointF(2.5, 12), QPointF(8, 18)}), 2.0);
+    s.stroke(polyline({QPointF(16, 6), QPointF(21.5, 12), QPointF(16, 18)}), 2.0);
+    s.stroke(line(13.5, 4.5, 10.5, 19.5), 1.8);
+}
+
+void drawSummarySheet(SymbolPainter& s) {
+    s.body(roundedRect(4, 2.5, 16, 19, 2));
+    QPainterPath lines;
+    lines.addPath(line(7.5, 7.5, 16.5, 7.5));
+    lines.addPath(line(7.5, 11.5, 16.5, 11.5));
+    lines.addPath(line(7.5, 17, 16.5, 17));
+    s.detail(lines, 1.6);
+    s.detail(line(11, 14.2, 16.5, 14.2), 1.0);
+}
+
 void drawSymbol(SymbolPainter& s, Symbol symbol) {
     switch (symbol) {
         case Symbol::Dashboard:
@@ -811,6 +887,20 @@ void drawSymbol(SymbolPainter& s, Symbol symbol) {
             return drawAdd(s);
         case Symbol::ShieldOff:
             return drawShieldOff(s);
+        case Symbol::TrendingUp:
+            return drawTrendingUp(s);
+        case Symbol::Wallet:
+            return drawWallet(s);
+        case Symbol::Receipt:
+            return drawReceipt(s);
+        case Symbol::Flask:
+            return drawFlask(s);
+        case Symbol::Sweep:
+            return drawSweep(s);
+        case Symbol::CodeBrackets:
+            return drawCodeBrackets(s);
+        case Symbol::SummarySheet:
+            return drawSummarySheet(s);
     }
 }
 

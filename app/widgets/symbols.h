@@ -66,6 +66,14 @@ enum class Symbol {
     Add,
     ShieldOff,
     // journal table
+    // reports and overview
+    TrendingUp,
+    Wallet,
+    Receipt,
+    Flask,
+    Sweep,
+    CodeBrackets,
+    SummarySheet,
 };
 
 QPixmap symbolPixmap(Symbol symbol, const QColor& color, int size, bool filled = false,

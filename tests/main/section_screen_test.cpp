@@ -12,6 +12,8 @@
 #include "screens/journal_screen.h"
 #include "screens/settings_screen.h"
 #include "screens/placeholder_screen.h"
+#include "screens/overview_screen.h"
+#include "screens/reports_screen.h"
 #include "screens/section_registry.h"
 
 namespace kassolto {
@@ -108,6 +110,14 @@ TEST(SectionRegistryTest, EverySectionGetsItsScreenAndOtherIndexesAnEmptyOne) {
         }
         if (index == 4) {
             EXPECT_NE(qobject_cast<ContactsScreen*>(screen.get()), nullptr);
+            continue;
+        }
+        if (index == 0) {
+            EXPECT_NE(qobject_cast<OverviewScreen*>(screen.get()), nullptr);
+            continue;
+        }
+        if (index == 6) {
+            EXPECT_NE(qobject_cast<ReportsScreen*>(screen.get()), nullptr);
             continue;
         }
         if (index == 7) {

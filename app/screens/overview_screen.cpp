@@ -1,0 +1,330 @@
+#include "screens/overview_screen.h"
+
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "screens/reports_flow_layout.h"
+#include "theme/app_theme.h"
+#include "widgets/elided_label.h"
+#include "widgets/app_format.h"
+#include "widgets/german_date_formatter.h"
+#include "widgets/kpi_metric_card.h"
+#include "widgets/status_chip.h"
+#include "widgets/symbols.h"
+
+namespace kassolto {
+
+namespace {
+
+QColor rgba(QRgb argb) { return QColor::fromRgba(argb); }
+
+QLabel* plain(const QString& text, qreal px, QFont::Weight weight, const char* color,
+              const QString& name = QString()) {
+    auto* l = new QLabel(text);
+    l->setTextFormat(Qt::PlainText);
+    QFont f = AppTheme::font(l->font(), px);
+    f.setWeight(weight);
+    l->setFont(f);
+    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(QLatin1String(color)));
+    if (!name.isEmpty()) l->setObjectName(name);
+    return l;
+}
+
+const std::vector<JournalEntry>& noEntries() {
+    static const std::vector<JournalEntry> none;
+    return none;
+}
+
+}  // namespace
+
+// One listed booking. The rows are made once and refilled, so a keystroke in the search costs
+// no widget creation.
+class OverviewBookingRow : public QWidget {
+  public:
+    explicit OverviewBookingRow(QWidget* parent = nullptr) : QWidget(parent) {
+        setObjectName(QStringLiteral("overviewRow"));
+        auto* layout = new QHBoxLayout(this);
+        layout->setContentsMargins(14, 8, 14, 8);
+        layout->setSpacing(14);
+        m_doc = plain(QString(), 13.5, QFont::Bold, "#0F172A", QStringLiteral("overviewRowDoc"));
+        m_doc->setMinimumWidth(120);
+        layout->addWidget(m_doc);
+        auto* text = new QVBoxLayout;
+        text->setSpacing(1);
+        // Long booking texts are cut, so a row never widens the window.
+        m_title = new ElidedLabel;
+        m_title->setObjectName(QStringLiteral("overviewRowTitle"));
+        m_title->setFont(AppTheme::font(font(), 14));
+        m_title->setColor(QColor::fromRgba(0xFF0F172A));
+        m_subtitle = new ElidedLabel;
+        m_subtitle->setObjectName(QStringLiteral("overviewRowSubtitle"));
+        m_subtitle->setFont(AppTheme::font(font(), 12.5));
+        m_subtitle->setColor(QColor::fromRgba(0xFF64748B));
+        text->addWidget(m_title);
+        text->addWidget(m_subtitle);
+        layout->addLayout(text, 1);
+        m_amount = plain(QString(), 14, QFont::Bold, "#0F172A", QStringLiteral("overviewRowAmount"));
+        layout->addWidget(m_amount);
+        m_locked = StatusChip::locked();
+        m_open = StatusChip::open(QStringLiteral("Entwurf"));
+        layout->addWidget(m_locked);
+        layout->addWidget(m_open);
+    }
+
+    void setEntry(const JournalEntry& e) {
+        m_doc->setText(e.docNumber);
+        m_title->setText(e.description);
+        m_subtitle->setText(GermanDateFormatter::isoToGerman(e.bookingDate) +
+                            QStringLiteral(" · Soll ") + e.debitAccount +
+                            QStringLiteral(" an Haben ") + e.creditAccount);
+        m_amount->setText(AppFormat::eur(e.grossAmount));
+        m_locked->setVisible(e.isLocked);
+        m_open->setVisible(!e.isLocked);
+    }
+
+  private:
+    QLabel* m_doc;
+    ElidedLabel* m_title;
+    ElidedLabel* m_subtitle;
+    QLabel* m_amount;
+    StatusChip* m_locked;
+    StatusChip* m_open;
+};
+
+OverviewScreen::OverviewScreen(SectionArgs args, QWidget* parent)
+    : SectionScreen(std::move(args), parent) {
+    setObjectName(QStringLiteral("overviewScreen"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    auto* cards = new QWidget;
+    cards->setObjectName(QStringLiteral("overviewCards"));
+    m_cardRow = new QHBoxLayout(cards);
+    m_cardRow->setContentsMargins(0, 0, 0, 0);
+    m_cardRow->setSpacing(10);
+    column->addWidget(cards);
+    column->addWidget(buildToolbar());
+    column->addWidget(buildList(), 1);
+    rebuild();
+}
+
+QList<KpiMetricCard*> OverviewScreen::keyFigureCards() const {
+    return m_cardRow->parentWidget()->findChildren<KpiMetricCard*>(QString(),
+                                                                    Qt::FindDirectChildrenOnly);
+}
+
+int OverviewScreen::shownRows() const {
+    if (m_listStack->currentIndex() != 1) return 0;
+    return static_cast<int>(m_figures.listed.size());
+}
+
+QWidget* OverviewScreen::buildToolbar() {
+    auto* bar = new QFrame;
+    bar->setObjectName(QStringLiteral("overviewToolbar"));
+    bar->setProperty(AppTheme::kCardProperty, true);
+    // The controls wrap onto a second line when the window is narrow.
+    auto* layout = new ReportsFlowLayout(bar, 12);
+    layout->setContentsMargins(12, 10, 12, 10);
+
+    auto* add = new QPushButton(QStringLiteral("Neue Buchung erfassen"));
+    add->setObjectName(QStringLiteral("newBookingButton"));
+    add->setAutoDefault(false);
+    add->setCursor(Qt::PointingHandCursor);
+    add->setIcon(symbolIcon(Symbol::Add, Qt::white, 18));
+    connect(add, &QPushButton::clicked, this, [this] {
+        if (args().selectSection) args().selectSection(1);
+    });
+    layout->addWidget(add);
+
+    m_search = new QLineEdit;
+    m_search->setObjectName(QStringLiteral("overviewSearch"));
+    m_search->setFixedWidth(280);
+    m_search->setPlaceholderText(QStringLiteral("Suche nach Beleg, Text oder Konto..."));
+    m_search->setAccessibleName(QStringLiteral("Suche nach Beleg, Text oder Konto"));
+    m_search->setClearButtonEnabled(true);
+    m_search->addAction(symbolIcon(Symbol::Search, rgba(AppTheme::kHint), 18),
+                        QLineEdit::LeadingPosition);
+    if (args().mainData) m_search->setText(args().mainData->searchText);
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
+        if (args().mainData) args().mainData->searchText = text;
+        rebuild();
+    });
+    layout->addWidget(m_search);
+
+    auto* segments = new QWidget;
+    segments->setObjectName(QStringLiteral("overviewFilter"));
+    auto* segmentLayout = new QHBoxLayout(segments);
+    segmentLayout->setContentsMargins(0, 0, 0, 0);
+    segmentLayout->setSpacing(0);
+    auto* group = new QButtonGroup(segments);
+    group->setExclusive(true);
+    const struct {
+        const char* code;
+        const char* label;
+        const char* radius;
+    } filters[] = {
+        {"ALL", "Alle", "border-top-left-radius: 8px; border-bottom-left-radius: 8px;"},
+        {"LOCKED", "Festgeschrieben", "border-left: none;"},
+        {"OPEN", "Entwürfe",
+         "border-top-right-radius: 8px; border-bottom-right-radius: 8px; border-left: none;"},
+    };
+    for (const auto& f : filters) {
+        const QString code = QString::fromLatin1(f.code);
+        auto* segment = new QPushButton(QString::fromUtf8(f.label));
+        segment->setObjectName(QStringLiteral("overviewFilter_") + code);
+        segment->setCheckable(true);
+        segment->setAutoDefault(false);
+        segment->setCursor(Qt::PointingHandCursor);
+        segment->setStyleSheet(
+            QStringLiteral("QPushButton { background: #FFFFFF; color: #334155; border: 1px solid "
+                           "#CBD5E1; border-radius: 0; padding: 7px 10px; %1 }"
+                           "QPushButton:checked { background: #EFF6FF; color: #1E3A8A; "
+                           "font-weight: 600; border-color: #93C5FD; }")
+                .arg(QString::fromLatin1(f.radius)));
+        group->addButton(segment);
+        connect(segment, &QPushButton::clicked, this, [this, code] { setBookingFilter(code); });
+        segmentLayout->addWidget(segment);
+        m_filterSegments.push_back(segment);
+    }
+    layout->addWidget(segments);
+    m_status = plain(QString(), 13, QFont::DemiBold, "#0F766E", QStringLiteral("overviewStatus"));
+    layout->addWidget(m_status);
+    return bar;
+}
+
+QWidget* OverviewScreen::buildList() {
+    auto* card = new QFrame;
+    card->setObjectName(QStringLiteral("overviewList"));
+    card->setProperty(AppTheme::kCardProperty, true);
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->setSpacing(0);
+    m_listHeader = plain(QString(), 15, QFont::Bold, "#0F172A", QStringLiteral("overviewListHeader"));
+    m_listHeader->setContentsMargins(14, 12, 14, 12);
+    layout->addWidget(m_listHeader);
+    auto* divider = new QFrame;
+    divider->setFixedHeight(1);
+    divider->setStyleSheet(QStringLiteral("background: #E2E8F0;"));
+    layout->addWidget(divider);
+
+    m_listStack = new QStackedWidget;
+    m_emptyNotice = new QWidget;
+    auto* emptyLayout = new QVBoxLayout(m_emptyNotice);
+    auto* emptyText = plain(QStringLiteral("Keine Buchungen für den aktuellen Filter vorhanden."), 14,
+                            QFont::Normal, "#64748B", QStringLiteral("overviewEmpty"));
+    emptyText->setAlignment(Qt::AlignCenter);
+    emptyLayout->addWidget(emptyText);
+    m_listStack->addWidget(m_emptyNotice);
+
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("overviewRowsScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_rowsPage = new QWidget;
+    m_rowsPage->setObjectName(QStringLiteral("overviewRowsPage"));
+    m_rowsPage->setStyleSheet(QStringLiteral(
+        "#overviewRowsPage { background: #FFFFFF; } #overviewRow { border-bottom: 1px solid #F1F5F9; }"));
+    auto* rows = new QVBoxLayout(m_rowsPage);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    for (int i = 0; i < OverviewFigures::kMaxListed; ++i) {
+        auto* row = new OverviewBookingRow;
+        row->setAttribute(Qt::WA_StyledBackground);
+        row->hide();
+        rows->addWidget(row);
+        m_rows.push_back(row);
+    }
+    rows->addStretch(1);
+    scroll->setWidget(m_rowsPage);
+    // The rows page stands in the stack through its scroll area.
+    m_listStack->addWidget(scroll);
+    layout->addWidget(m_listStack, 1);
+    return card;
+}
+
+void OverviewScreen::mainDataRebuilt() { rebuild(); }
+
+void OverviewScreen::setBookingFilter(const QString& code) {
+    if (args().mainData) args().mainData->bookingFilter = code;
+    rebuild();
+}
+
+void OverviewScreen::rebuild() {
+    const MainWindowData* data = args().mainData;
+    const int year = fiscalYear();
+    static const std::vector<AccountItem> noAccounts;
+    static const std::vector<InvoiceRecord> noInvoices;
+    const QString filter = data ? data->bookingFilter : QStringLiteral("ALL");
+    const QString search = data ? data->searchText : QString();
+    // Held, so the listed rows stay valid until the next rebuild whatever the main window loads.
+    m_heldEntries = data ? data->journalEntries : nullptr;
+    m_figures = OverviewFigures::compute(
+        year, data && data->accounts ? *data->accounts : noAccounts,
+        m_heldEntries ? *m_heldEntries : noEntries(),
+        data && data->invoices ? *data->invoices : noInvoices, filter, search);
+    const int contacts = data && data->contacts ? static_cast<int>(data->contacts->size()) : 0;
+
+    // A rebuild of the main window may bring a search text set elsewhere; typing here does not
+    // come back through this, so the cursor stays where it is.
+    if (m_search->text() != search) m_search->setText(search);
+
+    for (KpiMetricCard* card : keyFigureCards()) {
+        m_cardRow->removeWidget(card);
+        delete card;
+    }
+    QWidget* row = m_cardRow->parentWidget();
+    const auto add = [this, row](KpiMetricCard* card, const char* name) {
+        card->setObjectName(QString::fromLatin1(name));
+        card->setParent(row);
+        m_cardRow->addWidget(card, 1);
+        card->show();
+    };
+    const EuerResult& euer = m_figures.euer;
+    add(new KpiMetricCard(QStringLiteral("Betriebseinnahmen (Netto)"),
+                          AppFormat::eur(euer.totalIncomeNet), rgba(0xFF1B7F4E), Symbol::TrendingUp,
+                          QStringLiteral("Wirtschaftsjahr %1").arg(year)),
+        "kpiIncome");
+    add(new KpiMetricCard(QStringLiteral("Betriebsausgaben (Netto)"),
+                          AppFormat::eur(euer.totalExpenseNet), rgba(0xFFB91C1C),
+                          Symbol::TrendingDown, QStringLiteral("Abzugsfähige Ausgaben")),
+        "kpiExpense");
+    add(new KpiMetricCard(QStringLiteral("Vorläufiges Ergebnis (EÜR)"), AppFormat::eur(euer.profitNet),
+                          rgba(euer.profitNet >= 0 ? 0xFF1E3A8A : 0xFFB91C1C), Symbol::Wallet,
+                          QStringLiteral("Gewinn / Überschuss")),
+        "kpiProfit");
+    add(new KpiMetricCard(QStringLiteral("Offene Forderungen (OPOS)"),
+                          AppFormat::eur(m_figures.openReceivables), rgba(0xFF92400E),
+                          Symbol::RequestQuote,
+                          QStringLiteral("%1 Kontakte im Stamm").arg(contacts)),
+        "kpiReceivables");
+
+    for (size_t i = 0; i < m_filterSegments.size(); ++i) {
+        static const char* codes[] = {"ALL", "LOCKED", "OPEN"};
+        m_filterSegments[i]->setChecked(filter == QLatin1String(codes[i]));
+    }
+    m_status->setText(QStringLiteral("GoBD-Status: %1 von %2 Buchungen festgeschrieben")
+                          .arg(m_figures.lockedBookings)
+                          .arg(m_figures.yearBookings));
+
+    const int listed = static_cast<int>(m_figures.listed.size());
+    m_listHeader->setText(
+        QStringLiteral("Buchungen im Wirtschaftsjahr %1 (%2 angezeigt)").arg(year).arg(listed));
+    for (int i = 0; i < static_cast<int>(m_rows.size()); ++i) {
+        if (i < listed) {
+            m_rows[static_cast<size_t>(i)]->setEntry(*m_figures.listed[static_cast<size_t>(i)]);
+            m_rows[static_cast<size_t>(i)]->show();
+        } else {
+            m_rows[static_cast<size_t>(i)]->hide();
+        }
+    }
+    m_listStack->setCurrentIndex(listed > 0 ? 1 : 0);
+}
+
+}  // namespace kassolto

@@ -1,0 +1,265 @@
+// The reports screen's exports and sample-data actions.
+#include <QPointer>
+
+#include "database/database_helper.h"
+#include "models/errors.h"
+#include "screens/reports_screen.h"
+#include "services/report_summary_csv.h"
+#include "services/reporting_service.h"
+#include "services/file_text.h"
+#include "services/sample_data.h"
+#include "services/tax_advisor_report.h"
+#include "theme/app_theme.h"
+#include "widgets/confirm_dialog.h"
+#include "widgets/message_bar.h"
+#include "widgets/platform_services.h"
+#include "widgets/symbols.h"
+
+namespace kassolto {
+
+namespace {
+
+QString currentFailureText() {
+    try {
+        throw;
+    } catch (const KassoltoError& e) {
+        return e.textForm();
+    } catch (const std::exception& e) {
+        return QStringLiteral("Exception: ") + QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("Exception: Unbekannter Fehler");
+    }
+}
+
+// What an export needs of the screen, taken before its dialog: the screen may be gone after it.
+struct ExportContext {
+    DatabaseHelper* db = nullptr;
+    std::optional<CompanySettings> settings;
+    std::vector<AccountItem> accounts;
+    std::vector<AssetItem> assets;
+    int year = 0;
+    QString periodCode;
+    QString periodLabel;
+    QString reportCode;
+    bool onlyLocked = false;
+};
+
+// Hands a written PDF to its default program; a refusal is said in the red bar.
+bool openWithDefaultProgram(QWidget* screen, const QString& path) {
+    if (PlatformServices::current().openLocalFile(path)) return true;
+    if (screen) {
+        MessageBar::showError(screen,
+                              QStringLiteral("Kein Programm zum Öffnen der Datei gefunden: ") + path);
+    }
+    return false;
+}
+
+}  // namespace
+
+void ReportsScreen::showExportFailure(const QString& prefix) {
+    MessageBar::showError(this, prefix + currentFailureText());
+}
+
+#define KASSOLTO_EXPORT_CONTEXT(ctx)                          \
+    ExportContext ctx;                                        \
+    ctx.db = &database();                                     \
+    ctx.settings = m_settings;                                \
+    ctx.accounts = m_accounts;                                \
+    ctx.assets = m_assets;                                    \
+    ctx.year = fiscalYear();                                  \
+    ctx.periodCode = m_selectedPeriod;                        \
+    ctx.periodLabel = periodLabel();                          \
+    ctx.reportCode = m_selectedReport;                        \
+    ctx.onlyLocked = m_onlyLocked
+
+void ReportsScreen::exportDatevCsv(const std::shared_ptr<const ReportResults>& results) {
+    if (!m_settings) return;
+    KASSOLTO_EXPORT_CONTEXT(ctx);
+    QPointer<ReportsScreen> self(this);
+    const auto path = PlatformServices::current().saveFile(
+        this, QStringLiteral("DATEV Buchungsstapel (EXTF CSV) exportieren"),
+        QStringLiteral("EXTF_Buchungsstapel_%1_%2.csv").arg(ctx.year).arg(ctx.periodCode),
+        {QStringLiteral("csv")});
+    if (!path) return;
+    const int n = static_cast<int>(results->filtered.size());
+    try {
+        ReportingService::exportDatevBuchungsstapelCsv(results->filtered, ctx.accounts,
+                                                       *ctx.settings, *path, ctx.year,
+                                                       ctx.db->clock().now());
+        ctx.db->writeAuditLog(QStringLiteral("DATEV_EXPORT"),
+                              QStringLiteral("DATEV-Buchungsstapel CSV (%1 Buchungen, Jahr %2) "
+                                             "exportiert.")
+                                  .arg(n)
+                                  .arg(ctx.year),
+                              *path, QStringLiteral("export"));
+    } catch (...) {
+        if (self) self->showExportFailure(QStringLiteral("Export fehlgeschlagen: "));
+        return;
+    }
+    if (self) {
+        MessageBar::showInfo(self, QStringLiteral("DATEV-Buchungsstapel (%1 Buchungen) gespeichert: ")
+                                           .arg(n) +
+                                       *path);
+    }
+}
+
+void ReportsScreen::exportCurrentSummaryCsv(const std::shared_ptr<const ReportResults>& results) {
+    KASSOLTO_EXPORT_CONTEXT(ctx);
+    QPointer<ReportsScreen> self(this);
+    const auto path = PlatformServices::current().saveFile(
+        this, QStringLiteral("Auswertung als CSV speichern"),
+        QStringLiteral("Auswertung_%1_%2_%3.csv").arg(ctx.reportCode).arg(ctx.year).arg(ctx.periodCode),
+        {QStringLiteral("csv")});
+    if (!path) return;
+    try {
+        ReportSummaryCsv::write(*path, ctx.reportCode, results->euer.accountDetails, results->bwa,
+                                results->elsterFields, results->susa, results->ustva.lines,
+                                results->reverseCharge.netSum, results->reverseCharge.taxSum);
+    } catch (...) {
+        if (self) self->showExportFailure(QStringLiteral("Export fehlgeschlagen: "));
+        return;
+    }
+    if (self) MessageBar::showInfo(self, QStringLiteral("Auswertung gespeichert: ") + *path);
+}
+
+void ReportsScreen::exportElsterXml(const std::shared_ptr<const ReportResults>& results) {
+    if (!m_settings) return;
+    KASSOLTO_EXPORT_CONTEXT(ctx);
+    QPointer<ReportsScreen> self(this);
+    const auto path = PlatformServices::current().saveFile(
+        this, QStringLiteral("ELSTER-XML-Transferdatei speichern"),
+        QStringLiteral("ELSTER_Transfer_%1_%2.xml").arg(ctx.year).arg(ctx.periodCode),
+        {QStringLiteral("xml")});
+    if (!path) return;
+    try {
+        ReportingService::exportElsterXml(results->elsterFields, ctx.periodCode, ctx.periodLabel,
+                                          *ctx.settings, *path, ctx.year, ctx.db->clock().now());
+        ctx.db->writeAuditLog(QStringLiteral("ELSTER_XML_EXPORT"),
+                              QStringLiteral("ELSTER-XML (%1 Formularfelder, Jahr %2, Periode %3) "
+                                             "exportiert.")
+                                  .arg(results->elsterFields.size())
+                                  .arg(ctx.year)
+                                  .arg(ctx.periodCode),
+                              *path, QStringLiteral("export"));
+    } catch (...) {
+        if (self) self->showExportFailure(QStringLiteral("Export fehlgeschlagen: "));
+        return;
+    }
+    if (self) MessageBar::showInfo(self, QStringLiteral("ELSTER-XML erfolgreich gespeichert: ") + *path);
+}
+
+void ReportsScreen::exportTaxAdvisorReportPdf(const std::shared_ptr<const ReportResults>& results) {
+    if (!m_settings) return;
+    KASSOLTO_EXPORT_CONTEXT(ctx);
+    QPointer<ReportsScreen> self(this);
+    const auto path = PlatformServices::current().saveFile(
+        this, QStringLiteral("Steuerberater-Komplettbericht (EÜR, SuSa & BWA) als PDF speichern"),
+        QStringLiteral("Steuerberater_Bericht_%1_%2.pdf").arg(ctx.year).arg(ctx.periodCode),
+        {QStringLiteral("pdf")});
+    if (!path) return;
+    try {
+        const QByteArray bytes = buildTaxAdvisorBundlePdfBytes(
+            results->euer.accountDetails, results->bwa, ctx.periodLabel, *ctx.settings,
+            results->susa, results->euer.profitNet, results->reverseCharge.netSum,
+            results->reverseCharge.taxSum, results->euer.totalExpenseNet,
+            results->euer.totalIncomeNet, ctx.year, ctx.db->clock().now());
+        filetext::writeFileAtomically(*path, bytes);
+        ctx.db->writeAuditLog(QStringLiteral("TAX_ADVISOR_PDF_EXPORT"),
+                              QStringLiteral("Steuerberater-Komplettbericht (EÜR, SuSa & BWA) für "
+                                             "%1 erzeugt.")
+                                  .arg(ctx.year),
+                              *path, QStringLiteral("export"));
+    } catch (...) {
+        if (self) self->showExportFailure(QStringLiteral("Export fehlgeschlagen: "));
+        return;
+    }
+    if (!openWithDefaultProgram(self, *path)) return;
+    if (self) MessageBar::showInfo(self, QStringLiteral("Steuerberaterbericht gespeichert: ") + *path);
+}
+
+void ReportsScreen::exportAnnualEuerPdf(const std::shared_ptr<const ReportResults>& results) {
+    if (!m_settings) return;
+    KASSOLTO_EXPORT_CONTEXT(ctx);
+    QPointer<ReportsScreen> self(this);
+    const auto path = PlatformServices::current().saveFile(
+        this, QStringLiteral("Detaillierte Jahresauswertung (EÜR & Inventar) als PDF speichern"),
+        QStringLiteral("Jahresauswertung_EUER_%1_%2.pdf").arg(ctx.year).arg(ctx.periodCode),
+        {QStringLiteral("pdf")});
+    if (!path) return;
+    try {
+        const QByteArray bytes = ReportingService::buildDetailedAnnualEuerPdf(
+            results->euer.accountDetails, ctx.assets, ctx.onlyLocked, ctx.periodLabel,
+            *ctx.settings, static_cast<int>(results->filtered.size()), results->euer.profitNet,
+            results->euer.totalExpenseNet, results->euer.totalIncomeNet, results->ustva.lines,
+            ctx.year, ctx.db->clock().now());
+        filetext::writeFileAtomically(*path, bytes);
+        ctx.db->writeAuditLog(QStringLiteral("EUER_PDF_EXPORT"),
+                              QStringLiteral("Detaillierte Jahresauswertung (EÜR & Inventar) PDF für "
+                                             "%1 erzeugt.")
+                                  .arg(ctx.year),
+                              *path, QStringLiteral("export"));
+    } catch (...) {
+        if (self) self->showExportFailure(QStringLiteral("Export fehlgeschlagen: "));
+        return;
+    }
+    if (!openWithDefaultProgram(self, *path)) return;
+    if (self) {
+        MessageBar::showInfo(self, QStringLiteral("Jahresauswertung als PDF gespeichert: ") + *path);
+    }
+}
+
+#undef KASSOLTO_EXPORT_CONTEXT
+
+void ReportsScreen::seedRealisticDemoData() {
+    const int year = fiscalYear();
+    QPointer<ReportsScreen> self(this);
+    const bool confirmed = ConfirmDialog::ask(
+        this, QStringLiteral("Realistische Testdaten anlegen?"),
+        QStringLiteral("Es werden Musterkunden, Lieferanten und 9 realistische Testbuchungen "
+                       "(Erlöse 19 % & 7 %, Wareneinkauf, Telekommunikation, Büromaterial, "
+                       "Kraftstoff, Bank & Kasse) für das Wirtschaftsjahr %1 angelegt, damit Sie "
+                       "EÜR, UStVA, BWA und SuSa sofort testen können.\n\nAlle Testbuchungen sind "
+                       "mit „[TEST]“ gekennzeichnet und bleiben zunächst offen, sodass Sie sie "
+                       "jederzeit wieder löschen können.")
+            .arg(year),
+        QStringLiteral("Testdaten jetzt erzeugen"), ConfirmStyle{QColor(), Symbol::Flask});
+    if (!confirmed || !self) return;
+    int created = 0;
+    try {
+        created = SampleData::seedRealisticDemoData(
+            database(), m_settings.value_or(CompanySettings::defaults()), m_accounts, year);
+    } catch (...) {
+        MessageBar::showError(this, QStringLiteral("Fehler beim Erzeugen der Testdaten: ") +
+                                        currentFailureText(),
+                              8000);
+        return;
+    }
+    loadData();
+    notifyDataChanged();
+    MessageBar::showInfo(
+        this, QStringLiteral("%1 Testbuchungen für %2 wurden erfolgreich angelegt.").arg(created).arg(year));
+}
+
+void ReportsScreen::deleteTestEntries() {
+    const auto candidates = SampleData::testEntryCandidates(m_entries);
+    if (candidates.empty()) return;
+    QPointer<ReportsScreen> self(this);
+    const bool confirmed = ConfirmDialog::ask(
+        this, QStringLiteral("Alle offenen [TEST]-Buchungen entfernen?"),
+        QStringLiteral("Es werden %1 offene Testbuchungen wieder aus dem Journal entfernt.")
+            .arg(candidates.size()),
+        QStringLiteral("Testbuchungen löschen"),
+        ConfirmStyle{QColor::fromRgba(AppTheme::kError), Symbol::Delete});
+    if (!confirmed || !self) return;
+    try {
+        SampleData::deleteTestEntries(database(), candidates);
+    } catch (...) {
+        MessageBar::showError(this, QStringLiteral("Fehler beim Entfernen der Testdaten: ") +
+                                        currentFailureText());
+        return;
+    }
+    loadData();
+    notifyDataChanged();
+}
+
+}  // namespace kassolto
