@@ -156,6 +156,30 @@ public:
     enum class RestoreStep { Closed, SafetyCopied, Replaced, Reopened, Checked, Recorded };
     void setRestoreStepHook(std::function<void(RestoreStep)> hook);
 
+    // --- data exchange (mass import, bank booking) ---
+    // Stores the entries in one transaction: all or none. An empty docNumber is drawn from
+    // the BU numbers of the entry's year as the rows go. progress(done, total) is called after
+    // each stored entry. On a refusal failedIndex (when given) names the entry, and nothing of
+    // the run stays stored but the audit row of the refusal.
+    int importJournalEntries(const std::vector<JournalEntry>& entries,
+                             const std::function<void(int, int)>& progress = {},
+                             int* failedIndex = nullptr);
+    // One selected bank row: a payment of the invoice when invoiceId is set (amount and date
+    // as paid), else the direct entry, whose empty docNumber is drawn for its year.
+    struct BankBooking {
+        std::optional<qint64> invoiceId;
+        QString channel;
+        QString date;
+        double amount = 0.0;
+        JournalEntry entry;
+    };
+    struct BankBookingTotals {
+        int settledInvoices = 0;
+        int directBookings = 0;
+    };
+    // All rows in one transaction: all or none.
+    BankBookingTotals bookBankStatementRows(const std::vector<BankBooking>& bookings);
+
     // --- helpers shared by the storage files ---
     // Runs fn under the lock inside a transaction (a savepoint when one is open already);
     // commits when fn returns, rolls back when it throws. SQLite failures leave as DatabaseError.

@@ -3,6 +3,7 @@
 #include "main/navigation_section.h"
 #include "screens/assets_recurring_screen.h"
 #include "screens/gobd_backup_screen.h"
+#include "screens/import_export_screen.h"
 #include "screens/journal_screen.h"
 #include "screens/placeholder_screen.h"
 #include "screens/settings_screen.h"
@@ -18,12 +19,14 @@ SectionScreen* SectionRegistry::createScreen(int index, const SectionArgs& args,
         case 0:
         case 3:
         case 4:
-        case 5:
         case 6:
             screen = new PlaceholderScreen(NavigationSection::at(index).title, args, parent);
             break;
         case 2:
             screen = new AssetsRecurringScreen(args, parent);
+            break;
+        case 5:
+            screen = new ImportExportScreen(args, parent);
             break;
         case 7:
             screen = new GobdBackupScreen(args, parent);
