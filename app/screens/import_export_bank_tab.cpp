@@ -43,8 +43,10 @@ ImportExportBankTab::ImportExportBankTab(ImportExportScreen& screen) : m_screen(
     column->setSpacing(16);
 
     auto* top = card();
-    auto* topRow = new QHBoxLayout(top);
-    topRow->setContentsMargins(20, 14, 20, 14);
+    auto* topColumn = new QVBoxLayout(top);
+    topColumn->setContentsMargins(20, 14, 20, 14);
+    auto* topRow = new QHBoxLayout;
+    topColumn->addLayout(topRow);
     m_loadButton = new QPushButton(QStringLiteral("Bank- oder PayPal-CSV laden…"));
     m_loadButton->setObjectName(QStringLiteral("loadBankButton"));
     connect(m_loadButton, &QPushButton::clicked, this, [this] { pickBankCsvFile(); });
@@ -59,11 +61,12 @@ ImportExportBankTab::ImportExportBankTab(ImportExportScreen& screen) : m_screen(
         m_screen.state().bankChannel = m_channelBox->itemData(index).toString();
     });
     topRow->addWidget(m_channelBox);
-    topRow->addSpacing(12);
+    topRow->addStretch(1);
     m_fileLine = new QLabel;
     m_fileLine->setObjectName(QStringLiteral("bankFileLine"));
     m_fileLine->setStyleSheet(QStringLiteral("color: #475569;"));
-    topRow->addWidget(m_fileLine, 1);
+    m_fileLine->setWordWrap(true);
+    topColumn->addWidget(m_fileLine);
     m_bookButton = new QPushButton;
     m_bookButton->setObjectName(QStringLiteral("bookBankButton"));
     connect(m_bookButton, &QPushButton::clicked, this, [this] { bookSelectedBankRows(); });
@@ -220,7 +223,7 @@ QWidget* ImportExportBankTab::rowWidget(int index) {
     const bool moneyIn = row.amount > 0.0;
     auto* amount = new QLabel(AppFormat::eur(row.amount));
     amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    amount->setMinimumWidth(100);
+    amount->setFixedWidth(110);
     amount->setStyleSheet(moneyIn ? QStringLiteral("color: #1B7F4E; font-weight: bold;")
                                   : QStringLiteral("color: #B91C1C; font-weight: bold;"));
     line->addWidget(amount);
@@ -233,12 +236,19 @@ QWidget* ImportExportBankTab::rowWidget(int index) {
     else
         chip = StatusChip::neutral(QStringLiteral("Sachkonto"));
     chip->setObjectName(QStringLiteral("bankChip%1").arg(index));
-    line->addWidget(chip);
+    chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    auto* chipBox = new QWidget;
+    chipBox->setFixedWidth(140);
+    auto* chipLayout = new QHBoxLayout(chipBox);
+    chipLayout->setContentsMargins(0, 0, 0, 0);
+    chipLayout->addWidget(chip);
+    chipLayout->addStretch(1);
+    line->addWidget(chipBox);
 
     auto* invoices = new QComboBox;
     invoices->setObjectName(QStringLiteral("bankInvoice%1").arg(index));
     invoices->setToolTip(QStringLiteral("Rechnungsabgleich (OPOS)"));
-    invoices->setMinimumWidth(240);
+    invoices->setFixedWidth(280);
     invoices->addItem(QStringLiteral("— Keine Rechnung (Direktbuchung) —"), QVariant());
     for (const InvoiceRecord& inv : s.openInvoices) {
         if (!inv.id || !bank::invoiceFitsDirection(inv, moneyIn)) continue;
@@ -263,7 +273,7 @@ QWidget* ImportExportBankTab::rowWidget(int index) {
         auto* counter = new QComboBox;
         counter->setObjectName(QStringLiteral("bankCounter%1").arg(index));
         counter->setToolTip(QStringLiteral("Gegenkonto"));
-        counter->setMinimumWidth(200);
+        counter->setFixedWidth(300);
         const QString type = moneyIn ? QStringLiteral("REVENUE") : QStringLiteral("EXPENSE");
         for (const AccountItem& a : s.accounts) {
             if (a.accountType == type)
@@ -276,6 +286,8 @@ QWidget* ImportExportBankTab::rowWidget(int index) {
             chooseCounterAccount(index, counter->itemData(i).toString());
         });
         line->addWidget(counter);
+    } else {
+        line->addSpacing(300 + line->spacing());
     }
     return w;
 }

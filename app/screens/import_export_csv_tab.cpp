@@ -72,6 +72,7 @@ ImportExportCsvTab::ImportExportCsvTab(ImportExportScreen& screen) : m_screen(sc
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     outer->addWidget(scroll);
     auto* content = new QWidget;
     scroll->setWidget(content);
@@ -86,6 +87,7 @@ ImportExportCsvTab::ImportExportCsvTab(ImportExportScreen& screen) : m_screen(sc
     top->addWidget(heading(QStringLiteral(
                        "Schritt 1: CSV-Datei aus Warenwirtschaft, Online-Shop oder Marktplatz laden")),
                    1);
+    top->addSpacing(12);
     m_templateBox = new QComboBox;
     m_templateBox->setObjectName(QStringLiteral("templateBox"));
     m_templateBox->setMinimumWidth(220);
@@ -234,6 +236,11 @@ ImportExportCsvTab::ImportExportCsvTab(ImportExportScreen& screen) : m_screen(sc
     previewColumn->addWidget(m_preview);
     column->addWidget(m_previewCard);
     column->addStretch(1);
+    // Long column and account names must not widen the tab beyond the window.
+    for (auto* box : content->findChildren<QComboBox*>()) {
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        box->setMinimumContentsLength(12);
+    }
 }
 
 QComboBox* ImportExportCsvTab::mappingDropdown(const QString&, int* field,

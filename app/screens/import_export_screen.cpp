@@ -54,9 +54,9 @@ ImportExportScreen::ImportExportScreen(SectionArgs args, QWidget* parent)
     m_bankTab = new ImportExportBankTab(*this);
     m_csvTab = new ImportExportCsvTab(*this);
     m_exportTab = new ImportExportExportTab(*this);
-    m_tabs->addTab(m_bankTab, QStringLiteral("Bank-CSV & OPOS-Abgleich (Kontoauszug)"));
+    m_tabs->addTab(m_bankTab, QStringLiteral("Bank-CSV && OPOS-Abgleich (Kontoauszug)"));
     m_tabs->addTab(m_csvTab, QStringLiteral("Massenimport / CSV"));
-    m_tabs->addTab(m_exportTab, QStringLiteral("Export-Center (DATEV & Steuerberater)"));
+    m_tabs->addTab(m_exportTab, QStringLiteral("Export-Center (DATEV && Steuerberater)"));
 
     m_pages->addWidget(spinnerPage);
     m_pages->addWidget(m_tabs);
