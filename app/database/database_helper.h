@@ -16,6 +16,7 @@
 #include "models/clock.h"
 #include "models/company_settings.h"
 #include "models/contact_record.h"
+#include "models/invoice_item_record.h"
 #include "models/invoice_record.h"
 #include "models/journal_entry.h"
 #include "models/recurring_booking_item.h"
@@ -26,6 +27,8 @@ class Database;
 }
 
 namespace kassolto {
+
+struct ParsedEInvoice;
 
 // The single storage object over the SQLite file. Each operation runs to completion on the
 // calling thread and returns fresh records or throws (StateError for refusals, DatabaseError
@@ -136,6 +139,23 @@ public:
     void deleteAsset(qint64 id);
     // One open entry per asset not yet booked for the year; returns the number made.
     int bookAnnualDepreciationForYear(int year);
+    // --- invoices, quotes and incoming invoices ---
+    // Next free "RE"/"AN"/"ER" number of the year; reads only, so the number is not reserved.
+    QString getNextInvoiceNumber(const QString& docType, int year);
+    // Stores the document and its lines (renumbered 1..n); for an "INVOICE" with the flag set
+    // the XRechnung XML is generated and stored with it.
+    qint64 saveInvoiceWithItems(bool generateXRechnung, const InvoiceRecord& invoice,
+                                const std::vector<InvoiceItemRecord>& items);
+    std::vector<InvoiceItemRecord> getInvoiceItems(qint64 invoiceId);
+    // Books the payment first; only an accepted booking raises the paid amount.
+    void recordInvoicePayment(const QString& channel, qint64 invoiceId,
+                              const QString& paymentDate, double amount);
+    qint64 convertQuoteToInvoice(qint64 quoteId);
+    // The contact whose name matches the supplier's (full case folding), or a new supplier.
+    qint64 findOrCreateSupplierFromEInvoice(const ParsedEInvoice& parsed);
+    // Books a dunning fee; creates the fee's income account first when the chart lacks it.
+    qint64 bookDunningFee(const JournalEntry& entry);
+
     // --- GoBD check, backup and restore ---
     struct AuditVerification {
         int checkedCount = 0;
