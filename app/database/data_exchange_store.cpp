@@ -1,22 +1,9 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include "database/database_helper.h"
-#include "models/errors.h"
 
 namespace kassolto {
 
-namespace {
-
-template <typename Helper>
-void recordPayment(Helper& db, const DatabaseHelper::BankBooking& b) {
-    if constexpr (requires { db.recordInvoicePayment(b.channel, qint64{}, b.date, b.amount); }) {
-        db.recordInvoicePayment(b.channel, *b.invoiceId, b.date, b.amount);
-    } else {
-        throw StateError(QStringLiteral("Rechnungszahlungen können noch nicht verbucht werden."));
-    }
-}
-
-}  // namespace
 
 int DatabaseHelper::importJournalEntries(const std::vector<JournalEntry>& entries,
                                          const std::function<void(int, int)>& progress,
@@ -57,7 +44,7 @@ DatabaseHelper::BankBookingTotals DatabaseHelper::bookBankStatementRows(
     write([&](SQLite::Database&) {
         for (const BankBooking& b : bookings) {
             if (b.invoiceId) {
-                recordPayment(*this, b);
+                recordInvoicePayment(b.channel, *b.invoiceId, b.date, b.amount);
                 ++totals.settledInvoices;
                 continue;
             }

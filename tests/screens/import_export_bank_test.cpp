@@ -72,12 +72,15 @@ TEST_F(BankTabTest, StatementRowsMatchAndManualChoice) {
 }
 
 TEST_F(BankTabTest, ALockHitBooksNothingAndKeepsTheRows) {
+    seedInvoice();
     ImportExportScreen& screen = open();
     ImportExportBankTab* tab = screen.bankTab();
     tab->parseBankCsv(writeFile(QStringLiteral("konto.csv"), kStatement));
     setLockedUntil(QStringLiteral("2024-12-31"));
     runAction([&] { tab->bookSelectedBankRows(); });
+    ASSERT_TRUE(screen.state().bankRows[0].invoiceId);  // a payment before the refused row
     EXPECT_EQ(count("SELECT COUNT(*) FROM journal_entries"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM invoices WHERE paid_amount = 0 AND status = 'OPEN'"), 1);
     EXPECT_EQ(screen.state().bankRows.size(), 5u);
     EXPECT_TRUE(barText().startsWith(QStringLiteral("Fehler beim Verbuchen der Bankumsätze: Bad state: GoBD-Sperre")));
     EXPECT_TRUE(barText().endsWith(QStringLiteral(" (es wurde nichts verbucht.)")));
@@ -110,6 +113,24 @@ TEST_F(BankTabTest, DirectBookingsRemoveExactlyTheBookedRows) {
     ASSERT_TRUE(q.executeStep());
     EXPECT_EQ(q.getColumn(1).getString(), "4930");
     EXPECT_EQ(q.getColumn(2).getString(), "1100");
+}
+
+TEST_F(BankTabTest, AMatchedRowPaysItsInvoice) {
+    seedInvoice();
+    ImportExportScreen& screen = open();
+    ImportExportBankTab* tab = screen.bankTab();
+    tab->parseBankCsv(writeFile(QStringLiteral("konto.csv"), kStatement));
+    ImportExportState& s = screen.state();
+    for (auto& row : s.bankRows) row.selected = false;
+    s.bankRows[0].selected = true;
+    s.bankRows[3].selected = true;
+    runAction([&] { tab->bookSelectedBankRows(); });
+    EXPECT_EQ(barText(), QStringLiteral("Bank-Abgleich abgeschlossen: 1 Rechnung(en) ausgeglichen und "
+                                        "1 Direktbuchung(en) erstellt."));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM invoices WHERE status = 'PAID' AND paid_amount = 119"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM journal_entries"), 2);
+    EXPECT_EQ(s.bankRows.size(), 3u);
+    EXPECT_TRUE(s.openInvoices.empty());  // reloaded after the booking
 }
 
 TEST_F(BankTabTest, ScreenshotBankTab) {
