@@ -13,32 +13,56 @@ bool invoiceFitsDirection(const InvoiceRecord& invoice, bool moneyIn) {
                    : invoice.docType != QLatin1String("INVOICE");
 }
 
-MatchResult matchOpenInvoice(const QString& text, double absAmount, bool moneyIn,
-                             const std::vector<InvoiceRecord>& openInvoices,
-                             std::set<qint64>& taken) {
-    auto candidate = [&](const InvoiceRecord& inv) {
-        return inv.id && !taken.contains(*inv.id) && invoiceFitsDirection(inv, moneyIn);
-    };
-    MatchResult result;
+namespace {
+
+// An open invoice as the matching compares it, prepared once per statement.
+struct Candidate {
+    qint64 id = 0;
+    QString lowerNumber;
+    double open = 0.0;
+    bool isInvoice = false;
+};
+
+std::vector<Candidate> candidatesOf(const std::vector<InvoiceRecord>& openInvoices) {
+    std::vector<Candidate> out;
+    out.reserve(openInvoices.size());
     for (const InvoiceRecord& inv : openInvoices) {
-        if (!candidate(inv)) continue;
-        const QString number = inv.invoiceNumber.toLower();
-        if (number.size() >= 4 && text.contains(number)) {
-            result = {inv.id, QStringLiteral("EXACT")};
+        if (!inv.id) continue;
+        out.push_back({*inv.id, inv.invoiceNumber.toLower(), inv.openAmount(),
+                       inv.docType == QLatin1String("INVOICE")});
+    }
+    return out;
+}
+
+MatchResult matchCandidates(const QString& text, double absAmount, bool moneyIn,
+                            const std::vector<Candidate>& candidates, std::set<qint64>& taken) {
+    MatchResult result;
+    for (const Candidate& c : candidates) {
+        if (c.isInvoice != moneyIn || taken.contains(c.id)) continue;
+        if (c.lowerNumber.size() >= 4 && text.contains(c.lowerNumber)) {
+            result = {c.id, QStringLiteral("EXACT")};
             break;
         }
     }
     if (!result.invoiceId) {
-        for (const InvoiceRecord& inv : openInvoices) {
-            if (!candidate(inv)) continue;
-            if (std::fabs(inv.openAmount() - absAmount) <= 0.01) {
-                result = {inv.id, QStringLiteral("AMOUNT")};
+        for (const Candidate& c : candidates) {
+            if (c.isInvoice != moneyIn || taken.contains(c.id)) continue;
+            if (std::fabs(c.open - absAmount) <= 0.01) {
+                result = {c.id, QStringLiteral("AMOUNT")};
                 break;
             }
         }
     }
     if (result.invoiceId) taken.insert(*result.invoiceId);
     return result;
+}
+
+}  // namespace
+
+MatchResult matchOpenInvoice(const QString& text, double absAmount, bool moneyIn,
+                             const std::vector<InvoiceRecord>& openInvoices,
+                             std::set<qint64>& taken) {
+    return matchCandidates(text, absAmount, moneyIn, candidatesOf(openInvoices), taken);
 }
 
 namespace {
@@ -180,6 +204,7 @@ StatementResult readBankStatement(const QString& text, const StatementOptions& o
     const int nameCol = findCol(best->lowered, kName);
     const int purposeCol = findCol(best->lowered, kPurpose);
     std::set<qint64> taken;
+    const std::vector<Candidate> candidates = candidatesOf(openInvoices);
     for (qsizetype i = best->line + 1; i < lines.size(); ++i) {
         const QStringList cells = csv::splitCsvLine(lines.at(i), best->delimiter);
         const auto amount = signedAmount(cells, best->columns);
@@ -203,7 +228,7 @@ StatementResult readBankStatement(const QString& text, const StatementOptions& o
         const QString matchText = (row.name + QLatin1Char(' ') + row.purpose).toLower();
         const double rounded = money::roundCents(*amount);
         const MatchResult match =
-            matchOpenInvoice(matchText, std::fabs(rounded), moneyIn, openInvoices, taken);
+            matchCandidates(matchText, std::fabs(rounded), moneyIn, candidates, taken);
         const bool reverseCharge =
             !o.smallBusiness && !moneyIn && dataexchange::matchesReverseCharge(matchText);
         row.amount = rounded;

@@ -30,6 +30,18 @@ class DataExchangeStoreTest : public StorageTest {
         settings.lockedUntilDate = date;
         db().saveCompanySettings(settings);
     }
+    // Every stored column but the id, and the details of the journal's INSERT audit rows.
+    std::vector<Row> storedRows() {
+        auto out = rows(QStringLiteral(
+            "SELECT doc_number, booking_date, document_date, account_channel, debit_account, "
+            "credit_account, net_amount, tax_amount, gross_amount, tax_rate, tax_case, "
+            "description, contact_id, invoice_id, document_id, is_locked, reversal_of_id, "
+            "created_at FROM journal_entries ORDER BY id"));
+        for (Row& r : rows(QStringLiteral("SELECT details, timestamp FROM audit_log WHERE action = "
+                                          "'INSERT' AND table_name = 'journal_entries' ORDER BY id")))
+            out.push_back(r);
+        return out;
+    }
     std::vector<QString> docNumbers() {
         std::vector<QString> out;
         for (const Row& r : rows(QStringLiteral("SELECT doc_number FROM journal_entries ORDER BY id")))
@@ -78,10 +90,12 @@ TEST_F(DataExchangeStoreTest, NumbersMatchARowByRowRun) {
 
     db().importJournalEntries(file);
     const std::vector<QString> imported = docNumbers();
+    const std::vector<Row> importedRows = storedRows();
 
     // The same file stored one row at a time, each number drawn afresh by its query.
     SQLite::Database& raw = db().database();
     raw.exec("DELETE FROM journal_entries");
+    raw.exec("DELETE FROM audit_log");
     db().insertJournalEntry(row(u"2025-01-01"_qs, u"BU-2025-0002"_qs));
     for (JournalEntry e : file) {
         if (e.docNumber.isEmpty())
@@ -89,6 +103,7 @@ TEST_F(DataExchangeStoreTest, NumbersMatchARowByRowRun) {
         db().insertJournalEntry(e);
     }
     EXPECT_EQ(docNumbers(), imported);
+    EXPECT_EQ(storedRows(), importedRows);
     // "bu-2025-0020" reads as 0 after the case-sensitive stem, as the query does.
     EXPECT_EQ(imported.back(), u"BU-2025-0010"_qs);
 }
