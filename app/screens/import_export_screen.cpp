@@ -167,6 +167,8 @@ void ImportExportScreen::applyLoad(const LoadOutcome& o, bool reportFailure) {
     emit loadFinished();
 }
 
+void ImportExportScreen::setFiscalYear(int) { m_exportTab->refresh(); }
+
 void ImportExportScreen::render() {
     m_pages->setCurrentIndex(m_state.isLoading ? 0 : 1);
     m_bankTab->refresh();

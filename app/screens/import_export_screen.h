@@ -91,6 +91,10 @@ class ImportExportScreen : public SectionScreen {
     // A mass import, a bank booking or an export has ended (tests).
     void actionFinished();
 
+  protected:
+    // Nothing is reloaded; only the export card's count follows the year.
+    void setFiscalYear(int fiscalYear) override;
+
   private:
     struct LoadOutcome;
     void applyLoad(const LoadOutcome& outcome, bool reportFailure);

@@ -30,6 +30,15 @@ TEST_F(ImportExportScreenTest, EachExportWritesItsFile) {
                              "Kanzlei-Rechnungswesen und kompatible Finanzsoftware (1 Buchungen "
                              "in 2025)."));
 
+    // Another year in the main window: no reload, the card counts that year.
+    SectionArgs other = screen.args();
+    other.fiscalYear = 2024;
+    screen.applyArgs(other);
+    EXPECT_TRUE(tab->findChild<QLabel*>(QStringLiteral("datevDescription"))->text().contains(
+        QStringLiteral("(0 Buchungen in 2024)")));
+    other.fiscalYear = 2025;
+    screen.applyArgs(other);
+
     struct Case {
         const char* button;
         const char* file;
