@@ -392,7 +392,9 @@ void ImportExportCsvTab::executeImport() {
             try {
                 outcome->imported = db->importJournalEntries(
                     plan.entries,
-                    [progress, &plan](int done, int) {
+                    [progress, &plan](int done, int total) {
+                        // About a hundred steps, so a large file does not flood the UI thread.
+                        if (done != total && done % std::max(1, total / 100) != 0) return;
                         const int row = plan.dataRowNumbers[static_cast<size_t>(done - 1)];
                         QMetaObject::invokeMethod(
                             progress, [progress, row] {
