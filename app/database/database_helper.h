@@ -17,6 +17,7 @@
 #include "models/clock.h"
 #include "models/company_settings.h"
 #include "models/contact_record.h"
+#include "models/invoice_item_record.h"
 #include "models/invoice_record.h"
 #include "models/journal_entry.h"
 #include "models/recurring_booking_item.h"
@@ -29,6 +30,8 @@ class Database;
 }
 
 namespace kassolto {
+
+struct ParsedEInvoice;
 
 // The single storage object over the SQLite file. Each operation runs to completion on the
 // calling thread and returns fresh records or throws (StateError for refusals, DatabaseError
@@ -144,6 +147,23 @@ public:
     void deleteAsset(qint64 id);
     // One open entry per asset not yet booked for the year; returns the number made.
     int bookAnnualDepreciationForYear(int year);
+    // --- invoices, quotes and incoming invoices ---
+    // Next free "RE"/"AN"/"ER" number of the year; reads only, so the number is not reserved.
+    QString getNextInvoiceNumber(const QString& docType, int year);
+    // Stores the document and its lines (renumbered 1..n); for an "INVOICE" with the flag set
+    // the XRechnung XML is generated and stored with it.
+    qint64 saveInvoiceWithItems(bool generateXRechnung, const InvoiceRecord& invoice,
+                                const std::vector<InvoiceItemRecord>& items);
+    std::vector<InvoiceItemRecord> getInvoiceItems(qint64 invoiceId);
+    // Books the payment first; only an accepted booking raises the paid amount.
+    void recordInvoicePayment(const QString& channel, qint64 invoiceId,
+                              const QString& paymentDate, double amount);
+    qint64 convertQuoteToInvoice(qint64 quoteId);
+    // The contact whose name matches the supplier's (full case folding), or a new supplier.
+    qint64 findOrCreateSupplierFromEInvoice(const ParsedEInvoice& parsed);
+    // Books a dunning fee; creates the fee's income account first when the chart lacks it.
+    qint64 bookDunningFee(const JournalEntry& entry);
+
     // --- GoBD check, backup and restore ---
     struct AuditVerification {
         int checkedCount = 0;
@@ -163,6 +183,30 @@ public:
     // Tests only: called at each step of a restore; a throw there fails the restore at that step.
     enum class RestoreStep { Closed, SafetyCopied, Replaced, Reopened, Checked, Recorded };
     void setRestoreStepHook(std::function<void(RestoreStep)> hook);
+
+    // --- data exchange (mass import, bank booking) ---
+    // Stores the entries in one transaction: all or none. An empty docNumber is drawn from
+    // the BU numbers of the entry's year as the rows go. progress(done, total) is called after
+    // each stored entry. On a refusal failedIndex (when given) names the entry, and nothing of
+    // the run stays stored but the audit row of the refusal.
+    int importJournalEntries(const std::vector<JournalEntry>& entries,
+                             const std::function<void(int, int)>& progress = {},
+                             int* failedIndex = nullptr);
+    // One selected bank row: a payment of the invoice when invoiceId is set (amount and date
+    // as paid), else the direct entry, whose empty docNumber is drawn for its year.
+    struct BankBooking {
+        std::optional<qint64> invoiceId;
+        QString channel;
+        QString date;
+        double amount = 0.0;
+        JournalEntry entry;
+    };
+    struct BankBookingTotals {
+        int settledInvoices = 0;
+        int directBookings = 0;
+    };
+    // All rows in one transaction: all or none.
+    BankBookingTotals bookBankStatementRows(const std::vector<BankBooking>& bookings);
 
     // --- helpers shared by the storage files ---
     // Runs fn under the lock inside a transaction (a savepoint when one is open already);

@@ -4,6 +4,7 @@
 #include "screens/assets_recurring_screen.h"
 #include "screens/contacts_screen.h"
 #include "screens/gobd_backup_screen.h"
+#include "screens/import_export_screen.h"
 #include "screens/journal_screen.h"
 #include "screens/overview_screen.h"
 #include "screens/placeholder_screen.h"
@@ -15,24 +16,26 @@ namespace kassolto {
 SectionScreen* SectionRegistry::createScreen(int index, const SectionArgs& args, QWidget* parent) {
     SectionScreen* screen = nullptr;
     switch (index) {
-        case 1:
-            screen = new JournalScreen(args, parent);
-            break;
         case 0:
             screen = new OverviewScreen(args, parent);
             break;
-        case 6:
-            screen = new ReportsScreen(args, parent);
-            break;
-        case 3:
-        case 5:
-            screen = new PlaceholderScreen(NavigationSection::at(index).title, args, parent);
+        case 1:
+            screen = new JournalScreen(args, parent);
             break;
         case 2:
             screen = new AssetsRecurringScreen(args, parent);
             break;
+        case 3:
+            screen = new PlaceholderScreen(NavigationSection::at(index).title, args, parent);
+            break;
         case 4:
             screen = new ContactsScreen(args, parent);
+            break;
+        case 5:
+            screen = new ImportExportScreen(args, parent);
+            break;
+        case 6:
+            screen = new ReportsScreen(args, parent);
             break;
         case 7:
             screen = new GobdBackupScreen(args, parent);

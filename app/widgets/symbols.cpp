@@ -701,8 +701,6 @@ void drawShieldOff(SymbolPainter& s) {
     s.stroke(line(3, 3, 21, 21), 2.0);
 }
 
-
-
 void drawTrendingUp(SymbolPainter& s) {
     s.stroke(polyline({QPointF(3, 17), QPointF(9.5, 10.5), QPointF(13.5, 14.5), QPointF(21, 7)}));
     s.stroke(polyline({QPointF(15, 7), QPointF(21, 7), QPointF(21, 13)}));
@@ -777,6 +775,31 @@ void drawSummarySheet(SymbolPainter& s) {
     lines.addPath(line(7.5, 17, 16.5, 17));
     s.detail(lines, 1.6);
     s.detail(line(11, 14.2, 16.5, 14.2), 1.0);
+}
+
+void drawAttachment(SymbolPainter& s) {
+    // A paper clip.
+    QPainterPath p;
+    p.moveTo(16.5, 7);
+    p.lineTo(16.5, 16);
+    p.arcTo(QRectF(8, 11.5, 8.5, 9), 0, -180);
+    p.lineTo(8, 6.5);
+    p.arcTo(QRectF(8, 2.5, 5.5, 7), 180, -180);
+    p.lineTo(13.5, 15.5);
+    p.arcTo(QRectF(10.5, 13.5, 3, 3.5), 0, -180);
+    p.lineTo(10.5, 7.5);
+    s.stroke(p, 1.8);
+}
+
+void drawAccountBalance(SymbolPainter& s) {
+    QPainterPath roof;
+    roof.moveTo(12, 2.5);
+    roof.lineTo(21, 7.5);
+    roof.lineTo(3, 7.5);
+    roof.closeSubpath();
+    s.body(roof);
+    for (qreal x : {6.0, 10.0, 14.0, 18.0}) s.stroke(line(x, 10.5, x, 17));
+    s.body(roundedRect(3, 19, 18, 2.5, 0.5));
 }
 
 void drawSymbol(SymbolPainter& s, Symbol symbol) {
@@ -901,6 +924,10 @@ void drawSymbol(SymbolPainter& s, Symbol symbol) {
             return drawCodeBrackets(s);
         case Symbol::SummarySheet:
             return drawSummarySheet(s);
+        case Symbol::Attachment:
+            return drawAttachment(s);
+        case Symbol::AccountBalance:
+            return drawAccountBalance(s);
     }
 }
 

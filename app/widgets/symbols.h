@@ -65,7 +65,6 @@ enum class Symbol {
     Image,
     Add,
     ShieldOff,
-    // journal table
     // reports and overview
     TrendingUp,
     Wallet,
@@ -74,6 +73,9 @@ enum class Symbol {
     Sweep,
     CodeBrackets,
     SummarySheet,
+    // journal table
+    Attachment,
+    AccountBalance,
 };
 
 QPixmap symbolPixmap(Symbol symbol, const QColor& color, int size, bool filled = false,

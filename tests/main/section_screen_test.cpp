@@ -9,6 +9,7 @@
 #include "screens/assets_recurring_screen.h"
 #include "screens/contacts_screen.h"
 #include "screens/gobd_backup_screen.h"
+#include "screens/import_export_screen.h"
 #include "screens/journal_screen.h"
 #include "screens/settings_screen.h"
 #include "screens/placeholder_screen.h"
@@ -118,6 +119,10 @@ TEST(SectionRegistryTest, EverySectionGetsItsScreenAndOtherIndexesAnEmptyOne) {
         }
         if (index == 6) {
             EXPECT_NE(qobject_cast<ReportsScreen*>(screen.get()), nullptr);
+            continue;
+        }
+        if (index == 5) {
+            EXPECT_NE(qobject_cast<ImportExportScreen*>(screen.get()), nullptr);
             continue;
         }
         if (index == 7) {

@@ -1,0 +1,269 @@
+#include <SQLiteCpp/SQLiteCpp.h>
+
+#include <QDate>
+
+#include "database/database_helper.h"
+#include "database/sql_util.h"
+#include "models/errors.h"
+#include "models/money.h"
+#include "services/einvoice_service.h"
+#include "services/invoice_payment_rules.h"
+
+namespace kassolto {
+
+namespace {
+
+const QString kInvoices = QStringLiteral("invoices");
+
+QVariant idValue(qint64 id) { return QVariant::fromValue<qint64>(id); }
+
+QString prefixFor(const QString& docType) {
+    if (docType == QLatin1String("QUOTE")) return QStringLiteral("AN");
+    if (docType == QLatin1String("INCOMING_INVOICE")) return QStringLiteral("ER");
+    return QStringLiteral("RE");
+}
+
+// The digits directly after the stem, up to the first non-digit ("0003" of
+// "ER-2025-0003 (R-4711)"); 0 when there is none or it does not fit.
+qint64 counterAfterStem(const QString& number, const QString& stem) {
+    if (!number.startsWith(stem)) return 0;
+    qsizetype end = stem.size();
+    while (end < number.size() && number.at(end).isDigit() && number.at(end).unicode() < 128) {
+        ++end;
+    }
+    bool ok = false;
+    const qint64 value = number.mid(stem.size(), end - stem.size()).toLongLong(&ok, 10);
+    return ok && value < std::numeric_limits<qint64>::max() ? value : 0;
+}
+
+ContactRecord substituteCustomer(qint64 contactId) {
+    ContactRecord c;
+    c.id = contactId;
+    c.contactType = QStringLiteral("CUSTOMER");
+    c.contactNumber = QStringLiteral("K-1000");
+    c.name = QStringLiteral("Kunde");
+    c.country = QStringLiteral("DE");
+    c.paymentTermDays = 14;
+    return c;
+}
+
+std::optional<InvoiceRecord> readInvoice(SQLite::Database& db, qint64 id) {
+    const std::optional<Row> row =
+        sql::queryFirst(db, "SELECT * FROM invoices WHERE id = ?", {idValue(id)});
+    if (!row) return std::nullopt;
+    return InvoiceRecord::fromMap(*row);
+}
+
+}  // namespace
+
+QString DatabaseHelper::getNextInvoiceNumber(const QString& docType, int year) {
+    return read([&](SQLite::Database& db) {
+        const QString stem = QStringLiteral("%1-%2-").arg(prefixFor(docType)).arg(year);
+        qint64 highest = 0;
+        sql::forEachRow(db, "SELECT invoice_number FROM invoices WHERE invoice_number LIKE ?",
+                        {QVariant(stem + QLatin1Char('%'))}, [&](const Row& row) {
+                            const QString number = row.value(QStringLiteral("invoice_number")).toString();
+                            highest = std::max(highest, counterAfterStem(number, stem));
+                        });
+        return stem + QString::number(highest + 1).rightJustified(4, QLatin1Char('0'));
+    });
+}
+
+qint64 DatabaseHelper::saveInvoiceWithItems(bool generateXRechnung, const InvoiceRecord& invoice,
+                                            const std::vector<InvoiceItemRecord>& items) {
+    for (const double value : {invoice.netAmount, invoice.taxAmount, invoice.grossAmount,
+                               invoice.paidAmount}) {
+        if (!std::isfinite(value)) {
+            throw StateError(
+                QStringLiteral("Ungültiger Betrag in Beleg %1.").arg(invoice.invoiceNumber));
+        }
+    }
+    return write([&](SQLite::Database& db) {
+        const CompanySettings settings = getCompanySettings();
+        InvoiceRecord stored = invoice;
+        stored.id.reset();
+        if (generateXRechnung && invoice.docType == QLatin1String("INVOICE")) {
+            const std::optional<Row> contactRow = sql::queryFirst(
+                db, "SELECT * FROM contacts WHERE id = ?", {idValue(invoice.contactId)});
+            const ContactRecord contact = contactRow ? ContactRecord::fromMap(*contactRow)
+                                                     : substituteCustomer(invoice.contactId);
+            stored.einvoiceXml =
+                EInvoiceService::generateXRechnungXml(contact, invoice, items, settings);
+            stored.einvoiceFormat = QStringLiteral("XRECHNUNG_3.0");
+        }
+        const qint64 id = sql::insertRow(db, "invoices", stored.toMap());
+
+        SQLite::Statement insert(
+            db,
+            "INSERT INTO invoice_items (invoice_id, position_no, description, quantity, unit, "
+            "unit_price_net, tax_rate, line_net, line_tax, line_gross) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        qint64 position = 1;
+        for (const InvoiceItemRecord& item : items) {
+            insert.reset();
+            insert.clearBindings();
+            sql::bindValues(insert, {idValue(id), idValue(position++), item.description,
+                                     item.quantity, item.unit, item.unitPriceNet, item.taxRate,
+                                     item.lineNet, item.lineTax, item.lineGross});
+            insert.exec();
+        }
+
+        writeAuditLog(QStringLiteral("INSERT_") + invoice.docType,
+                      QStringLiteral("Beleg %1 (%2) über %3 EUR brutto erstellt.")
+                          .arg(invoice.invoiceNumber, invoice.docType,
+                               money::pointAmount(invoice.grossAmount)),
+                      QString::number(id), kInvoices);
+        return id;
+    });
+}
+
+std::vector<InvoiceItemRecord> DatabaseHelper::getInvoiceItems(qint64 invoiceId) {
+    return read([&](SQLite::Database& db) {
+        std::vector<InvoiceItemRecord> items;
+        sql::forEachRow(db,
+                        "SELECT * FROM invoice_items WHERE invoice_id = ? "
+                        "ORDER BY position_no ASC",
+                        {idValue(invoiceId)},
+                        [&](const Row& row) { items.push_back(InvoiceItemRecord::fromMap(row)); });
+        return items;
+    });
+}
+
+void DatabaseHelper::recordInvoicePayment(const QString& channel, qint64 invoiceId,
+                                          const QString& paymentDate, double amount) {
+    if (!std::isfinite(amount)) {
+        throw StateError(QStringLiteral("Ungültiger Zahlbetrag."));
+    }
+    write([&](SQLite::Database& db) {
+        const std::optional<InvoiceRecord> invoice = readInvoice(db, invoiceId);
+        if (!invoice) {
+            throw StateError(QStringLiteral("Vorgang #%1 nicht gefunden.").arg(invoiceId));
+        }
+        const CompanySettings settings = getCompanySettings();
+        const std::vector<AccountItem> accounts = getAccounts(settings.chartOfAccounts);
+        if (accounts.empty()) {
+            throw StateError(InvoicePaymentRules::noActiveAccountMessage(settings.chartOfAccounts));
+        }
+        const InvoicePaymentPlan plan =
+            InvoicePaymentRules::plan(*invoice, channel, amount, settings.taxMode, accounts);
+        const int year =
+            InvoicePaymentRules::yearOfDate(paymentDate).value_or(m_clock->currentYear());
+
+        JournalEntry entry;
+        entry.docNumber = getNextBookingDocNumber(year);
+        entry.bookingDate = paymentDate;
+        entry.documentDate = invoice->issueDate;
+        entry.accountChannel = channel;
+        entry.debitAccount = plan.debitAccount;
+        entry.creditAccount = plan.creditAccount;
+        entry.netAmount = plan.netPart;
+        entry.taxAmount = plan.taxPart;
+        entry.grossAmount = amount;
+        entry.taxRate = plan.rate;
+        entry.taxCase = plan.taxCase;
+        entry.description = plan.description;
+        entry.contactId = invoice->contactId;
+        entry.invoiceId = invoiceId;
+        entry.isLocked = false;
+        entry.createdAt = m_clock->timestamp();
+        // The booking comes first: a refusal by the period lock leaves the document untouched.
+        insertJournalEntry(entry);
+
+        sql::execute(db, "UPDATE invoices SET paid_amount = ?, status = ? WHERE id = ?",
+                     {plan.newPaidAmount, plan.newStatus, idValue(invoiceId)});
+        writeAuditLog(QStringLiteral("PAYMENT"),
+                      QStringLiteral("Zahlung über %1 EUR für %2 verbucht (Status: %3).")
+                          .arg(money::pointAmount(amount), invoice->invoiceNumber, plan.newStatus),
+                      QString::number(invoiceId), kInvoices);
+    });
+}
+
+qint64 DatabaseHelper::convertQuoteToInvoice(qint64 quoteId) {
+    return write([&](SQLite::Database& db) {
+        const std::optional<InvoiceRecord> quote = readInvoice(db, quoteId);
+        if (!quote) {
+            throw StateError(QStringLiteral("Angebot #%1 nicht gefunden.").arg(quoteId));
+        }
+        const std::vector<InvoiceItemRecord> items = getInvoiceItems(quoteId);
+
+        InvoiceRecord invoice;
+        invoice.docType = QStringLiteral("INVOICE");
+        invoice.invoiceNumber =
+            getNextInvoiceNumber(QStringLiteral("INVOICE"), m_clock->currentYear());
+        invoice.contactId = quote->contactId;
+        invoice.issueDate = m_clock->today();
+        invoice.dueDate =
+            m_clock->now().addSecs(1209600).date().toString(QStringLiteral("yyyy-MM-dd"));
+        invoice.status = QStringLiteral("OPEN");
+        invoice.netAmount = quote->netAmount;
+        invoice.taxAmount = quote->taxAmount;
+        invoice.grossAmount = quote->grossAmount;
+        invoice.paidAmount = 0.0;
+        invoice.leitwegId = quote->leitwegId;
+        invoice.paymentTerms = quote->paymentTerms;
+        invoice.einvoiceFormat = QStringLiteral("NONE");
+
+        const qint64 newId = saveInvoiceWithItems(true, invoice, items);
+        sql::execute(db, "UPDATE invoices SET status = 'CONVERTED' WHERE id = ?",
+                     {idValue(quoteId)});
+        writeAuditLog(QStringLiteral("CONVERT_QUOTE"),
+                      QStringLiteral("Angebot %1 in Ausgangsrechnung %2 umgewandelt.")
+                          .arg(quote->invoiceNumber, invoice.invoiceNumber),
+                      QString::number(newId), kInvoices);
+        return newId;
+    });
+}
+
+qint64 DatabaseHelper::findOrCreateSupplierFromEInvoice(const ParsedEInvoice& parsed) {
+    return write([&](SQLite::Database& db) -> qint64 {
+        // SQLite's LOWER folds ASCII only; "ÖKO GmbH" must match " öko gmbh ".
+        const QString key = parsed.supplierName.trimmed().toLower();
+        std::optional<qint64> found;
+        sql::forEachRow(db, "SELECT id, name FROM contacts ORDER BY id ASC", {},
+                        [&](const Row& row) {
+                            if (found) return;
+                            if (row.value(QStringLiteral("name")).toString().toLower() == key) {
+                                found = row.value(QStringLiteral("id")).toLongLong();
+                            }
+                        });
+        if (found) return *found;
+
+        ContactRecord contact;
+        contact.contactType = QStringLiteral("SUPPLIER");
+        contact.contactNumber = getNextContactNumber(QStringLiteral("SUPPLIER"));
+        contact.companyName = parsed.supplierName.trimmed();
+        contact.name = contact.companyName;
+        contact.street = parsed.supplierStreet;
+        contact.zipCode = parsed.supplierZipCode;
+        contact.city = parsed.supplierCity;
+        contact.country = parsed.supplierCountry;
+        contact.vatId = parsed.supplierVatId;
+        contact.iban = parsed.supplierIban;
+        contact.paymentTermDays = 14;
+        return insertContact(contact);
+    });
+}
+
+qint64 DatabaseHelper::bookDunningFee(const JournalEntry& entry) {
+    return write([&](SQLite::Database& db) {
+        const CompanySettings settings = getCompanySettings();
+        const bool skr04 = settings.chartOfAccounts == QLatin1String("SKR04");
+        const QString chart = skr04 ? QStringLiteral("SKR04") : QStringLiteral("SKR03");
+        // The seeded charts lack the fee's income account, and the EÜR skips unknown accounts.
+        const std::optional<Row> existing = sql::queryFirst(
+            db, "SELECT id FROM accounts WHERE chart_code = ? AND account_number = ?",
+            {chart, entry.creditAccount});
+        if (!existing) {
+            const bool smallBusiness = settings.taxMode == QLatin1String("KLEINUNTERNEHMER_19");
+            insertCustomAccount(entry.creditAccount, QStringLiteral("REVENUE"), chart,
+                                smallBusiness ? QStringLiteral("Anlage EÜR Zeile 11")
+                                              : QStringLiteral("Anlage EÜR Zeile 15"),
+                                skr04 ? QStringLiteral("Sonstige betriebliche Erträge")
+                                      : QStringLiteral("Sonstige Erträge"),
+                                0.0, QStringLiteral("EXEMPT"));
+        }
+        return insertJournalEntry(entry);
+    });
+}
+
+}  // namespace kassolto

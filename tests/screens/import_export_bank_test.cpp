@@ -1,0 +1,144 @@
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include "import_export_test_support.h"
+#include "widgets/app_format.h"
+
+namespace kassolto::test {
+namespace {
+
+const QByteArray kStatement =
+    "Kontoauszug Girokonto;DE12\n"
+    "Buchungstag;Auftraggeber/Empfänger;Verwendungszweck;Betrag\n"
+    "02.06.2025;Kunde AG;Zahlung RE-2025-0001;119,00\n"
+    "03.06.2025;Bürobedarf GmbH;Papier;-59,50\n"
+    "20.12.2024;Altkunde;Nachzahlung;10,00\n"
+    "04.06.2025;Stadtwerke;Strom;-80,00\n"
+    "05.06.2025;Kunde B;Zahlung;50,00\n"
+    "31.02.2025;Falsch;Datum;5,00\n"
+    "Saldo;;;\n";
+
+class BankTabTest : public ImportExportScreenTest {
+  protected:
+    void seedInvoice() {
+        ContactRecord c;
+        c.contactType = QStringLiteral("CUSTOMER");
+        c.contactNumber = QStringLiteral("K-1001");
+        c.companyName = QStringLiteral("Kunde AG");
+        const qint64 contact = db().insertContact(c);
+        SQLite::Statement q(db().database(),
+                            "INSERT INTO invoices (doc_type, invoice_number, contact_id, issue_date, "
+                            "due_date, status, net_amount, tax_amount, gross_amount) VALUES "
+                            "('INVOICE', 'RE-2025-0001', ?, '2025-05-01', '2025-05-15', 'OPEN', "
+                            "100, 19, 119)");
+        q.bind(1, static_cast<std::int64_t>(contact));
+        q.exec();
+    }
+};
+
+TEST_F(BankTabTest, StatementRowsMatchAndManualChoice) {
+    seedInvoice();
+    ImportExportScreen& screen = open();
+    ImportExportBankTab* tab = screen.bankTab();
+    platform().openAnswers.push_back(writeFile(QStringLiteral("konto.csv"), kStatement));
+    QTest::mouseClick(tab->findChild<QPushButton*>(QStringLiteral("loadBankButton")), Qt::LeftButton);
+    const ImportExportState& s = screen.state();
+    ASSERT_EQ(s.bankRows.size(), 5u);
+    EXPECT_EQ(s.bankRows[0].matchType, QStringLiteral("EXACT"));
+    EXPECT_EQ(tab->findChild<QLabel*>(QStringLiteral("bankFileLine"))->text(),
+              QStringLiteral("Datei: konto.csv · 5 Umsätze (1 OPOS-Treffer) · 1 Zeilen ohne Betrag "
+                             "übersprungen · 1 Zeilen mit ungültigem Datum übersprungen"));
+    EXPECT_EQ(tab->findChild<QPushButton*>(QStringLiteral("bookBankButton"))->text(),
+              QStringLiteral("5 ausgewählte Umsätze verbuchen"));
+    // The matched row offers the invoice and hides the counter account.
+    auto* invoices = tab->findChild<QComboBox*>(QStringLiteral("bankInvoice0"));
+    ASSERT_NE(invoices, nullptr);
+    EXPECT_EQ(invoices->currentText(), QStringLiteral("RE-2025-0001 · ") + AppFormat::eur(119.0) + QStringLiteral(" (Kunde AG)"));
+    EXPECT_EQ(tab->findChild<QComboBox*>(QStringLiteral("bankCounter0")), nullptr);
+
+    tab->chooseInvoice(0, std::nullopt);
+    EXPECT_EQ(s.bankRows[0].matchType, QStringLiteral("NONE"));
+    QApplication::processEvents();
+    EXPECT_NE(tab->findChild<QComboBox*>(QStringLiteral("bankCounter0")), nullptr);
+    tab->chooseInvoice(4, s.openInvoices.front().id);
+    EXPECT_EQ(s.bankRows[4].matchType, QStringLiteral("MANUAL"));
+    tab->chooseCounterAccount(1, QStringLiteral("4930"));
+    EXPECT_EQ(s.bankRows[1].counterAccount, QStringLiteral("4930"));
+
+    tab->parseBankCsv(filePath(QStringLiteral("missing.csv")));
+    EXPECT_TRUE(barText().startsWith(QStringLiteral("Datei konnte nicht gelesen werden: ")));
+    EXPECT_EQ(s.bankRows.size(), 5u);
+}
+
+TEST_F(BankTabTest, ALockHitBooksNothingAndKeepsTheRows) {
+    seedInvoice();
+    ImportExportScreen& screen = open();
+    ImportExportBankTab* tab = screen.bankTab();
+    tab->parseBankCsv(writeFile(QStringLiteral("konto.csv"), kStatement));
+    setLockedUntil(QStringLiteral("2024-12-31"));
+    runAction([&] { tab->bookSelectedBankRows(); });
+    ASSERT_TRUE(screen.state().bankRows[0].invoiceId);  // a payment before the refused row
+    EXPECT_EQ(count("SELECT COUNT(*) FROM journal_entries"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM invoices WHERE paid_amount = 0 AND status = 'OPEN'"), 1);
+    EXPECT_EQ(screen.state().bankRows.size(), 5u);
+    EXPECT_TRUE(barText().startsWith(QStringLiteral("Fehler beim Verbuchen der Bankumsätze: Bad state: GoBD-Sperre")));
+    EXPECT_TRUE(barText().endsWith(QStringLiteral(" (es wurde nichts verbucht.)")));
+    EXPECT_TRUE(tab->findChild<QPushButton*>(QStringLiteral("bookBankButton"))->isEnabled());
+    EXPECT_EQ(m_reloads, 0);
+}
+
+TEST_F(BankTabTest, DirectBookingsRemoveExactlyTheBookedRows) {
+    ImportExportScreen& screen = open();
+    ImportExportBankTab* tab = screen.bankTab();
+    tab->parseBankCsv(writeFile(QStringLiteral("konto.csv"), kStatement));
+    ImportExportState& s = screen.state();
+    s.bankRows[2].selected = false;
+    s.bankRows[4].selected = false;
+    runAction([&] { tab->bookSelectedBankRows(); });
+    EXPECT_EQ(barText(), QStringLiteral("Bank-Abgleich abgeschlossen: 0 Rechnung(en) ausgeglichen und "
+                                        "3 Direktbuchung(en) erstellt."));
+    ASSERT_EQ(s.bankRows.size(), 2u);
+    EXPECT_EQ(s.bankRows[0].name, QStringLiteral("Altkunde"));
+    EXPECT_EQ(m_reloads, 1);
+    SQLite::Statement q(db().database(),
+                        "SELECT doc_number, debit_account, credit_account, net_amount, tax_case, "
+                        "description FROM journal_entries ORDER BY id");
+    ASSERT_TRUE(q.executeStep());
+    EXPECT_EQ(q.getColumn(0).getString(), "BU-2025-0001");
+    EXPECT_EQ(q.getColumn(1).getString(), "1100");
+    EXPECT_EQ(q.getColumn(2).getString(), "8400");
+    EXPECT_DOUBLE_EQ(q.getColumn(3).getDouble(), 100.0);
+    EXPECT_EQ(q.getColumn(5).getString(), "Kunde AG – Zahlung RE-2025-0001");
+    ASSERT_TRUE(q.executeStep());
+    EXPECT_EQ(q.getColumn(1).getString(), "4930");
+    EXPECT_EQ(q.getColumn(2).getString(), "1100");
+}
+
+TEST_F(BankTabTest, AMatchedRowPaysItsInvoice) {
+    seedInvoice();
+    ImportExportScreen& screen = open();
+    ImportExportBankTab* tab = screen.bankTab();
+    tab->parseBankCsv(writeFile(QStringLiteral("konto.csv"), kStatement));
+    ImportExportState& s = screen.state();
+    for (auto& row : s.bankRows) row.selected = false;
+    s.bankRows[0].selected = true;
+    s.bankRows[3].selected = true;
+    runAction([&] { tab->bookSelectedBankRows(); });
+    EXPECT_EQ(barText(), QStringLiteral("Bank-Abgleich abgeschlossen: 1 Rechnung(en) ausgeglichen und "
+                                        "1 Direktbuchung(en) erstellt."));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM invoices WHERE status = 'PAID' AND paid_amount = 119"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM journal_entries"), 2);
+    EXPECT_EQ(s.bankRows.size(), 3u);
+    EXPECT_TRUE(s.openInvoices.empty());  // reloaded after the booking
+}
+
+TEST_F(BankTabTest, ScreenshotBankTab) {
+    seedInvoice();
+    ImportExportScreen& screen = open();
+    screen.bankTab()->parseBankCsv(writeFile(QStringLiteral("konto.csv"), kStatement));
+    screenshot(QStringLiteral("import_export_bank.png"));
+}
+
+}  // namespace
+}  // namespace kassolto::test
