@@ -3,6 +3,7 @@
 #include "main/navigation_section.h"
 #include "screens/assets_recurring_screen.h"
 #include "screens/gobd_backup_screen.h"
+#include "screens/invoices_screen.h"
 #include "screens/journal_screen.h"
 #include "screens/placeholder_screen.h"
 #include "screens/settings_screen.h"
@@ -15,8 +16,10 @@ SectionScreen* SectionRegistry::createScreen(int index, const SectionArgs& args,
         case 1:
             screen = new JournalScreen(args, parent);
             break;
-        case 0:
         case 3:
+            screen = new InvoicesScreen(args, parent);
+            break;
+        case 0:
         case 4:
         case 5:
         case 6:

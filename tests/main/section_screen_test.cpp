@@ -8,6 +8,7 @@
 #include "main/navigation_section.h"
 #include "screens/assets_recurring_screen.h"
 #include "screens/gobd_backup_screen.h"
+#include "screens/invoices_screen.h"
 #include "screens/journal_screen.h"
 #include "screens/settings_screen.h"
 #include "screens/placeholder_screen.h"
@@ -103,6 +104,10 @@ TEST(SectionRegistryTest, EverySectionGetsItsScreenAndOtherIndexesAnEmptyOne) {
         }
         if (index == 2) {
             EXPECT_NE(qobject_cast<AssetsRecurringScreen*>(screen.get()), nullptr);
+            continue;
+        }
+        if (index == 3) {
+            EXPECT_NE(qobject_cast<InvoicesScreen*>(screen.get()), nullptr);
             continue;
         }
         if (index == 7) {
