@@ -18,6 +18,7 @@
 #include "database/database_helper.h"
 #include "models/money.h"
 #include "screens/invoice_design_dialog.h"
+#include "screens/invoice_editor_dialog.h"
 #include "screens/invoice_letter_context.h"
 #include "screens/invoice_table_delegate.h"
 #include "screens/invoice_table_model.h"
@@ -81,8 +82,9 @@ InvoicesScreen::InvoicesScreen(SectionArgs args, QWidget* parent)
     m_modeLabel = new QLabel;
     bar->addWidget(m_modeLabel);
     col->addLayout(bar);
-    connect(newInvoice, &QPushButton::clicked, this, [this] { notYetAvailable(); });
-    connect(newQuote, &QPushButton::clicked, this, [this] { notYetAvailable(); });
+    connect(newInvoice, &QPushButton::clicked, this,
+            [this] { openEditor(QStringLiteral("INVOICE")); });
+    connect(newQuote, &QPushButton::clicked, this, [this] { openEditor(QStringLiteral("QUOTE")); });
     connect(import, &QPushButton::clicked, this, [this] { notYetAvailable(); });
     connect(design, &QPushButton::clicked, this, [this] {
         if (const auto saved = openDesignSettingsDialog(this, letterContext())) {
@@ -400,6 +402,19 @@ void InvoicesScreen::recordPaymentDialog(const InvoiceRecord& invoice) {
         database().recordInvoicePayment(chosenChannel, *invoice.id, date, value);
     } catch (const std::exception& e) {
         showFailure(failureText(e));
+        return;
+    }
+    loadData();
+    notifyDataChanged();
+}
+
+void InvoicesScreen::openEditor(const QString& docType) {
+    QPointer<InvoicesScreen> guard(this);
+    const bool saved = openCreateInvoiceOrQuoteDialog(this, database(), docType, fiscalYear(),
+                                                      m_settings, m_contacts);
+    if (!guard) return;
+    if (!saved) {
+        loadData();  // a customer made meanwhile is listed
         return;
     }
     loadData();

@@ -42,6 +42,7 @@ class InvoicesScreen : public SectionScreen {
     void runAction(const InvoiceRecord& invoice, const QString& tooltip);
     void recordPaymentDialog(const InvoiceRecord& invoice);
     void convertQuote(const InvoiceRecord& invoice);
+    void openEditor(const QString& docType);
 
   protected:
     void setFiscalYear(int fiscalYear) override;

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -181,6 +182,50 @@ TEST_F(InvoiceScreenTest, QuoteConversionListsTheNewInvoice) {
     ASSERT_NE(listed(QStringLiteral("RE-2025-0001")), nullptr);
     EXPECT_EQ(listed(QStringLiteral("AN-2025-0001"))->status, "CONVERTED"_q);
     EXPECT_EQ(m_reloads, 1);
+}
+
+TEST_F(InvoiceScreenTest, EditorSavesInvoiceAndQuoteThenTheQuoteConverts) {
+    open();
+    auto typeInvoice = [&](const QString& docType, const QString& shot) {
+        QTimer::singleShot(0, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            ASSERT_NE(dialog, nullptr);
+            auto edit = [&](const QString& name) { return dialog->findChild<QLineEdit*>(name); };
+            QTest::keyClicks(edit(QStringLiteral("lineDesc0")), QStringLiteral("Beratung"));
+            edit(QStringLiteral("lineQty0"))->clear();
+            QTest::keyClicks(edit(QStringLiteral("lineQty0")), QStringLiteral("2"));
+            edit(QStringLiteral("linePrice0"))->clear();
+            QTest::keyClicks(edit(QStringLiteral("linePrice0")), QStringLiteral("19,99"));
+            dialog->findChild<QPushButton*>(QStringLiteral("editorAddLine"))->click();
+            QApplication::processEvents();
+            QTest::keyClicks(edit(QStringLiteral("linePrice1")), QStringLiteral("abc"));
+            EXPECT_TRUE(dialog->findChild<QLabel*>(QStringLiteral("editorTotals"))
+                            ->text()
+                            .contains(QStringLiteral("47,58")));
+            if (!shot.isEmpty()) dialog->window()->grab().save(shot);
+            dialog->findChild<QPushButton*>(QStringLiteral("editorSave"))->click();
+        });
+        m_screen->openEditor(docType);
+    };
+    const QString dir = qEnvironmentVariable("KASSOLTO_SCREENSHOT_DIR");
+    typeInvoice(QStringLiteral("INVOICE"),
+                dir.isEmpty() ? QString() : dir + QStringLiteral("/invoice_editor.png"));
+    const InvoiceRecord* invoice = listed(QStringLiteral("RE-2025-0001"));
+    ASSERT_NE(invoice, nullptr);
+    EXPECT_DOUBLE_EQ(invoice->grossAmount, 47.58);
+    EXPECT_EQ(invoice->einvoiceFormat, "XRECHNUNG_3.0"_q);
+    const auto items = m_db->getInvoiceItems(*invoice->id);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[1].description, "Position 2"_q);
+    EXPECT_DOUBLE_EQ(items[1].unitPriceNet, 0);
+
+    typeInvoice(QStringLiteral("QUOTE"), QString());
+    ASSERT_NE(listed(QStringLiteral("AN-2025-0001")), nullptr);
+    m_screen->runAction(*listed(QStringLiteral("AN-2025-0001")),
+                        QStringLiteral("Angebot in Rechnung umwandeln"));
+    ASSERT_NE(listed(QStringLiteral("RE-2025-0002")), nullptr);
+    EXPECT_DOUBLE_EQ(listed(QStringLiteral("RE-2025-0002"))->grossAmount, 47.58);
+    EXPECT_EQ(m_reloads, 3);
 }
 
 TEST_F(InvoiceScreenTest, Screenshot) {
