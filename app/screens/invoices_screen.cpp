@@ -17,6 +17,7 @@
 
 #include "database/database_helper.h"
 #include "models/money.h"
+#include "screens/dunning_dialog.h"
 #include "screens/invoice_design_dialog.h"
 #include "screens/invoice_editor_dialog.h"
 #include "screens/invoice_letter_context.h"
@@ -312,7 +313,10 @@ void InvoicesScreen::runAction(const InvoiceRecord& invoice, const QString& tool
             }
         });
     } else if (tooltip.startsWith(QLatin1String("Zahlungserinnerung"))) {
-        notYetAvailable();
+        QPointer<InvoicesScreen> guard(this);
+        openDunningDialog(this, letterContext(), invoice, [guard] {
+            if (guard) guard->notifyDataChanged();
+        });
     } else if (tooltip.startsWith(QLatin1String("Angebot"))) {
         convertQuote(invoice);
     } else if (tooltip.startsWith(QLatin1String("Zahlung"))) {
