@@ -20,6 +20,7 @@
 #include "screens/dunning_dialog.h"
 #include "screens/invoice_design_dialog.h"
 #include "screens/invoice_editor_dialog.h"
+#include "screens/invoice_import_flow.h"
 #include "screens/invoice_letter_context.h"
 #include "screens/invoice_table_delegate.h"
 #include "screens/invoice_table_model.h"
@@ -86,7 +87,7 @@ InvoicesScreen::InvoicesScreen(SectionArgs args, QWidget* parent)
     connect(newInvoice, &QPushButton::clicked, this,
             [this] { openEditor(QStringLiteral("INVOICE")); });
     connect(newQuote, &QPushButton::clicked, this, [this] { openEditor(QStringLiteral("QUOTE")); });
-    connect(import, &QPushButton::clicked, this, [this] { notYetAvailable(); });
+    connect(import, &QPushButton::clicked, this, [this] { importEInvoice(); });
     connect(design, &QPushButton::clicked, this, [this] {
         if (const auto saved = openDesignSettingsDialog(this, letterContext())) {
             m_designConfig = *saved;
@@ -412,6 +413,14 @@ void InvoicesScreen::recordPaymentDialog(const InvoiceRecord& invoice) {
     notifyDataChanged();
 }
 
+void InvoicesScreen::importEInvoice() {
+    QPointer<InvoicesScreen> guard(this);
+    const bool stored = importEInvoiceDialog(this, database(), fiscalYear());
+    if (!guard || !stored) return;
+    loadData();
+    notifyDataChanged();
+}
+
 void InvoicesScreen::openEditor(const QString& docType) {
     QPointer<InvoicesScreen> guard(this);
     const bool saved = openCreateInvoiceOrQuoteDialog(this, database(), docType, fiscalYear(),
@@ -426,10 +435,5 @@ void InvoicesScreen::openEditor(const QString& docType) {
 }
 
 void InvoicesScreen::showFailure(const QString& text) { MessageBar::showError(this, text); }
-
-void InvoicesScreen::notYetAvailable() {
-    MessageBar::showInfo(this, QStringLiteral("Diese Funktion ist in dieser Version noch nicht "
-                                              "verfügbar."));
-}
 
 }  // namespace kassolto

@@ -43,6 +43,7 @@ class InvoicesScreen : public SectionScreen {
     void recordPaymentDialog(const InvoiceRecord& invoice);
     void convertQuote(const InvoiceRecord& invoice);
     void openEditor(const QString& docType);
+    void importEInvoice();
 
   protected:
     void setFiscalYear(int fiscalYear) override;
@@ -57,7 +58,6 @@ class InvoicesScreen : public SectionScreen {
     void onHeaderClicked(int section);
     void onCellClicked(const QModelIndex& index, const QPoint& pos);
     void showFailure(const QString& text);
-    void notYetAvailable();
 
     std::optional<CompanySettings> m_settings;
     InvoiceDesignConfig m_designConfig;
