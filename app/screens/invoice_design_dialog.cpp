@@ -95,9 +95,8 @@ QPushButton* chip(const QString& text, QWidget* parent) {
     button->setAutoDefault(false);
     button->setStyleSheet(QStringLiteral(
         "QPushButton { background: #FFFFFF; color: #0F172A; border: 1px solid #CBD5E1; "
-        "border-radius: 8px; padding: 6px 12px; font-weight: 500; }"
-        "QPushButton:checked { background: #E8F0FE; border-color: #1967D2; color: #0B3D91; "
-        "font-weight: 600; }"));
+        "border-radius: 8px; padding: 6px 12px; font-weight: 600; }"
+        "QPushButton:checked { background: #E8F0FE; border-color: #1967D2; color: #0B3D91; }"));
     return button;
 }
 

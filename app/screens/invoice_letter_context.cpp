@@ -67,7 +67,9 @@ void openWithDefaultProgram(QWidget* messageTarget, const QString& path) {
 
 QPushButton* makeDialogButton(const QString& text, DialogButtonKind kind,
                               std::optional<Symbol> symbol, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
+    QString shown = text;
+    shown.replace(QLatin1Char('&'), QLatin1String("&&"));  // a plain "&", not a mnemonic
+    auto* button = new QPushButton(shown, parent);
     button->setAutoDefault(false);
     QColor iconColour(Qt::white);
     if (kind == DialogButtonKind::Outlined) {

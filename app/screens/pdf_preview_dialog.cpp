@@ -98,7 +98,7 @@ PdfPreviewDialog::Parts PdfPreviewDialog::buildParts(const InvoiceRecord& docume
                        "es direkt öffnen & drucken, speichern oder das Briefpapier-Design anpassen."),
         body);
     QFont hintFont = hint->font();
-    hintFont.setPointSizeF(13);
+    hintFont.setPixelSize(13);
     hint->setFont(hintFont);
     layout->addWidget(hint);
     layout->addStretch(1);
@@ -128,7 +128,7 @@ PdfPreviewDialog::PdfPreviewDialog(QWidget* parent, const InvoiceRecord& documen
                                    QByteArray pdfBytes, QString fileStem, QString tempFilePath)
     : ResizableDialog(parent, titleRow(document.invoiceNumber), parts.content,
                       {parts.design, parts.close, parts.save, parts.open},
-                      Options{560, 400, 320, 320, QMargins(24, 16, 24, 16)}),
+                      Options{740, 380, 320, 320, QMargins(24, 16, 24, 16)}),
       m_bytes(std::move(pdfBytes)),
       m_stem(std::move(fileStem)),
       m_tempFilePath(std::move(tempFilePath)) {

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -58,17 +60,20 @@ XRechnungViewDialog::Parts XRechnungViewDialog::buildParts(const QString& xml,
     box->setAcceptRichText(false);
     QFont mono(QStringLiteral("Consolas"));
     mono.setStyleHint(QFont::Monospace);
-    mono.setPointSize(12);
+    mono.setPixelSize(12);
     box->setFont(mono);
     box->setStyleSheet(QStringLiteral("QTextEdit { background: #0F172A; color: #E2E8F0; border: none; "
-                                      "border-radius: 8px; padding: 12px; }"));
+                                      "border-radius: 8px; padding: 12px; }"
+                                      "QScrollBar { background: #1E293B; }"));
     box->setPlainText(xml);
     QTextCursor cursor(box->document());
     cursor.select(QTextCursor::Document);
     QTextBlockFormat lineHeight;
     lineHeight.setLineHeight(135, QTextBlockFormat::ProportionalHeight);
     cursor.mergeBlockFormat(lineHeight);
+    box->moveCursor(QTextCursor::Start);
     layout->addWidget(box, 1);
+    parts.box = box;
 
     parts.close = makeDialogButton(QStringLiteral("Schließen"), DialogButtonKind::Text);
     parts.content = content;
@@ -89,11 +94,18 @@ XRechnungViewDialog::XRechnungViewDialog(QWidget* parent, const InvoiceRecord& d
       m_document(document),
       m_xml(std::move(xml)),
       m_chip(parts.chip),
+      m_box(parts.box),
       m_gapLabels(parts.gaps) {
     setObjectName(QStringLiteral("xrechnungViewDialog"));
     connect(parts.copy, &QPushButton::clicked, this, &XRechnungViewDialog::copyXml);
     connect(parts.exportXml, &QPushButton::clicked, this, &XRechnungViewDialog::exportXml);
     connect(parts.close, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void XRechnungViewDialog::showEvent(QShowEvent* event) {
+    ResizableDialog::showEvent(event);
+    // The first layout pass scrolls by a line; the XML declaration must be the first thing seen.
+    QTimer::singleShot(0, m_box, [box = m_box] { box->verticalScrollBar()->setValue(0); });
 }
 
 QStringList XRechnungViewDialog::gapLines() const {

@@ -27,6 +27,9 @@ class XRechnungViewDialog : public ResizableDialog {
     QStringList gapLines() const;
     QString suggestedFileName() const;
 
+  protected:
+    void showEvent(QShowEvent* event) override;
+
   private:
     struct Parts {
         QWidget* content = nullptr;
@@ -34,6 +37,7 @@ class XRechnungViewDialog : public ResizableDialog {
         QPushButton* copy = nullptr;
         QPushButton* exportXml = nullptr;
         QPushButton* close = nullptr;
+        QTextEdit* box = nullptr;
         QList<QLabel*> gaps;
     };
     static Parts buildParts(const QString& xml, const QStringList& problems);
@@ -45,6 +49,7 @@ class XRechnungViewDialog : public ResizableDialog {
     InvoiceRecord m_document;
     QString m_xml;
     StatusChip* m_chip = nullptr;
+    QTextEdit* m_box = nullptr;
     QList<QLabel*> m_gapLabels;
 };
 

@@ -30,31 +30,54 @@ double cents(double value) { return money::roundCents(value); }
 class XmlLines {
   public:
     void open(const char* tag) {
-        line(QLatin1Char('<') + QLatin1String(tag) + QLatin1Char('>'));
+        indent();
+        text += QLatin1Char('<');
+        text += QLatin1String(tag);
+        text += QLatin1Char('>');
         ++m_depth;
     }
     void close(const char* tag) {
         --m_depth;
-        line(QLatin1String("</") + QLatin1String(tag) + QLatin1Char('>'));
+        indent();
+        text += QLatin1String("</");
+        text += QLatin1String(tag);
+        text += QLatin1Char('>');
     }
-    // An element with text content on one line; `text` is written as given (already escaped).
-    void leaf(const char* tag, const QString& text) { line(leafText(tag, text)); }
+    // An element with text content on one line; `content` is written as given (already escaped).
+    void leaf(const char* tag, const QString& content) {
+        indent();
+        appendLeaf(text, tag, QLatin1String(), content);
+    }
     void amount(const char* tag, double value) {
-        line(QLatin1Char('<') + QLatin1String(tag) + QLatin1String(" currencyID=\"EUR\">") +
-             num(value) + QLatin1String("</") + QLatin1String(tag) + QLatin1Char('>'));
+        indent();
+        appendLeaf(text, tag, QLatin1String(" currencyID=\"EUR\""), num(value));
     }
-    void raw(const QString& text) { line(text); }
-    static QString leafText(const char* tag, const QString& text) {
-        return QLatin1Char('<') + QLatin1String(tag) + QLatin1Char('>') + text +
-               QLatin1String("</") + QLatin1String(tag) + QLatin1Char('>');
+    void raw(const QString& content) {
+        indent();
+        text += content;
+    }
+    static QString leafText(const char* tag, const QString& content) {
+        QString out;
+        appendLeaf(out, tag, QLatin1String(), content);
+        return out;
     }
     QString text;
 
   private:
-    void line(const QString& content) {
+    static void appendLeaf(QString& out, const char* tag, QLatin1String attributes,
+                           const QString& content) {
+        out += QLatin1Char('<');
+        out += QLatin1String(tag);
+        out += attributes;
+        out += QLatin1Char('>');
+        out += content;
+        out += QLatin1String("</");
+        out += QLatin1String(tag);
+        out += QLatin1Char('>');
+    }
+    void indent() {
         text += QLatin1Char('\n');
-        text += QString(m_depth * 2, QLatin1Char(' '));
-        text += content;
+        for (int i = 0; i < m_depth; ++i) text += QLatin1String("  ");
     }
     int m_depth = 1;
 };
@@ -126,6 +149,8 @@ QString syntaxMessage(const QXmlStreamReader& reader, const QString& message) {
 // expanded); throws FormatError with the syntax message.
 FlatDocument flatten(const QString& xml) {
     FlatDocument doc;
+    doc.text.reserve(xml.size());
+    doc.elements.reserve(static_cast<size_t>(xml.size() / 48));
     QXmlStreamReader reader(xml);
     std::vector<int> open;
     bool sawRoot = false;
@@ -140,8 +165,12 @@ FlatDocument flatten(const QString& xml) {
                 FlatElement e;
                 e.localName = reader.name().toString();
                 e.textBegin = doc.text.size();
-                const QStringView scheme = reader.attributes().value(QLatin1String("schemeID"));
-                if (!scheme.isEmpty()) e.schemeId = scheme.toString();
+                // Only the CII tax registration's ID needs an attribute; reading the
+                // attributes of every element would copy them all.
+                if (e.localName == QLatin1String("ID")) {
+                    const QStringView scheme = reader.attributes().value(QLatin1String("schemeID"));
+                    if (!scheme.isEmpty()) e.schemeId = scheme.toString();
+                }
                 doc.elements.push_back(std::move(e));
                 open.push_back(static_cast<int>(doc.elements.size()) - 1);
                 break;
@@ -487,7 +516,8 @@ QString EInvoiceService::generateXRechnungXml(const ContactRecord& contact,
     };
 
     XmlLines x;
-    x.text = QStringLiteral(
+    x.text.reserve(4096 + 1024 * static_cast<qsizetype>(items.size()));
+    x.text += QStringLiteral(
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
         "<ubl:Invoice xmlns:ubl=\"urn:oasis:names:specification:ubl:schema:xsd:Invoice-2\"\n"
         "             xmlns:cac=\"urn:oasis:names:specification:ubl:schema:xsd:"
@@ -677,6 +707,8 @@ QStringList EInvoiceService::validateEn16931Xml(const QString& xml) {
         doc = flatten(text);
     } catch (const KassoltoError& error) {
         return {error.message()};
+    } catch (const std::exception&) {
+        return {QStringLiteral("XML-Syntaxfehler: Dokument konnte nicht gelesen werden.")};
     }
     QStringList problems;
     const QString& root = doc.elements.front().localName;
@@ -695,7 +727,7 @@ QStringList EInvoiceService::xrechnungGapLines(const QString& xml) {
     FlatDocument doc;
     try {
         doc = flatten(xml.startsWith(QChar(0xFEFF)) ? xml.mid(1) : xml);
-    } catch (const KassoltoError&) {
+    } catch (const std::exception&) {
         return {};
     }
     const auto everything = doc.within(-1);

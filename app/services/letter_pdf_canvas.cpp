@@ -4,8 +4,8 @@
 
 #include <QRegularExpression>
 #include <algorithm>
-#include <new>
 
+#include "models/errors.h"
 #include "models/money.h"
 
 namespace kassolto {
@@ -335,7 +335,7 @@ QByteArray LetterPdfCanvas::assemble(const QByteArray& content, const std::optio
         const int rc = compress2(reinterpret_cast<Bytef*>(packed.data()), &length,
                                  reinterpret_cast<const Bytef*>(logo->rgbBytes.constData()),
                                  static_cast<uLong>(logo->rgbBytes.size()), 6);
-        if (rc != Z_OK) throw std::bad_alloc();
+        if (rc != Z_OK) throw AppError(QStringLiteral("Firmenlogo konnte nicht komprimiert werden."));
         packed.truncate(static_cast<qsizetype>(length));
         QByteArray image = "7 0 obj << /Type /XObject /Subtype /Image /Width " +
                            QByteArray::number(logo->width) + " /Height " +

@@ -119,7 +119,7 @@ class LetterDialogTest : public StorageTest {
 
     static QPushButton* button(QWidget& parent, const QString& text) {
         for (QPushButton* b : parent.findChildren<QPushButton*>()) {
-            if (b->text() == text) return b;
+            if (b->text().replace(QLatin1String("&&"), QLatin1String("&")) == text) return b;
         }
         ADD_FAILURE() << "no button " << text.toStdString();
         return nullptr;

@@ -32,13 +32,15 @@ TEST_F(PdfPreviewDialogTest, PaymentDateIsTheLatestBookingThatIsNoReversal) {
     EXPECT_EQ(findPaymentDateIso(db(), doc), std::nullopt);  // no paid amount
     doc.paidAmount = 50;
     EXPECT_EQ(findPaymentDateIso(db(), doc), std::nullopt);  // no booking
-    db().insertJournalEntry(payment(QStringLiteral("2025-06-10"), 20));
-    const qint64 later = db().insertJournalEntry(payment(QStringLiteral("2025-06-20"), 30));
-    EXPECT_EQ(findPaymentDateIso(db(), doc), QStringLiteral("2025-06-20"));
-    // The reversed payment still counts; its reversal (dated today, 2025-06-15 by the clock) not.
+    db().insertJournalEntry(payment(QStringLiteral("2025-06-05"), 20));
+    const qint64 later = db().insertJournalEntry(payment(QStringLiteral("2025-06-10"), 30));
+    EXPECT_EQ(findPaymentDateIso(db(), doc), QStringLiteral("2025-06-10"));
+    // The reversed payment still counts; its reversal, booked today (2025-06-15 by the clock)
+    // with the same invoice id, does not.
     db().lockJournalEntry(later);
     db().reverseLockedJournalEntry(later);
-    EXPECT_EQ(findPaymentDateIso(db(), doc), QStringLiteral("2025-06-20"));
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM journal_entries WHERE invoice_id IS NOT NULL")), 3);
+    EXPECT_EQ(findPaymentDateIso(db(), doc), QStringLiteral("2025-06-10"));
     doc.paidAmount = 0;
     EXPECT_EQ(findPaymentDateIso(db(), doc), std::nullopt);
     doc.paidAmount = 50;

@@ -12,9 +12,6 @@ namespace {
 
 class EInvoiceReaderTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        if (!haveOracles()) GTEST_SKIP() << "oracles not found at " << oraclesDir().toStdString();
-    }
     // The value of an XPath expression over an oracle file, as xmllint computes it.
     static QString xpath(const QString& file, const QString& expression) {
         return runTool(QStringLiteral("xmllint"), {QStringLiteral("--xpath"), expression, file})
@@ -37,6 +34,7 @@ class EInvoiceReaderTest : public ::testing::Test {
 QString L(const char* text) { return QString::fromUtf8(text); }
 
 TEST_F(EInvoiceReaderTest, UblInstancesReadAsTheirOwnXPathValues) {
+    if (!haveOracles()) GTEST_SKIP() << "oracles not found at " << oraclesDir().toStdString();
     const QString seller = L("//*[local-name()='AccountingSupplierParty']");
     for (const char* name : {"01.01a-INVOICE_ubl.xml", "01.04a-INVOICE_ubl.xml", "03.03a-INVOICE_ubl.xml"}) {
         SCOPED_TRACE(name);
@@ -65,6 +63,7 @@ TEST_F(EInvoiceReaderTest, UblInstancesReadAsTheirOwnXPathValues) {
 }
 
 TEST_F(EInvoiceReaderTest, CiiInstancesTakeTheTaxRegistrationAsSellerTaxId) {
+    if (!haveOracles()) GTEST_SKIP() << "oracles not found at " << oraclesDir().toStdString();
     const QString seller = L("//*[local-name()='SellerTradeParty']");
     for (const char* name : {"01.01a-INVOICE_uncefact.xml", "01.04a-INVOICE_uncefact.xml"}) {
         SCOPED_TRACE(name);
@@ -92,6 +91,7 @@ TEST_F(EInvoiceReaderTest, CiiInstancesTakeTheTaxRegistrationAsSellerTaxId) {
 }
 
 TEST_F(EInvoiceReaderTest, PdfAttachmentsAndCreditNote) {
+    if (!haveOracles()) GTEST_SKIP() << "oracles not found at " << oraclesDir().toStdString();
     for (const char* name : {"MustangBeispiel20221026.pdf", "validXRechnung.pdf"}) {
         SCOPED_TRACE(name);
         const ParsedEInvoice p = read(oracle(L("pdf/") + L(name)));

@@ -108,10 +108,35 @@ TEST_F(LetterLayoutTest, RealLettersPassThePdfTools) {
           QStringLiteral("Leistung Nr. 1 - Beratung"), QStringLiteral("2,50 Std."), QStringLiteral("1234,50 €"),
           QStringLiteral("Rechnungsbetrag Brutto:"), QStringLiteral("Zahlungsempfänger: Müller & Söhne GmbH"),
           QStringLiteral("Mit freundlichen Grüßen"), QStringLiteral("Bank & Steuerdaten")}},
+        {"quote.pdf",
+         [] {
+             InvoiceRecord quote = invoice();
+             quote.docType = QStringLiteral("QUOTE");
+             quote.invoiceNumber = QStringLiteral("AN-2025-0003");
+             CompanySettings small = company();
+             small.taxMode = QStringLiteral("KLEINUNTERNEHMER_19");
+             return invoiceLetter(quote, {}, {}, small);
+         }(),
+         {QStringLiteral("Angebot AN-2025-0003"), QStringLiteral("Gültig bis:"),
+          QStringLiteral("Leistung gemäß Vereinbarung"), QStringLiteral("Umsatzsteuer (§ 19 UStG):"),
+          QStringLiteral("Gemäß § 19 UStG wird keine Umsatzsteuer berechnet.")}},
         {"dunning.pdf", dunningLetter(1, 0.12, 5),
          {QStringLiteral("1. Mahnung zu Rechnung RE-2025-0001"), QStringLiteral("Sehr geehrte Damen und Herren,"),
           QStringLiteral("Forderungsaufstellung"), QStringLiteral("Verzugszinsen (§ 288 BGB für 12 Verzugstage)"),
           QStringLiteral("105,12 €"), QStringLiteral("Urspr. Fälligkeit:"), QStringLiteral("Bitte überweisen Sie auf:")}},
+        {"reminder.pdf",
+         [&] {
+             CompanySettings bare = company();
+             bare.iban.clear();
+             InvoiceDesignConfig left;
+             left.logoOnLeft = true;
+             return LetterPdfWriter::buildDunningA4PdfBytes(
+                 QStringLiteral("Sicher haben Sie die Zahlung nur übersehen.\n\nFreundliche Grüße"),
+                 customer(), 3, left, 0, 0, 0, invoice(), QStringLiteral("2025-07-01"), bare, logo,
+                 QStringLiteral("2025-06-18"));
+         }(),
+         {QStringLiteral("Zahlungserinnerung zu Rechnung RE-2025-0001"), QStringLiteral("Sicher haben Sie"),
+          QStringLiteral("Zu zahlender Gesamtbetrag"), QStringLiteral("18.06.2025"), QStringLiteral("3 Tage")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

@@ -1,0 +1,290 @@
+// letters_bench: the letter PDF writer against QPdfWriter + QPainter drawing the same page, and
+// the e-invoice writer/reader against libxml2's parser on the same bytes. Prints the ratios.
+#include <benchmark/benchmark.h>
+#include <libxml/parser.h>
+
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "models/clock.h"
+#include "services/einvoice_service.h"
+#include "services/letter_pdf_writer.h"
+
+namespace kassolto::bench {
+namespace {
+
+CompanySettings company() {
+    CompanySettings s;
+    s.companyName = QStringLiteral("Müller & Söhne GmbH");
+    s.ownerName = QStringLiteral("Erika Müller");
+    s.street = QStringLiteral("Lindenstraße 5");
+    s.zipCode = QStringLiteral("10115");
+    s.city = QStringLiteral("Berlin");
+    s.taxNumber = QStringLiteral("30/123/45678");
+    s.vatId = QStringLiteral("DE123456789");
+    s.iban = QStringLiteral("DE02 1203 0000 0000 2020 51");
+    s.bic = QStringLiteral("BYLADEM1001");
+    return s;
+}
+
+ContactRecord customer() {
+    ContactRecord c;
+    c.id = 4;
+    c.contactNumber = QStringLiteral("K-1004");
+    c.companyName = QStringLiteral("Bäckerei Größl");
+    c.name = c.companyName;
+    c.street = QStringLiteral("Marktplatz 3");
+    c.zipCode = QStringLiteral("14774");
+    c.city = QStringLiteral("Brandenburg an der Havel");
+    c.email = QStringLiteral("einkauf@example.com");
+    return c;
+}
+
+std::vector<InvoiceItemRecord> items(int count) {
+    std::vector<InvoiceItemRecord> list;
+    for (int i = 1; i <= count; ++i) {
+        InvoiceItemRecord item;
+        item.positionNo = i;
+        item.description = QStringLiteral("Beratungsleistung Nr. %1 vor Ort").arg(i);
+        item.quantity = 2;
+        item.unit = QStringLiteral("Std.");
+        item.unitPriceNet = 45;
+        item.taxRate = 19;
+        item.lineNet = 90;
+        item.lineTax = 17.1;
+        item.lineGross = 107.1;
+        list.push_back(item);
+    }
+    return list;
+}
+
+InvoiceRecord invoice(int lines) {
+    InvoiceRecord inv;
+    inv.id = 9;
+    inv.invoiceNumber = QStringLiteral("RE-2025-0001");
+    inv.issueDate = QStringLiteral("2025-06-01");
+    inv.dueDate = QStringLiteral("2025-06-15");
+    inv.netAmount = 90.0 * lines;
+    inv.taxAmount = 17.1 * lines;
+    inv.grossAmount = 107.1 * lines;
+    inv.paymentTerms = QStringLiteral("Zahlbar innerhalb von 14 Tagen ohne Abzug.");
+    return inv;
+}
+
+LetterLogo logo600x200() {
+    LetterLogo logo{600, 200, QByteArray(600 * 200 * 3, '\0')};
+    for (int i = 0; i < logo.rgbBytes.size(); ++i) logo.rgbBytes[i] = static_cast<char>((i * 7) % 251);
+    return logo;
+}
+
+QImage imageOf(const LetterLogo& logo) {
+    QImage image(reinterpret_cast<const uchar*>(logo.rgbBytes.constData()), logo.width, logo.height,
+                 logo.width * 3, QImage::Format_RGB888);
+    return image.copy();
+}
+
+// The same page drawn the usual Qt way: texts, rules, boxes and the image on one A4 page.
+QByteArray qtLetter(const std::vector<InvoiceItemRecord>& lines, const QImage* logo) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setResolution(72);
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    QPainter p(&writer);
+    QFont regular(QStringLiteral("Helvetica"), 10);
+    QFont bold = regular;
+    bold.setBold(true);
+    const QColor accent(0x1E, 0x3A, 0x8A);
+    const auto text = [&](double x, double y, const QString& t, bool b = false) {
+        p.setFont(b ? bold : regular);
+        p.drawText(QPointF(x, 842 - y), t);
+    };
+    p.fillRect(QRectF(0, 0, 595, 10), accent);
+    if (logo) p.drawImage(QRectF(405, 26, 135, 45), *logo);
+    text(400, 90, QStringLiteral("Müller & Söhne GmbH"), true);
+    for (int i = 0; i < 4; ++i) text(420, 76 - i * 11.5, QStringLiteral("Lindenstraße 5"));
+    text(55, 725, QStringLiteral("Müller & Söhne GmbH - Lindenstraße 5 - 10115 Berlin"));
+    p.drawLine(QPointF(55, 842 - 721.5), QPointF(290, 842 - 721.5));
+    text(55, 705, QStringLiteral("Bäckerei Größl"), true);
+    text(55, 691, QStringLiteral("Marktplatz 3"));
+    text(55, 677, QStringLiteral("14774 Brandenburg an der Havel"));
+    p.fillRect(QRectF(330, 170, 210, 98), QColor(245, 247, 252));
+    p.drawRect(QRectF(330, 170, 210, 98));
+    for (int i = 0; i < 6; ++i) {
+        text(340, 657 - 14 * i, QStringLiteral("Beleg-Nr.:"));
+        text(480, 657 - 14 * i, QStringLiteral("RE-2025-0001"), i == 0);
+    }
+    text(55, 552, QStringLiteral("Rechnung RE-2025-0001"), true);
+    text(55, 532, QStringLiteral("Vielen Dank für Ihren Auftrag und das entgegengebrachte Vertrauen."));
+    p.fillRect(QRectF(55, 842 - 500, 485, 22), accent);
+    for (const char* h : {"Pos.", "Leistungsbeschreibung", "Menge", "USt", "Einzelpreis", "Gesamt Netto"}) {
+        text(61, 506, QString::fromLatin1(h), true);
+    }
+    double y = 480;
+    for (const InvoiceItemRecord& item : lines) {
+        text(61, y, QString::number(item.positionNo) + QLatin1Char('.'));
+        text(90, y, item.description);
+        text(330, y, QStringLiteral("2 Std."));
+        text(380, y, QStringLiteral("19 %"));
+        text(430, y, QStringLiteral("45,00 €"));
+        text(500, y, QStringLiteral("90,00 €"), true);
+        p.drawLine(QPointF(55, 842 - y + 8), QPointF(540, 842 - y + 8));
+        y -= 14;
+    }
+    p.fillRect(QRectF(315, 842 - y + 20, 225, 64), QColor(245, 247, 252));
+    text(327, y - 4, QStringLiteral("Summe Netto:"));
+    text(327, y - 20, QStringLiteral("Umsatzsteuer:"));
+    text(327, y - 46, QStringLiteral("Rechnungsbetrag Brutto:"), true);
+    text(55, y - 80, QStringLiteral("Zahlbar innerhalb von 14 Tagen ohne Abzug."));
+    text(55, y - 95, QStringLiteral("Zahlungsempfänger: Müller & Söhne GmbH  |  IBAN: DE02 1203 0000 0000 2020 51"), true);
+    p.drawLine(QPointF(55, 760), QPointF(540, 760));
+    for (int i = 0; i < 9; ++i) text(55 + (i % 3) * 165, 70 - (i / 3) * 10, QStringLiteral("Bank & Steuerdaten"));
+    p.end();
+    return bytes;
+}
+
+void BM_OurLetterNoLogo(benchmark::State& state) {
+    const auto lines = items(20);
+    const InvoiceRecord inv = invoice(20);
+    const InvoiceDesignConfig design;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(LetterPdfWriter::buildProfessionalA4PdfBytes(
+            customer(), design, inv, lines, std::nullopt, company(), std::nullopt));
+    }
+}
+void BM_QtLetterNoLogo(benchmark::State& state) {
+    const auto lines = items(20);
+    for (auto _ : state) benchmark::DoNotOptimize(qtLetter(lines, nullptr));
+}
+void BM_OurLetterLogo(benchmark::State& state) {
+    const auto lines = items(20);
+    const InvoiceRecord inv = invoice(20);
+    const InvoiceDesignConfig design;
+    const LetterLogo logo = logo600x200();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(LetterPdfWriter::buildProfessionalA4PdfBytes(
+            customer(), design, inv, lines, std::nullopt, company(), logo));
+    }
+}
+void BM_QtLetterLogo(benchmark::State& state) {
+    const auto lines = items(20);
+    const QImage image = imageOf(logo600x200());
+    for (auto _ : state) benchmark::DoNotOptimize(qtLetter(lines, &image));
+}
+
+void BM_XRechnungRoundTrip(benchmark::State& state) {
+    const auto lines = items(20);
+    const InvoiceRecord inv = invoice(20);
+    const FixedClock clock(QDateTime(QDate(2025, 6, 15), QTime(10, 0)));
+    for (auto _ : state) {
+        const QString xml = EInvoiceService::generateXRechnungXml(customer(), inv, lines, company());
+        benchmark::DoNotOptimize(EInvoiceService::parseEInvoiceXmlString(xml, clock));
+    }
+}
+void BM_LibXml2RoundTripBytes(benchmark::State& state) {
+    const QByteArray bytes =
+        EInvoiceService::generateXRechnungXml(customer(), invoice(20), items(20), company()).toUtf8();
+    for (auto _ : state) {
+        xmlDocPtr doc = xmlReadMemory(bytes.constData(), static_cast<int>(bytes.size()), "x.xml", nullptr, 0);
+        benchmark::DoNotOptimize(doc);
+        xmlFreeDoc(doc);
+    }
+}
+
+QString withAttachment() {
+    QString xml = EInvoiceService::generateXRechnungXml(customer(), invoice(20), items(20), company());
+    QByteArray payload(150 * 1024, '\0');
+    for (int i = 0; i < payload.size(); ++i) payload[i] = static_cast<char>((i * 31) % 256);
+    const QString reference =
+        QStringLiteral("\n  <cac:AdditionalDocumentReference>\n    <cbc:ID>Anlage-1</cbc:ID>\n"
+                       "    <cac:Attachment>\n      <cbc:EmbeddedDocumentBinaryObject mimeCode=\"application/pdf\" "
+                       "filename=\"anlage.pdf\">") +
+        QString::fromLatin1(payload.toBase64()) +
+        QStringLiteral("</cbc:EmbeddedDocumentBinaryObject>\n    </cac:Attachment>\n"
+                       "  </cac:AdditionalDocumentReference>");
+    xml.insert(xml.indexOf(QLatin1String("\n  <cac:AccountingSupplierParty>")), reference);
+    return xml;
+}
+void BM_ReadWithAttachment(benchmark::State& state) {
+    const QString xml = withAttachment();
+    const FixedClock clock(QDateTime(QDate(2025, 6, 15), QTime(10, 0)));
+    state.counters["bytes"] = static_cast<double>(xml.toUtf8().size());
+    for (auto _ : state) benchmark::DoNotOptimize(EInvoiceService::parseEInvoiceXmlString(xml, clock));
+}
+void BM_LibXml2WithAttachment(benchmark::State& state) {
+    const QByteArray bytes = withAttachment().toUtf8();
+    for (auto _ : state) {
+        xmlDocPtr doc = xmlReadMemory(bytes.constData(), static_cast<int>(bytes.size()), "x.xml", nullptr, 0);
+        benchmark::DoNotOptimize(doc);
+        xmlFreeDoc(doc);
+    }
+}
+
+BENCHMARK(BM_OurLetterNoLogo);
+BENCHMARK(BM_QtLetterNoLogo);
+BENCHMARK(BM_OurLetterLogo);
+BENCHMARK(BM_QtLetterLogo);
+BENCHMARK(BM_XRechnungRoundTrip);
+BENCHMARK(BM_LibXml2RoundTripBytes);
+BENCHMARK(BM_ReadWithAttachment);
+BENCHMARK(BM_LibXml2WithAttachment);
+
+class CollectingReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.error_occurred) continue;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (run.run_type == Run::RT_Iteration || median) {
+                // CPU time: other builds share the machine, and none of these wait for I/O.
+                m_nanos[run.run_name.function_name] =
+                    run.cpu_accumulated_time / static_cast<double>(run.iterations) * 1e9;
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void ratio(const char* label, const char* ours, const char* other, double target) const {
+        const auto a = m_nanos.find(ours);
+        const auto b = m_nanos.find(other);
+        if (a == m_nanos.end() || b == m_nanos.end() || b->second <= 0) return;
+        const double r = a->second / b->second;
+        if (target > 0) {
+            std::printf("ratio %s = %.2f (target <= %.1f)%s\n", label, r, target, r <= target ? "" : "  MISSED");
+        } else {
+            std::printf("ratio %s = %.2f (%.1f us against %.1f us)\n", label, r, a->second / 1e3,
+                        b->second / 1e3);
+        }
+    }
+
+  private:
+    std::map<std::string, double> m_nanos;
+};
+
+}  // namespace
+}  // namespace kassolto::bench
+
+int main(int argc, char** argv) {
+    using namespace kassolto::bench;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchmark::Initialize(&argc, argv);
+    QGuiApplication app(argc, argv);  // QPdfWriter needs fonts
+    xmlInitParser();
+    CollectingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.ratio("letter without logo / QPdfWriter", "BM_OurLetterNoLogo", "BM_QtLetterNoLogo", 1.0);
+    reporter.ratio("letter with 600x200 logo / QPdfWriter", "BM_OurLetterLogo", "BM_QtLetterLogo", 1.0);
+    reporter.ratio("XRechnung write+read / libxml2 parse", "BM_XRechnungRoundTrip", "BM_LibXml2RoundTripBytes", 4.0);
+    reporter.ratio("200 KB XRechnung read / libxml2 parse", "BM_ReadWithAttachment", "BM_LibXml2WithAttachment", 0);
+    xmlCleanupParser();
+    benchmark::Shutdown();
+    return 0;
+}
