@@ -131,7 +131,7 @@ void openDunningDialog(QWidget* parent, const InvoiceLetterContext& context,
     auto* cancel = makeDialogButton(QStringLiteral("Abbrechen"), DialogButtonKind::Text);
     auto* save = makeDialogButton(QStringLiteral("Als PDF speichern"), DialogButtonKind::Outlined, Symbol::Save);
     save->setObjectName(QStringLiteral("dunningSave"));
-    auto* print = makeDialogButton(QStringLiteral("Mahnung als PDF öffnen && drucken"),
+    auto* print = makeDialogButton(QStringLiteral("Mahnung als PDF öffnen & drucken"),
                                    DialogButtonKind::Filled, Symbol::Print);
     print->setObjectName(QStringLiteral("dunningPrint"));
     ResizableDialog::Options options;

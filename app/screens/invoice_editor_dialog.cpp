@@ -331,7 +331,7 @@ bool openCreateInvoiceOrQuoteDialog(QWidget* parent, DatabaseHelper& db, const Q
 
     auto* cancel = makeDialogButton(QStringLiteral("Abbrechen"), DialogButtonKind::Text);
     auto* save = makeDialogButton(quote ? QStringLiteral("Angebot speichern")
-                                        : QStringLiteral("Rechnung && XRechnung-XML speichern"),
+                                        : QStringLiteral("Rechnung & XRechnung-XML speichern"),
                                   DialogButtonKind::Filled, Symbol::Check);
     save->setObjectName(QStringLiteral("editorSave"));
     ResizableDialog::Options options;

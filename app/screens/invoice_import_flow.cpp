@@ -71,7 +71,7 @@ bool confirmImport(QWidget* parent, const ParsedEInvoice& parsed, const QStringL
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidget(content);
     auto* cancel = makeDialogButton(QStringLiteral("Abbrechen"), DialogButtonKind::Text);
-    auto* take = makeDialogButton(QStringLiteral("Als Eingangsrechnung (OPOS) && Beleg übernehmen"),
+    auto* take = makeDialogButton(QStringLiteral("Als Eingangsrechnung (OPOS) & Beleg übernehmen"),
                                   DialogButtonKind::Filled, Symbol::CloudDone);
     take->setObjectName(QStringLiteral("importConfirm"));
     ResizableDialog::Options options;

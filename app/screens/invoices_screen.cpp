@@ -73,10 +73,8 @@ InvoicesScreen::InvoicesScreen(SectionArgs args, QWidget* parent)
                                         DialogButtonKind::Filled, Symbol::Add);
     auto* newQuote = makeDialogButton(QStringLiteral("Neues Angebot"), DialogButtonKind::Outlined,
                                       Symbol::RequestQuote);
-    // "&&": a single "&" would be taken as a shortcut mark.
-    auto* design = makeDialogButton(QStringLiteral("Rechnungs-Design && Briefpapier"),
+    auto* design = makeDialogButton(QStringLiteral("Rechnungs-Design & Briefpapier"),
                                     DialogButtonKind::Outlined, Symbol::Palette);
-    design->setAccessibleName(QStringLiteral("Rechnungs-Design & Briefpapier"));
     auto* import = makeDialogButton(QStringLiteral("E-Rechnung importieren (XML / ZUGFeRD)"),
                                     DialogButtonKind::Outlined, Symbol::Upload);
     for (QPushButton* b : {newInvoice, newQuote, design, import}) bar->addWidget(b);
