@@ -5,9 +5,9 @@
 #include "screens/contacts_screen.h"
 #include "screens/gobd_backup_screen.h"
 #include "screens/import_export_screen.h"
+#include "screens/invoices_screen.h"
 #include "screens/journal_screen.h"
 #include "screens/overview_screen.h"
-#include "screens/placeholder_screen.h"
 #include "screens/reports_screen.h"
 #include "screens/settings_screen.h"
 
@@ -26,7 +26,7 @@ SectionScreen* SectionRegistry::createScreen(int index, const SectionArgs& args,
             screen = new AssetsRecurringScreen(args, parent);
             break;
         case 3:
-            screen = new PlaceholderScreen(NavigationSection::at(index).title, args, parent);
+            screen = new InvoicesScreen(args, parent);
             break;
         case 4:
             screen = new ContactsScreen(args, parent);

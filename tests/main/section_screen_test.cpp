@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <array>
 
 #include "database/database_helper.h"
 #include "main/navigation_section.h"
@@ -10,12 +11,12 @@
 #include "screens/contacts_screen.h"
 #include "screens/gobd_backup_screen.h"
 #include "screens/import_export_screen.h"
+#include "screens/invoices_screen.h"
 #include "screens/journal_screen.h"
-#include "screens/settings_screen.h"
-#include "screens/placeholder_screen.h"
 #include "screens/overview_screen.h"
 #include "screens/reports_screen.h"
 #include "screens/section_registry.h"
+#include "screens/settings_screen.h"
 
 namespace kassolto {
 namespace {
@@ -101,46 +102,23 @@ TEST(SectionRegistryTest, EverySectionGetsItsScreenAndOtherIndexesAnEmptyOne) {
         ASSERT_NE(screen, nullptr);
         EXPECT_EQ(screen->objectName(), QStringLiteral("section%1").arg(index));
         EXPECT_EQ(screen->fiscalYear(), 2025);
-        if (index == 1) {
-            EXPECT_NE(qobject_cast<JournalScreen*>(screen.get()), nullptr);
-            continue;
-        }
-        if (index == 2) {
-            EXPECT_NE(qobject_cast<AssetsRecurringScreen*>(screen.get()), nullptr);
-            continue;
-        }
-        if (index == 4) {
-            EXPECT_NE(qobject_cast<ContactsScreen*>(screen.get()), nullptr);
-            continue;
-        }
-        if (index == 0) {
-            EXPECT_NE(qobject_cast<OverviewScreen*>(screen.get()), nullptr);
-            continue;
-        }
-        if (index == 6) {
-            EXPECT_NE(qobject_cast<ReportsScreen*>(screen.get()), nullptr);
-            continue;
-        }
-        if (index == 5) {
-            EXPECT_NE(qobject_cast<ImportExportScreen*>(screen.get()), nullptr);
-            continue;
-        }
-        if (index == 7) {
-            EXPECT_NE(qobject_cast<GobdBackupScreen*>(screen.get()), nullptr);
-            continue;
-        }
-        if (index == 8) {
-            EXPECT_NE(qobject_cast<SettingsScreen*>(screen.get()), nullptr);
-            continue;
-        }
-        auto* placeholder = qobject_cast<PlaceholderScreen*>(screen.get());
-        ASSERT_NE(placeholder, nullptr);
-        EXPECT_EQ(placeholder->title(), NavigationSection::at(index).title);
+        const QObject* object = screen.get();
+        const bool expectedType = std::array<bool, NavigationSection::kCount>{
+            qobject_cast<const OverviewScreen*>(object) != nullptr,
+            qobject_cast<const JournalScreen*>(object) != nullptr,
+            qobject_cast<const AssetsRecurringScreen*>(object) != nullptr,
+            qobject_cast<const InvoicesScreen*>(object) != nullptr,
+            qobject_cast<const ContactsScreen*>(object) != nullptr,
+            qobject_cast<const ImportExportScreen*>(object) != nullptr,
+            qobject_cast<const ReportsScreen*>(object) != nullptr,
+            qobject_cast<const GobdBackupScreen*>(object) != nullptr,
+            qobject_cast<const SettingsScreen*>(object) != nullptr,
+        }[index];
+        EXPECT_TRUE(expectedType);
     }
     for (int index : {-1, 9}) {
         std::unique_ptr<SectionScreen> screen(SectionRegistry::createScreen(index, args));
         ASSERT_NE(screen, nullptr);
-        EXPECT_EQ(qobject_cast<PlaceholderScreen*>(screen.get()), nullptr);
         EXPECT_TRUE(screen->children().isEmpty());
     }
 }
