@@ -25,6 +25,7 @@
 #include "screens/invoice_table_delegate.h"
 #include "screens/invoice_table_model.h"
 #include "screens/pdf_preview_dialog.h"
+#include "screens/reports_flow_layout.h"
 #include "screens/xrechnung_view_dialog.h"
 #include "widgets/app_format.h"
 #include "widgets/german_date_picker_field.h"
@@ -68,7 +69,10 @@ InvoicesScreen::InvoicesScreen(SectionArgs args, QWidget* parent)
     m_kpiRow->setSpacing(12);
     col->addLayout(m_kpiRow);
 
-    auto* bar = new QHBoxLayout;
+    // Both rows wrap instead of widening the window past 1280 px.
+    auto* barHost = new QWidget;
+    auto* bar = new ReportsFlowLayout(barHost, 10);
+    bar->setContentsMargins(0, 0, 0, 0);
     auto* newInvoice = makeDialogButton(QStringLiteral("Neue Rechnung + XRechnung"),
                                         DialogButtonKind::Filled, Symbol::Add);
     auto* newQuote = makeDialogButton(QStringLiteral("Neues Angebot"), DialogButtonKind::Outlined,
@@ -78,10 +82,9 @@ InvoicesScreen::InvoicesScreen(SectionArgs args, QWidget* parent)
     auto* import = makeDialogButton(QStringLiteral("E-Rechnung importieren (XML / ZUGFeRD)"),
                                     DialogButtonKind::Outlined, Symbol::Upload);
     for (QPushButton* b : {newInvoice, newQuote, design, import}) bar->addWidget(b);
-    bar->addStretch();
     m_modeLabel = new QLabel;
     bar->addWidget(m_modeLabel);
-    col->addLayout(bar);
+    col->addWidget(barHost);
     connect(newInvoice, &QPushButton::clicked, this,
             [this] { openEditor(QStringLiteral("INVOICE")); });
     connect(newQuote, &QPushButton::clicked, this, [this] { openEditor(QStringLiteral("QUOTE")); });
@@ -97,7 +100,9 @@ InvoicesScreen::InvoicesScreen(SectionArgs args, QWidget* parent)
     card->setStyleSheet(QStringLiteral(
         "#invoiceCard{background:white;border:1px solid #E2E8F0;border-radius:10px;}"));
     auto* cardCol = new QVBoxLayout(card);
-    auto* head = new QHBoxLayout;
+    auto* headHost = new QWidget;
+    auto* head = new ReportsFlowLayout(headHost, 8);
+    head->setContentsMargins(0, 0, 0, 0);
     m_title = new QLabel;
     m_title->setTextFormat(Qt::PlainText);
     QFont titleFont = m_title->font();
@@ -105,33 +110,34 @@ InvoicesScreen::InvoicesScreen(SectionArgs args, QWidget* parent)
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.15);
     m_title->setFont(titleFont);
     head->addWidget(m_title);
-    head->addStretch();
     m_typeGroup = new QButtonGroup(this);
     m_statusGroup = new QButtonGroup(this);
-    auto* typeRow = new QHBoxLayout;
+    auto* typeHost = new QWidget;
+    auto* typeRow = new QHBoxLayout(typeHost);
+    typeRow->setContentsMargins(0, 0, 0, 0);
     typeRow->setSpacing(0);
     segment(QStringLiteral("Alle"), m_typeGroup, 0, typeRow)->setChecked(true);
     segment(QStringLiteral("Rechnungen"), m_typeGroup, 1, typeRow);
     segment(QStringLiteral("Angebote"), m_typeGroup, 2, typeRow);
     segment(QStringLiteral("Eingang"), m_typeGroup, 3, typeRow);
-    auto* statusRow = new QHBoxLayout;
+    auto* statusHost = new QWidget;
+    auto* statusRow = new QHBoxLayout(statusHost);
+    statusRow->setContentsMargins(0, 0, 0, 0);
     statusRow->setSpacing(0);
     segment(QStringLiteral("Alle"), m_statusGroup, 0, statusRow)->setChecked(true);
     segment(QStringLiteral("Offen"), m_statusGroup, 1, statusRow);
     segment(QStringLiteral("Überfällig"), m_statusGroup, 2, statusRow);
     segment(QStringLiteral("Bezahlt"), m_statusGroup, 3, statusRow);
-    head->addLayout(typeRow);
-    head->addSpacing(8);
-    head->addLayout(statusRow);
+    head->addWidget(typeHost);
+    head->addWidget(statusHost);
     m_search = new QLineEdit;
     m_search->setFixedWidth(210);
     m_search->setPlaceholderText(QStringLiteral("Nr., Kunde, Leitweg-ID..."));
     m_search->setAccessibleName(QStringLiteral("Suche"));
     m_search->addAction(symbolIcon(Symbol::Search, QColor(0xFF64748B), 16),
                         QLineEdit::LeadingPosition);
-    head->addSpacing(8);
     head->addWidget(m_search);
-    cardCol->addLayout(head);
+    cardCol->addWidget(headHost);
 
     static const QStringList typeCodes = {QStringLiteral("ALL"), QStringLiteral("INVOICE"),
                                           QStringLiteral("QUOTE"),
