@@ -166,6 +166,18 @@ void JournalScreen::loadData() {
             loadId, std::thread([db, guard, loadId, year, sortColumn, sortAscending] {
                 auto outcome = std::make_shared<LoadOutcome>();
                 try {
+                    // The number draw scans the year on the write connection; it overlaps with
+                    // the journal read on the read-only one.
+                    std::future<QString> nextDocNumber;
+                    try {
+                        nextDocNumber = std::async(std::launch::async, [db, year] {
+                            return db->getNextBookingDocNumber(year);
+                        });
+                    } catch (const std::system_error&) {
+                        nextDocNumber = std::async(std::launch::deferred, [db, year] {
+                            return db->getNextBookingDocNumber(year);
+                        });
+                    }
                     auto settings =
                         std::make_shared<const CompanySettings>(db->getCompanySettings());
                     auto accounts = std::make_shared<const std::vector<AccountItem>>(
@@ -208,7 +220,7 @@ void JournalScreen::loadData() {
                     }
                     auto contacts =
                         std::make_shared<const std::vector<ContactRecord>>(db->getContacts());
-                    outcome->data.nextDocNumber = db->getNextBookingDocNumber(year);
+                    outcome->data.nextDocNumber = nextDocNumber.get();
                     if (indexer.joinable()) {
                         indexer.join();
                         if (indexFailure) std::rethrow_exception(indexFailure);
