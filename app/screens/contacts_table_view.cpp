@@ -1,11 +1,10 @@
 #include "screens/contacts_table_view.h"
 
-#include <QHeaderView>
 #include <QMouseEvent>
-#include <QScrollBar>
 
 #include "screens/contacts_table_delegate.h"
 #include "screens/contacts_table_model.h"
+#include "screens/data_table_view_setup.h"
 #include "services/contacts_list.h"
 #include "services/contacts_table_layout.h"
 
@@ -17,23 +16,7 @@ ContactsTableView::ContactsTableView(ContactsTableModel* model, ContactsTableDel
     setObjectName(QStringLiteral("contactsTableView"));
     setModel(model);
     setItemDelegate(delegate);
-    setFrameShape(QFrame::NoFrame);
-    setShowGrid(false);
-    setWordWrap(false);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setFocusPolicy(Qt::StrongFocus);
-    setAutoScroll(false);  // a click must not scroll its cell into view
-    setMouseTracking(true);
-    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    verticalHeader()->hide();
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setMinimumSectionSize(1);
-    verticalHeader()->setDefaultSectionSize(ContactsTableLayout::kRowHeight);
-    verticalScrollBar()->setSingleStep(ContactsTableLayout::kRowHeight / 2);
+    setUpDataTableView(this, ContactsTableLayout::kRowHeight, Qt::ScrollBarAsNeeded);
 }
 
 void ContactsTableView::updateHover(const QPoint& pos) {

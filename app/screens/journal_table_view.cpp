@@ -1,10 +1,9 @@
 #include "screens/journal_table_view.h"
 
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QScrollBar>
 
+#include "screens/data_table_view_setup.h"
 #include "screens/journal_table_delegate.h"
 #include "screens/journal_table_model.h"
 #include "services/journal_table_layout.h"
@@ -18,23 +17,7 @@ JournalTableView::JournalTableView(JournalTableModel* model, JournalTableDelegat
     setObjectName(QStringLiteral("journalTableView"));
     setModel(model);
     setItemDelegate(delegate);
-    setFrameShape(QFrame::NoFrame);
-    setShowGrid(false);
-    setWordWrap(false);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setFocusPolicy(Qt::StrongFocus);
-    setAutoScroll(false);  // a click must not scroll its cell into view
-    setMouseTracking(true);
-    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    verticalHeader()->hide();
-    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    verticalHeader()->setMinimumSectionSize(1);
-    verticalHeader()->setDefaultSectionSize(JournalTableLayout::kRowHeight);
-    verticalScrollBar()->setSingleStep(JournalTableLayout::kRowHeight / 2);
+    setUpDataTableView(this, JournalTableLayout::kRowHeight, Qt::ScrollBarAlwaysOn);
 }
 
 void JournalTableView::updateHover(const QPoint& pos) {

@@ -1,8 +1,8 @@
 #include "services/journal_table_layout.h"
 
 #include <algorithm>
-#include <cmath>
-#include <numeric>
+
+#include "services/table_column_layout.h"
 
 namespace kassolto {
 
@@ -11,31 +11,19 @@ std::vector<double> JournalTableLayout::defaultWidths() {
 }
 
 double JournalTableLayout::sum(const std::vector<double>& widths) {
-    return std::accumulate(widths.begin(), widths.end(), 0.0);
+    return table_column_layout::sum(widths);
 }
 
 double JournalTableLayout::tableWidth(double available, const std::vector<double>& widths) {
-    return std::max({available - kScrollBarSpace, kMinTableWidth, sum(widths)});
+    return table_column_layout::tableWidth(available, widths, kScrollBarSpace, kMinTableWidth);
 }
 
 double JournalTableLayout::scale(double available, const std::vector<double>& widths) {
-    const double total = sum(widths);
-    return total > 0 ? tableWidth(available, widths) / total : 1.0;
+    return table_column_layout::scale(available, widths, kScrollBarSpace, kMinTableWidth);
 }
 
 std::vector<int> JournalTableLayout::shownWidths(const std::vector<double>& widths, double scale) {
-    // Rounding the running edges, not each column, keeps the sum and lets no gap open.
-    std::vector<int> shown;
-    shown.reserve(widths.size());
-    double edge = 0;
-    long previous = 0;
-    for (double w : widths) {
-        edge += w * scale;
-        const long rounded = std::lround(edge);
-        shown.push_back(static_cast<int>(rounded - previous));
-        previous = rounded;
-    }
-    return shown;
+    return table_column_layout::shownWidths(widths, scale);
 }
 
 void JournalTableLayout::dragHandle(std::vector<double>& w, int i, double dx, double scale) {
