@@ -4,9 +4,9 @@
 #include "database/database_helper.h"
 #include "models/errors.h"
 #include "screens/reports_screen.h"
+#include "services/file_text.h"
 #include "services/report_summary_csv.h"
 #include "services/reporting_service.h"
-#include "services/file_text.h"
 #include "services/sample_data.h"
 #include "services/tax_advisor_report.h"
 #include "theme/app_theme.h"
@@ -48,164 +48,158 @@ struct ExportContext {
 bool openWithDefaultProgram(QWidget* screen, const QString& path) {
     if (PlatformServices::current().openLocalFile(path)) return true;
     if (screen) {
-        MessageBar::showError(screen,
-                              QStringLiteral("Kein Programm zum Öffnen der Datei gefunden: ") + path);
+        MessageBar::showError(
+            screen, QStringLiteral("Kein Programm zum Öffnen der Datei gefunden: ") + path);
     }
     return false;
 }
 
-}  // namespace
-
-void ReportsScreen::showExportFailure(const QString& prefix) {
-    MessageBar::showError(this, prefix + currentFailureText());
+// One export: the save dialog, the write (file and audit row), then, for a PDF, the viewer, and
+// the confirmation. A failed write shows the red bar and no confirmation.
+template <typename Write>
+void runExport(QWidget* screen, const QString& title, const QString& proposedName,
+               const QString& extension, Write&& write, bool openAfterwards,
+               const QString& successPrefix) {
+    QPointer<QWidget> self(screen);
+    const auto path =
+        PlatformServices::current().saveFile(screen, title, proposedName, {extension});
+    if (!path) return;
+    try {
+        write(*path);
+    } catch (...) {
+        if (self) {
+            MessageBar::showError(self,
+                                  QStringLiteral("Export fehlgeschlagen: ") + currentFailureText());
+        }
+        return;
+    }
+    if (openAfterwards && !openWithDefaultProgram(self, *path)) return;
+    if (self) MessageBar::showInfo(self, successPrefix + *path);
 }
 
-#define KASSOLTO_EXPORT_CONTEXT(ctx)                          \
-    ExportContext ctx;                                        \
-    ctx.db = &database();                                     \
-    ctx.settings = m_settings;                                \
-    ctx.accounts = m_accounts;                                \
-    ctx.assets = m_assets;                                    \
-    ctx.year = fiscalYear();                                  \
-    ctx.periodCode = m_selectedPeriod;                        \
-    ctx.periodLabel = periodLabel();                          \
-    ctx.reportCode = m_selectedReport;                        \
+}  // namespace
+
+#define KASSOLTO_EXPORT_CONTEXT(ctx)   \
+    ExportContext ctx;                 \
+    ctx.db = &database();              \
+    ctx.settings = m_settings;         \
+    ctx.accounts = m_accounts;         \
+    ctx.assets = m_assets;             \
+    ctx.year = fiscalYear();           \
+    ctx.periodCode = m_selectedPeriod; \
+    ctx.periodLabel = periodLabel();   \
+    ctx.reportCode = m_selectedReport; \
     ctx.onlyLocked = m_onlyLocked
 
 void ReportsScreen::exportDatevCsv(const std::shared_ptr<const ReportResults>& results) {
     if (!m_settings) return;
     KASSOLTO_EXPORT_CONTEXT(ctx);
-    QPointer<ReportsScreen> self(this);
-    const auto path = PlatformServices::current().saveFile(
+    const int n = static_cast<int>(results->filtered.size());
+    runExport(
         this, QStringLiteral("DATEV Buchungsstapel (EXTF CSV) exportieren"),
         QStringLiteral("EXTF_Buchungsstapel_%1_%2.csv").arg(ctx.year).arg(ctx.periodCode),
-        {QStringLiteral("csv")});
-    if (!path) return;
-    const int n = static_cast<int>(results->filtered.size());
-    try {
-        ReportingService::exportDatevBuchungsstapelCsv(results->filtered, ctx.accounts,
-                                                       *ctx.settings, *path, ctx.year,
-                                                       ctx.db->clock().now());
-        ctx.db->writeAuditLog(QStringLiteral("DATEV_EXPORT"),
-                              QStringLiteral("DATEV-Buchungsstapel CSV (%1 Buchungen, Jahr %2) "
-                                             "exportiert.")
-                                  .arg(n)
-                                  .arg(ctx.year),
-                              *path, QStringLiteral("export"));
-    } catch (...) {
-        if (self) self->showExportFailure(QStringLiteral("Export fehlgeschlagen: "));
-        return;
-    }
-    if (self) {
-        MessageBar::showInfo(self, QStringLiteral("DATEV-Buchungsstapel (%1 Buchungen) gespeichert: ")
-                                           .arg(n) +
-                                       *path);
-    }
+        QStringLiteral("csv"),
+        [&](const QString& path) {
+            ReportingService::exportDatevBuchungsstapelCsv(results->filtered, ctx.accounts,
+                                                           *ctx.settings, path, ctx.year,
+                                                           ctx.db->clock().now());
+            ctx.db->writeAuditLog(QStringLiteral("DATEV_EXPORT"),
+                                  QStringLiteral("DATEV-Buchungsstapel CSV (%1 Buchungen, Jahr %2) "
+                                                 "exportiert.")
+                                      .arg(n)
+                                      .arg(ctx.year),
+                                  path, QStringLiteral("export"));
+        },
+        false, QStringLiteral("DATEV-Buchungsstapel (%1 Buchungen) gespeichert: ").arg(n));
 }
 
 void ReportsScreen::exportCurrentSummaryCsv(const std::shared_ptr<const ReportResults>& results) {
     KASSOLTO_EXPORT_CONTEXT(ctx);
-    QPointer<ReportsScreen> self(this);
-    const auto path = PlatformServices::current().saveFile(
+    runExport(
         this, QStringLiteral("Auswertung als CSV speichern"),
-        QStringLiteral("Auswertung_%1_%2_%3.csv").arg(ctx.reportCode).arg(ctx.year).arg(ctx.periodCode),
-        {QStringLiteral("csv")});
-    if (!path) return;
-    try {
-        ReportSummaryCsv::write(*path, ctx.reportCode, results->euer.accountDetails, results->bwa,
-                                results->elsterFields, results->susa, results->ustva.lines,
-                                results->reverseCharge.netSum, results->reverseCharge.taxSum);
-    } catch (...) {
-        if (self) self->showExportFailure(QStringLiteral("Export fehlgeschlagen: "));
-        return;
-    }
-    if (self) MessageBar::showInfo(self, QStringLiteral("Auswertung gespeichert: ") + *path);
+        QStringLiteral("Auswertung_%1_%2_%3.csv")
+            .arg(ctx.reportCode)
+            .arg(ctx.year)
+            .arg(ctx.periodCode),
+        QStringLiteral("csv"),
+        [&](const QString& path) {
+            ReportSummaryCsv::write(path, ctx.reportCode, results->euer.accountDetails,
+                                    results->bwa, results->elsterFields, results->susa,
+                                    results->ustva.lines, results->reverseCharge.netSum,
+                                    results->reverseCharge.taxSum);
+        },
+        false, QStringLiteral("Auswertung gespeichert: "));
 }
 
 void ReportsScreen::exportElsterXml(const std::shared_ptr<const ReportResults>& results) {
     if (!m_settings) return;
     KASSOLTO_EXPORT_CONTEXT(ctx);
-    QPointer<ReportsScreen> self(this);
-    const auto path = PlatformServices::current().saveFile(
+    runExport(
         this, QStringLiteral("ELSTER-XML-Transferdatei speichern"),
         QStringLiteral("ELSTER_Transfer_%1_%2.xml").arg(ctx.year).arg(ctx.periodCode),
-        {QStringLiteral("xml")});
-    if (!path) return;
-    try {
-        ReportingService::exportElsterXml(results->elsterFields, ctx.periodCode, ctx.periodLabel,
-                                          *ctx.settings, *path, ctx.year, ctx.db->clock().now());
-        ctx.db->writeAuditLog(QStringLiteral("ELSTER_XML_EXPORT"),
-                              QStringLiteral("ELSTER-XML (%1 Formularfelder, Jahr %2, Periode %3) "
-                                             "exportiert.")
-                                  .arg(results->elsterFields.size())
-                                  .arg(ctx.year)
-                                  .arg(ctx.periodCode),
-                              *path, QStringLiteral("export"));
-    } catch (...) {
-        if (self) self->showExportFailure(QStringLiteral("Export fehlgeschlagen: "));
-        return;
-    }
-    if (self) MessageBar::showInfo(self, QStringLiteral("ELSTER-XML erfolgreich gespeichert: ") + *path);
+        QStringLiteral("xml"),
+        [&](const QString& path) {
+            ReportingService::exportElsterXml(results->elsterFields, ctx.periodCode,
+                                              ctx.periodLabel, *ctx.settings, path, ctx.year,
+                                              ctx.db->clock().now());
+            ctx.db->writeAuditLog(
+                QStringLiteral("ELSTER_XML_EXPORT"),
+                QStringLiteral("ELSTER-XML (%1 Formularfelder, Jahr %2, Periode %3) "
+                               "exportiert.")
+                    .arg(results->elsterFields.size())
+                    .arg(ctx.year)
+                    .arg(ctx.periodCode),
+                path, QStringLiteral("export"));
+        },
+        false, QStringLiteral("ELSTER-XML erfolgreich gespeichert: "));
 }
 
 void ReportsScreen::exportTaxAdvisorReportPdf(const std::shared_ptr<const ReportResults>& results) {
     if (!m_settings) return;
     KASSOLTO_EXPORT_CONTEXT(ctx);
-    QPointer<ReportsScreen> self(this);
-    const auto path = PlatformServices::current().saveFile(
+    runExport(
         this, QStringLiteral("Steuerberater-Komplettbericht (EÜR, SuSa & BWA) als PDF speichern"),
         QStringLiteral("Steuerberater_Bericht_%1_%2.pdf").arg(ctx.year).arg(ctx.periodCode),
-        {QStringLiteral("pdf")});
-    if (!path) return;
-    try {
-        const QByteArray bytes = buildTaxAdvisorBundlePdfBytes(
-            results->euer.accountDetails, results->bwa, ctx.periodLabel, *ctx.settings,
-            results->susa, results->euer.profitNet, results->reverseCharge.netSum,
-            results->reverseCharge.taxSum, results->euer.totalExpenseNet,
-            results->euer.totalIncomeNet, ctx.year, ctx.db->clock().now());
-        filetext::writeFileAtomically(*path, bytes);
-        ctx.db->writeAuditLog(QStringLiteral("TAX_ADVISOR_PDF_EXPORT"),
-                              QStringLiteral("Steuerberater-Komplettbericht (EÜR, SuSa & BWA) für "
-                                             "%1 erzeugt.")
-                                  .arg(ctx.year),
-                              *path, QStringLiteral("export"));
-    } catch (...) {
-        if (self) self->showExportFailure(QStringLiteral("Export fehlgeschlagen: "));
-        return;
-    }
-    if (!openWithDefaultProgram(self, *path)) return;
-    if (self) MessageBar::showInfo(self, QStringLiteral("Steuerberaterbericht gespeichert: ") + *path);
+        QStringLiteral("pdf"),
+        [&](const QString& path) {
+            const QByteArray bytes = buildTaxAdvisorBundlePdfBytes(
+                results->euer.accountDetails, results->bwa, ctx.periodLabel, *ctx.settings,
+                results->susa, results->euer.profitNet, results->reverseCharge.netSum,
+                results->reverseCharge.taxSum, results->euer.totalExpenseNet,
+                results->euer.totalIncomeNet, ctx.year, ctx.db->clock().now());
+            filetext::writeFileAtomically(path, bytes);
+            ctx.db->writeAuditLog(
+                QStringLiteral("TAX_ADVISOR_PDF_EXPORT"),
+                QStringLiteral("Steuerberater-Komplettbericht (EÜR, SuSa & BWA) für "
+                               "%1 erzeugt.")
+                    .arg(ctx.year),
+                path, QStringLiteral("export"));
+        },
+        true, QStringLiteral("Steuerberaterbericht gespeichert: "));
 }
 
 void ReportsScreen::exportAnnualEuerPdf(const std::shared_ptr<const ReportResults>& results) {
     if (!m_settings) return;
     KASSOLTO_EXPORT_CONTEXT(ctx);
-    QPointer<ReportsScreen> self(this);
-    const auto path = PlatformServices::current().saveFile(
+    runExport(
         this, QStringLiteral("Detaillierte Jahresauswertung (EÜR & Inventar) als PDF speichern"),
         QStringLiteral("Jahresauswertung_EUER_%1_%2.pdf").arg(ctx.year).arg(ctx.periodCode),
-        {QStringLiteral("pdf")});
-    if (!path) return;
-    try {
-        const QByteArray bytes = ReportingService::buildDetailedAnnualEuerPdf(
-            results->euer.accountDetails, ctx.assets, ctx.onlyLocked, ctx.periodLabel,
-            *ctx.settings, static_cast<int>(results->filtered.size()), results->euer.profitNet,
-            results->euer.totalExpenseNet, results->euer.totalIncomeNet, results->ustva.lines,
-            ctx.year, ctx.db->clock().now());
-        filetext::writeFileAtomically(*path, bytes);
-        ctx.db->writeAuditLog(QStringLiteral("EUER_PDF_EXPORT"),
-                              QStringLiteral("Detaillierte Jahresauswertung (EÜR & Inventar) PDF für "
-                                             "%1 erzeugt.")
-                                  .arg(ctx.year),
-                              *path, QStringLiteral("export"));
-    } catch (...) {
-        if (self) self->showExportFailure(QStringLiteral("Export fehlgeschlagen: "));
-        return;
-    }
-    if (!openWithDefaultProgram(self, *path)) return;
-    if (self) {
-        MessageBar::showInfo(self, QStringLiteral("Jahresauswertung als PDF gespeichert: ") + *path);
-    }
+        QStringLiteral("pdf"),
+        [&](const QString& path) {
+            const QByteArray bytes = ReportingService::buildDetailedAnnualEuerPdf(
+                results->euer.accountDetails, ctx.assets, ctx.onlyLocked, ctx.periodLabel,
+                *ctx.settings, static_cast<int>(results->filtered.size()), results->euer.profitNet,
+                results->euer.totalExpenseNet, results->euer.totalIncomeNet, results->ustva.lines,
+                ctx.year, ctx.db->clock().now());
+            filetext::writeFileAtomically(path, bytes);
+            ctx.db->writeAuditLog(
+                QStringLiteral("EUER_PDF_EXPORT"),
+                QStringLiteral("Detaillierte Jahresauswertung (EÜR & Inventar) PDF für "
+                               "%1 erzeugt.")
+                    .arg(ctx.year),
+                path, QStringLiteral("export"));
+        },
+        true, QStringLiteral("Jahresauswertung als PDF gespeichert: "));
 }
 
 #undef KASSOLTO_EXPORT_CONTEXT
@@ -229,15 +223,17 @@ void ReportsScreen::seedRealisticDemoData() {
         created = SampleData::seedRealisticDemoData(
             database(), m_settings.value_or(CompanySettings::defaults()), m_accounts, year);
     } catch (...) {
-        MessageBar::showError(this, QStringLiteral("Fehler beim Erzeugen der Testdaten: ") +
-                                        currentFailureText(),
-                              8000);
+        MessageBar::showError(
+            this, QStringLiteral("Fehler beim Erzeugen der Testdaten: ") + currentFailureText(),
+            8000);
         return;
     }
     loadData();
     notifyDataChanged();
-    MessageBar::showInfo(
-        this, QStringLiteral("%1 Testbuchungen für %2 wurden erfolgreich angelegt.").arg(created).arg(year));
+    MessageBar::showInfo(this,
+                         QStringLiteral("%1 Testbuchungen für %2 wurden erfolgreich angelegt.")
+                             .arg(created)
+                             .arg(year));
 }
 
 void ReportsScreen::deleteTestEntries() {
@@ -254,8 +250,8 @@ void ReportsScreen::deleteTestEntries() {
     try {
         SampleData::deleteTestEntries(database(), candidates);
     } catch (...) {
-        MessageBar::showError(this, QStringLiteral("Fehler beim Entfernen der Testdaten: ") +
-                                        currentFailureText());
+        MessageBar::showError(
+            this, QStringLiteral("Fehler beim Entfernen der Testdaten: ") + currentFailureText());
         return;
     }
     loadData();

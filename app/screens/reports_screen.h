@@ -84,8 +84,6 @@ class ReportsScreen : public SectionScreen {
     void refreshBody();
     QPushButton* toolbarButton(const QString& text, const QString& name, bool outlined);
     QString periodLabel() const;
-    // Shows the export's failure in the red bar.
-    void showExportFailure(const QString& prefix);
 
     std::optional<CompanySettings> m_settings;
     std::vector<JournalEntry> m_entries;
