@@ -52,6 +52,9 @@ TEST_F(JournalStoreTest, NextDocNumberRunsOnFromTheHighestNumberOfTheYear) {
     const std::vector<Case> cases = {
         {{}, 2025, "BU-2025-0001"},
         {{"BU-2025-0007", "BU-2025-0012"}, 2025, "BU-2025-0013"},
+        // Stored out of order: the highest number counts, not the last row or the text order.
+        {{"BU-2025-0012", "BU-2025-0003", "BU-2025-0007"}, 2025, "BU-2025-0013"},
+        {{"BU-2025-10000", "BU-2025-9999"}, 2025, "BU-2025-10001"},
         {{"BU-2025-9999"}, 2025, "BU-2025-10000"},
         {{"BU-2025-ABC"}, 2025, "BU-2025-0001"},
         {{"BU-2024-0050", "BU-2025-0003", "BU-2026-0900"}, 2025, "BU-2025-0004"},
@@ -150,20 +153,25 @@ TEST_F(JournalStoreTest, PeriodLockRefusesBookingsOnOrBeforeTheLockDate) {
     struct Case {
         const char* lock;
         const char* bookingDate;
+        const char* documentDate;  // only the booking date counts
         bool refused;
     };
     const std::vector<Case> cases = {
-        {"2025-03-31", "2025-03-31", true}, {"2025-03-31", "2025-04-01", false},
-        {"2025-03-31", "2024-12-31", true},
-        {"", "1999-01-01", false},
+        {"2025-03-31", "2025-03-31", "2025-03-31", true},
+        {"2025-03-31", "2025-04-01", "2025-04-01", false},
+        {"2025-03-31", "2024-12-31", "2024-12-31", true},
+        {"", "1999-01-01", "1999-01-01", false},
+        {"2025-03-31", "2025-04-01", "2025-03-15", false},
+        {"2025-03-31", "2025-03-31", "2025-04-02", true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.lock) + " / " + c.bookingDate);
+        SCOPED_TRACE(std::string(c.lock) + " / " + c.bookingDate + " / " + c.documentDate);
         setLockedUntil(QString::fromLatin1(c.lock));
         db().database().exec("DELETE FROM journal_entries");
         const qint64 auditBefore = auditCount();
-        const JournalEntry entry =
+        JournalEntry entry =
             booking(QStringLiteral("BU-2025-0005"), QString::fromLatin1(c.bookingDate));
+        entry.documentDate = QString::fromLatin1(c.documentDate);
         if (!c.refused) {
             db().insertJournalEntry(entry);
             EXPECT_EQ(journalCount(), 1);
