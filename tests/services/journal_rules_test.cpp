@@ -166,6 +166,9 @@ TEST_F(JournalRulesTest, TaxResolutionWithoutDirectionAndWithForeignOrOddAccount
         {std::nullopt, std::nullopt, "EXEMPT", "Neutrales Konto"},
         // The credit side carries the tax when the debit is money.
         {s("8300"), s("1200"), "REDUCED", "Automatikkonto 8300 ("},
+        // Both sides carry a tax case: the debit side's counts.
+        {s("8300"), s("4930"), "STANDARD", "Automatikkonto 4930 ("},
+        {s("4930"), s("8300"), "REDUCED", "Automatikkonto 8300 ("},
         {s("1200"), s("4999"), "SPECIAL",
          "Automatikkonto 4999 (Sonderkonto): 0 % Steuerfrei / Ohne"},
     };
