@@ -82,6 +82,23 @@ class GobdStoreTest : public StorageTest {
         return db().createDatabaseBackup(backupFolder());
     }
 
+    // A log of CREATE_SCHEMA (id 1) and the given number of further rows (ids 2 on).
+    void freshAuditLog(int rows) {
+        SQLite::Database& raw = db().database();
+        raw.exec("DELETE FROM audit_log");
+        raw.exec("DELETE FROM sqlite_sequence WHERE name = 'audit_log'");
+        db().writeAuditLog(QStringLiteral("CREATE_SCHEMA"), QStringLiteral("Start"),
+                           QStringLiteral("init"), QStringLiteral("database"));
+        SQLite::Transaction transaction(raw);
+        for (int i = 0; i < rows; ++i) {
+            clock().advanceMsecs(1);
+            db().writeAuditLog(QStringLiteral("LOCK"),
+                               QStringLiteral("Buchungssatz – Größe %1").arg(i),
+                               QString::number(i), QStringLiteral("journal_entries"));
+        }
+        transaction.commit();
+    }
+
   private:
     QTemporaryDir m_backups;
 };
@@ -131,21 +148,8 @@ TEST_F(GobdStoreTest, VerificationNamesTheLowestRowThatNoLongerMatches) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        freshAuditLog(c.rows);
         SQLite::Database& raw = db().database();
-        raw.exec("DELETE FROM audit_log");
-        raw.exec("DELETE FROM sqlite_sequence WHERE name = 'audit_log'");
-        db().writeAuditLog(QStringLiteral("CREATE_SCHEMA"), QStringLiteral("Start"),
-                           QStringLiteral("init"), QStringLiteral("database"));
-        {
-            SQLite::Transaction transaction(raw);
-            for (int i = 0; i < c.rows; ++i) {
-                clock().advanceMsecs(1);
-                db().writeAuditLog(QStringLiteral("LOCK"),
-                                   QStringLiteral("Buchungssatz – Größe %1").arg(i),
-                                   QString::number(i), QStringLiteral("journal_entries"));
-            }
-            transaction.commit();
-        }
         for (const char* statement : c.tamper) raw.exec(statement);
 
         const DatabaseHelper::AuditVerification result = db().verifyAuditLogIntegrity();
@@ -162,6 +166,27 @@ TEST_F(GobdStoreTest, VerificationNamesTheLowestRowThatNoLongerMatches) {
                 QStringLiteral("Abweichung in Protokoll-ID #%1 festgestellt!").arg(c.expectedId));
         }
     }
+}
+
+TEST_F(GobdStoreTest, VerificationSeesTheFirstAndLastRowOfEveryRange) {
+    // Ids 1 to 20001: the first and last id of each range when the log is split between
+    // two, three or four threads, whichever the machine gives.
+    freshAuditLog(20000);
+    const std::vector<int> edges = {1,     5001,  5002,  6667,  6668,  10001, 10002,
+                                    10003, 13334, 13335, 15003, 15004, 20001};
+    SQLite::Database& raw = db().database();
+    for (const int id : edges) {
+        SCOPED_TRACE(id);
+        const std::string where = " WHERE id = " + std::to_string(id);
+        raw.exec("UPDATE audit_log SET details = details || '!'" + where);
+        const DatabaseHelper::AuditVerification result = db().verifyAuditLogIntegrity();
+        EXPECT_FALSE(result.valid);
+        EXPECT_EQ(result.message,
+                  QStringLiteral("Abweichung in Protokoll-ID #%1 festgestellt!").arg(id));
+        raw.exec("UPDATE audit_log SET details = substr(details, 1, length(details) - 1)" +
+                 where);
+    }
+    EXPECT_TRUE(db().verifyAuditLogIntegrity().valid);
 }
 
 TEST_F(GobdStoreTest, AValueThatIsNotTextFailsTheVerification) {
@@ -340,6 +365,8 @@ TEST_F(GobdStoreTest, RestoreRefusesEveryFileThatIsNotASoundBackup) {
          [&](const QString& p) {
              fromGood(p, {"DROP TABLE assets", "PRAGMA user_version = 3"});
          },
+         foreign},
+        {"stamped 0", [&](const QString& p) { fromGood(p, {"PRAGMA user_version = 0"}); },
          foreign},
         {"stamped 6", [&](const QString& p) { fromGood(p, {"PRAGMA user_version = 6"}); }, newer},
         {"trigger",
