@@ -164,6 +164,42 @@ TEST_F(RecurringStoreTest, DueRunTakesDueOnTheUntilDateAndSkipsPausedAndLaterOne
     EXPECT_EQ(db().processDueRecurringBookings().createdBookings, 2);
 }
 
+TEST_F(RecurringStoreTest, DueRunBooksALaterOccurrenceThatFallsOnTheUntilDate) {
+    struct Case {
+        const char* interval;
+        const char* firstDue;
+        const char* until;
+        std::vector<const char*> booked;
+        const char* nextDue;
+    };
+    const std::vector<Case> cases = {
+        {"MONTHLY", "2025-03-15", "2025-05-15", {"2025-03-15", "2025-04-15", "2025-05-15"},
+         "2025-06-15"},
+        {"MONTHLY", "2025-03-15", "2025-05-14", {"2025-03-15", "2025-04-15"}, "2025-05-15"},
+        // The clamped day is the one that meets the until date.
+        {"QUARTERLY", "2024-11-30", "2025-05-28", {"2024-11-30", "2025-02-28", "2025-05-28"},
+         "2025-08-28"},
+        {"YEARLY", "2023-06-15", "2025-06-15", {"2023-06-15", "2024-06-15", "2025-06-15"},
+         "2026-06-15"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.interval) + " " + c.firstDue + " until " + c.until);
+        db().database().exec("DELETE FROM journal_entries");
+        db().database().exec("DELETE FROM recurring_bookings");
+        RecurringBookingItem t = monthly(QString::fromLatin1(c.firstDue));
+        t.interval = QString::fromLatin1(c.interval);
+        const qint64 id = store(t);
+        const RecurringRunResult result =
+            db().processDueRecurringBookings(QString::fromLatin1(c.until));
+        std::vector<QString> expected;
+        for (const char* date : c.booked) expected.push_back(QString::fromLatin1(date));
+        EXPECT_EQ(result.createdBookings, static_cast<int>(expected.size()));
+        EXPECT_EQ(result.processedTemplates, 1);
+        EXPECT_EQ(bookingDates(), expected);
+        EXPECT_EQ(nextDue(id), QString::fromLatin1(c.nextDue));
+    }
+}
+
 TEST_F(RecurringStoreTest, DirectBookingTakesPausedAndFutureTemplatesOnce) {
     RecurringBookingItem t = monthly(QStringLiteral("2025-07-20"));
     t.isActive = false;
