@@ -41,10 +41,7 @@ QString ddmm(const QString& isoDate) {
 
 // Every control character a blank, so a record never breaks; quotes are doubled.
 QString datevText(const QString& text) {
-    QString out = text;
-    for (QChar& c : out) {
-        if (c.unicode() < 0x20) c = QLatin1Char(' ');
-    }
+    QString out = filetext::datevControlsAsBlanks(text);
     out.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return out;
 }
@@ -105,7 +102,7 @@ QString buildDatevExtfCsv(const std::vector<JournalEntry>& entries,
         text += e.debitAccount + QLatin1Char(';') + e.creditAccount + QLatin1Char(';');
         text += quoted(datevBuKeyFor(e, settings, accounts)) + QLatin1Char(';');
         text += ddmm(e.bookingDate) + QLatin1Char(';');
-        text += quoted(e.docNumber) + QStringLiteral(";\"\";;");
+        text += QLatin1Char('"') + datevText(e.docNumber) + QStringLiteral("\";\"\";;");
         text += QLatin1Char('"') + datevText(e.description) + QLatin1Char('"');
         text += trailing;
         text += e.isLocked ? QLatin1String("1\n") : QLatin1String("0\n");

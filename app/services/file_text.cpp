@@ -80,15 +80,17 @@ QString xmlEscape(const QString& text) {
     return out;
 }
 
-QString datevBookingText(const QString& text) {
+QString datevControlsAsBlanks(const QString& text) {
     QString out = text;
     for (QChar& c : out) {
-        if (c.unicode() < 0x20) {
-            c = QLatin1Char(' ');
-        } else if (c == QLatin1Char('"')) {
-            c = QLatin1Char('\'');
-        }
+        if (c.unicode() < 0x20) c = QLatin1Char(' ');
     }
+    return out;
+}
+
+QString datevBookingText(const QString& text) {
+    QString out = datevControlsAsBlanks(text);
+    out.replace(QLatin1Char('"'), QLatin1Char('\''));
     return out;
 }
 

@@ -20,8 +20,11 @@ QByteArray singleByteEncoded(const QString& text);
 // than TAB, LF and CR, U+FFFE, U+FFFF, lone surrogates), then escapes & < > " '.
 QString xmlEscape(const QString& text);
 
-// A DATEV Buchungstext: control characters become blanks (a line break would split the
-// record), double quotes become apostrophes.
+// Every control character (below U+0020) as a blank: a line break or TAB inside a DATEV field
+// would split the record.
+QString datevControlsAsBlanks(const QString& text);
+
+// A DATEV Buchungstext: control characters become blanks, double quotes become apostrophes.
 QString datevBookingText(const QString& text);
 
 // A DATEV quoted text field: the text in double quotes, an inner quote doubled.

@@ -639,7 +639,7 @@ QByteArray ReportingService::buildDatevBuchungsstapelCsv(const std::vector<Journ
     for (const JournalEntry& e : entries) {
         const QString buKey = filetext::mappedDatevBuKey(
             datevBuKey(e, settings), index.isRevenueBooking(e), index.isExpenseBooking(e));
-        const QString docNumber = datevQuoted(e.docNumber);
+        const QString docNumber = datevQuoted(filetext::datevControlsAsBlanks(e.docNumber));
         text += money::commaAmount(std::fabs(e.grossAmount));
         text += e.grossAmount >= 0.0 ? QLatin1String(";\"S\";\"EUR\";;;;")
                                      : QLatin1String(";\"H\";\"EUR\";;;;");

@@ -150,6 +150,37 @@ TEST(DataExchangeExport, DatevRowRules) {
     EXPECT_TRUE(empty.at(0).contains(u";20240101;4;20240101;20241231;"_qs));
 }
 
+// A control character in a document number (the mass import takes "RE<TAB>7") must not split
+// the record: every line keeps the column line's field count, counted quote-aware.
+TEST(DataExchangeExport, DatevDocumentNumbersWithControlCharactersKeepTheRecordWhole) {
+    struct Case {
+        const char* doc;
+        const char* written;
+    };
+    const std::vector<Case> cases = {
+        {"RE\t7", "RE 7"}, {"RE\n8", "RE 8"}, {"RE\r\n9", "RE  9"}, {"RE\";\x1f" "10", "RE\"; 10"}};
+    std::vector<JournalEntry> entries;
+    for (const Case& c : cases) {
+        entries.push_back(entry(c.doc, "2025-05-02", "1200", "8400", 100.0, 19.0, 19.0,
+                                "STANDARD", QStringLiteral("Zeile\teins\nzwei")));
+    }
+    const QByteArray bytes =
+        encodeDatev(buildDatevExtfCsv(entries, settings(), 2025, chart(), kCreated));
+    for (const char c : bytes) EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20);
+    QStringList lines = QString::fromLatin1(bytes).split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.takeLast(), QString());
+    ASSERT_EQ(lines.size(), 2 + static_cast<int>(cases.size()));
+    const qsizetype columns = csv::splitCsvLine(lines.at(1), u";"_qs).size();
+    EXPECT_EQ(columns, 50);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].written);
+        const QStringList fields = csv::splitCsvLine(lines.at(static_cast<int>(i) + 2), u";"_qs);
+        ASSERT_EQ(fields.size(), columns);
+        EXPECT_EQ(fields.at(10), QString::fromLatin1(cases[i].written));  // Belegfeld 1
+        EXPECT_EQ(fields.at(13), u"Zeile eins zwei"_qs);
+    }
+}
+
 TEST(DataExchangeExport, DatevEncodingWalksCodePoints) {
     EXPECT_EQ(encodeDatev(QStringLiteral("ü–—😀€§")), QByteArray("\xFC--??\xA7"));
 }

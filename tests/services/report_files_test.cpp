@@ -165,6 +165,38 @@ TEST_F(ReportFilesTest, DatevHeaderAndKeysFollowChartAndTaxMode) {
     EXPECT_EQ(empty.count('\n'), 2);
 }
 
+// A control character in a document number (the mass import takes "RE<TAB>7") must not split
+// the record: every line keeps the column line's field count.
+TEST_F(ReportFilesTest, DatevDocumentNumbersWithControlCharactersKeepTheRecordWhole) {
+    struct Case {
+        const char* doc;
+        const char* written;
+    };
+    const std::vector<Case> cases = {
+        {"RE\t7", "RE 7"}, {"RE\n8", "RE 8"}, {"RE\r\n9", "RE  9"}, {"RE\"\x1f" "10", "RE\" 10"}};
+    std::vector<JournalEntry> entries;
+    for (const Case& c : cases) {
+        entries.push_back(booking(c.doc, "2025-05-02", "1200", "8400", 119.0, "STANDARD", 19,
+                                  "Zeile\teins\nzwei"));
+    }
+    const QByteArray bytes = ReportingService::buildDatevBuchungsstapelCsv(
+        entries, skr03(), CompanySettings{}, 2025, kCreatedAt);
+    for (const char c : bytes) EXPECT_TRUE(c == '\n' || static_cast<unsigned char>(c) >= 0x20);
+    QStringList lines = QString::fromLatin1(bytes).split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.takeLast(), QString());
+    ASSERT_EQ(lines.size(), 2 + static_cast<int>(cases.size()));
+    const qsizetype columns = datevFields(lines[1]).size();
+    EXPECT_EQ(columns, 23);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].written);
+        const QStringList fields = datevFields(lines[static_cast<int>(i) + 2]);
+        ASSERT_EQ(fields.size(), columns);
+        EXPECT_EQ(fields[10], s(cases[i].written));  // Belegfeld 1
+        EXPECT_EQ(fields[21], s(cases[i].written));  // Beleginfo - Inhalt 1
+        EXPECT_EQ(fields[13], s("Zeile eins zwei"));
+    }
+}
+
 TEST(DatevBuKeyTest, OutputKeysOnExpensesBecomeInputKeys) {
     struct Case {
         const char* ruleKey;
