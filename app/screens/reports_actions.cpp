@@ -44,18 +44,9 @@ struct ExportContext {
     bool onlyLocked = false;
 };
 
-// Hands a written PDF to its default program; a refusal is said in the red bar.
-bool openWithDefaultProgram(QWidget* screen, const QString& path) {
-    if (PlatformServices::current().openLocalFile(path)) return true;
-    if (screen) {
-        MessageBar::showError(
-            screen, QStringLiteral("Kein Programm zum Öffnen der Datei gefunden: ") + path);
-    }
-    return false;
-}
-
 // One export: the save dialog, the write (file and audit row), then, for a PDF, the viewer, and
-// the confirmation. A failed write shows the red bar and no confirmation.
+// the confirmation. A failed write shows the red bar and no confirmation. A written PDF is
+// confirmed in green whatever the viewer does; a missing viewer is said on a second line.
 template <typename Write>
 void runExport(QWidget* screen, const QString& title, const QString& proposedName,
                const QString& extension, Write&& write, bool openAfterwards,
@@ -73,8 +64,15 @@ void runExport(QWidget* screen, const QString& title, const QString& proposedNam
         }
         return;
     }
-    if (openAfterwards && !openWithDefaultProgram(self, *path)) return;
-    if (self) MessageBar::showInfo(self, successPrefix + *path);
+    if (!openAfterwards) {
+        if (self) MessageBar::showInfo(self, successPrefix + *path);
+        return;
+    }
+    QString text = successPrefix + *path;
+    if (!PlatformServices::current().openLocalFile(*path)) {
+        text += QStringLiteral("\nKein Programm zum Öffnen der Datei gefunden: ") + *path;
+    }
+    if (self) MessageBar::showSuccess(self, text);
 }
 
 }  // namespace

@@ -264,6 +264,9 @@ TEST_F(ReportsScreenTest, EachExportWritesItsFileAuditAndMessage) {
             EXPECT_EQ(rows[0].value(u"table_name").toString(), QStringLiteral("export"));
         }
         EXPECT_EQ(static_cast<size_t>(platform().openedFiles.size()), opened + (c.opens ? 1 : 0));
+        if (c.opens) {
+            EXPECT_EQ(MessageBar::currentColor(&screen()), MessageBar::successColor());
+        }
     }
     EXPECT_EQ(auditRows(QStringLiteral("DATEV_EXPORT"))[0].value(u"details").toString(),
               QStringLiteral("DATEV-Buchungsstapel CSV (6 Buchungen, Jahr 2025) exportiert."));
@@ -305,15 +308,32 @@ TEST_F(ReportsScreenTest, LockedOnlyDatevAndPdfWithoutViewer) {
     EXPECT_EQ(MessageBar::currentText(&screen()),
               QStringLiteral("DATEV-Buchungsstapel (2 Buchungen) gespeichert: ") + csv);
 
-    // No program to show the PDF: the file and its audit row stay, the bar says why.
+    // No program to show the PDF: the file and its audit row stay, the save is confirmed in
+    // green and the missing viewer follows on a second line.
     platform().openResult = false;
-    const QString pdf = folder() + QStringLiteral("/bericht.pdf");
-    platform().saveAnswers.push_back(pdf);
-    click(QStringLiteral("taxAdvisorPdfButton"));
-    EXPECT_TRUE(QFile::exists(pdf));
-    EXPECT_EQ(auditRows(QStringLiteral("TAX_ADVISOR_PDF_EXPORT")).size(), 1u);
-    EXPECT_EQ(MessageBar::currentText(&screen()),
-              QStringLiteral("Kein Programm zum Öffnen der Datei gefunden: ") + pdf);
+    struct Case {
+        const char* button;
+        const char* file;
+        const char* audit;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"taxAdvisorPdfButton", "/bericht.pdf", "TAX_ADVISOR_PDF_EXPORT",
+         "Steuerberaterbericht gespeichert: "},
+        {"annualPdfButton", "/jahr.pdf", "EUER_PDF_EXPORT", "Jahresauswertung als PDF gespeichert: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        const QString pdf = folder() + QString::fromLatin1(c.file);
+        platform().saveAnswers.push_back(pdf);
+        click(QString::fromLatin1(c.button));
+        EXPECT_TRUE(QFile::exists(pdf));
+        EXPECT_EQ(auditRows(QString::fromLatin1(c.audit)).size(), 1u);
+        EXPECT_EQ(MessageBar::currentText(&screen()),
+                  QString::fromUtf8(c.message) + pdf +
+                      QStringLiteral("\nKein Programm zum Öffnen der Datei gefunden: ") + pdf);
+        EXPECT_EQ(MessageBar::currentColor(&screen()), MessageBar::successColor());
+    }
 }
 
 }  // namespace
