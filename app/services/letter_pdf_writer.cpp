@@ -21,6 +21,39 @@ QString quantityText(double quantity) {
     return money::commaAmount(quantity);
 }
 
+struct RateTotal {
+    double rate;
+    double net;
+    double tax;
+};
+
+// Net and tax per rate over all items, rates ascending; § 14 (4) UStG asks for both per rate.
+std::vector<RateTotal> rateTotals(const std::vector<InvoiceItemRecord>& items) {
+    std::vector<RateTotal> totals;
+    for (const InvoiceItemRecord& item : items) {
+        const double rate = money::roundCents(item.taxRate);
+        auto it = std::find_if(totals.begin(), totals.end(),
+                               [rate](const RateTotal& t) { return t.rate == rate; });
+        if (it == totals.end()) {
+            totals.push_back({rate, 0.0, 0.0});
+            it = totals.end() - 1;
+        }
+        it->net = money::roundCents(it->net + item.lineNet);
+        it->tax = money::roundCents(it->tax + item.lineTax);
+    }
+    std::sort(totals.begin(), totals.end(),
+              [](const RateTotal& a, const RateTotal& b) { return a.rate < b.rate; });
+    return totals;
+}
+
+// "7", "19", "10,7": a whole rate without decimals, any other with as many as it needs.
+QString rateText(double rate) {
+    if (rate == std::floor(rate)) return QString::number(rate, 'f', 0);
+    QString text = money::commaAmount(rate);
+    while (text.endsWith(QLatin1Char('0'))) text.chop(1);
+    return text;
+}
+
 }  // namespace
 
 QByteArray LetterPdfWriter::buildProfessionalA4PdfBytes(
@@ -142,23 +175,41 @@ QByteArray LetterPdfWriter::buildProfessionalA4PdfBytes(
         y = b;
     }
 
+    // With more than one rate the single tax line becomes a net and a tax line per rate, and the
+    // box grows downwards by 16 points for each line added.
+    const std::vector<RateTotal> perRate =
+        smallBusiness ? std::vector<RateTotal>{} : rateTotals(items);
+    const bool mixedRates = perRate.size() > 1;
+    const double extra = mixedRates ? 16.0 * static_cast<double>(2 * perRate.size() - 1) : 0.0;
     const double t = y - 8;
-    c.fillRect(315, t - 52, 225, 64, QStringLiteral("0.96 0.97 0.99"), QStringLiteral("0.82 0.85 0.90"));
+    c.fillRect(315, t - 52 - extra, 225, 64 + extra, QStringLiteral("0.96 0.97 0.99"),
+               QStringLiteral("0.82 0.85 0.90"));
     c.drawTextLeft(327, t - 4, QStringLiteral("Summe Netto:"), {.size = 9.5});
     c.drawTextRight(528, t - 4, C::money(document.netAmount), {.size = 9.5});
-    if (smallBusiness || document.taxAmount == 0) {
+    if (mixedRates) {
+        double lineY = t - 20;
+        for (const RateTotal& r : perRate) {
+            const QString rate = rateText(r.rate) + QStringLiteral(" %");
+            c.drawTextLeft(327, lineY, QStringLiteral("Netto ") + rate, {.size = 9.5});
+            c.drawTextRight(528, lineY, C::money(r.net), {.size = 9.5});
+            c.drawTextLeft(327, lineY - 16, QStringLiteral("USt ") + rate, {.size = 9.5});
+            c.drawTextRight(528, lineY - 16, C::money(r.tax), {.size = 9.5});
+            lineY -= 32;
+        }
+    } else if (smallBusiness || document.taxAmount == 0) {
         c.drawTextLeft(327, t - 20, QStringLiteral("Umsatzsteuer (§ 19 UStG):"), {.size = 9.5});
         c.drawTextRight(528, t - 20, QStringLiteral("0,00 €"), {.size = 9.5});
     } else {
         c.drawTextLeft(327, t - 20, QStringLiteral("Umsatzsteuer:"), {.size = 9.5});
         c.drawTextRight(528, t - 20, C::money(document.taxAmount), {.size = 9.5});
     }
-    c.fillRect(315, t - 52, 225, 22, c.accent());
-    c.drawTextLeft(327, t - 46, QStringLiteral("Rechnungsbetrag Brutto:"),
+    const double band = t - 52 - extra;
+    c.fillRect(315, band, 225, 22, c.accent());
+    c.drawTextLeft(327, band + 6, QStringLiteral("Rechnungsbetrag Brutto:"),
                    {.bold = true, .rgbFill = kWhite, .size = 10.2});
-    c.drawTextRight(528, t - 46, C::money(document.grossAmount),
+    c.drawTextRight(528, band + 6, C::money(document.grossAmount),
                     {.bold = true, .rgbFill = kWhite, .size = 10.5});
-    y = t - 78;
+    y = t - 78 - extra;
 
     if (!document.paymentTerms.isEmpty()) {
         for (const QString& line : C::wrapText(document.paymentTerms, 485, 9.2)) {

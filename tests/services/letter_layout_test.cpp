@@ -1,5 +1,6 @@
 #include <QRegularExpression>
 
+#include "models/money.h"
 #include "services/letter_pdf_writer.h"
 #include "services/letter_test_support.h"
 #include "support/test_support.h"
@@ -256,6 +257,90 @@ TEST_F(LetterLayoutTest, TaxLineAndSmallBusinessNote) {
     terms.paymentTerms = QStringLiteral("Kein Ausweis, da Kleinunternehmer gemäß § 19 UStG.");
     const QStringList suppressed = contentLines(invoiceLetter(terms, items(1), {}, small));
     EXPECT_TRUE(lineWithText(suppressed, QStringLiteral("Gem\xe4\xdf \xa7 19 UStG wird keine Umsatzsteuer berechnet.")).isEmpty());
+}
+
+// § 14 (4) UStG: with more than one rate the totals give net and tax per rate, rates ascending,
+// before the gross total; one rate and § 19 keep the single tax line.
+TEST_F(LetterLayoutTest, MixedRatesListNetAndTaxPerRate) {
+    if (runTool(QStringLiteral("pdftotext"), {QStringLiteral("-v")}).exitCode < 0) {
+        GTEST_SKIP() << "pdftotext not found";
+    }
+    const auto item = [](int position, double quantity, double price, double rate) {
+        InvoiceItemRecord i;
+        i.positionNo = position;
+        i.description = QStringLiteral("Position %1").arg(position);
+        i.quantity = quantity;
+        i.unitPriceNet = price;
+        i.taxRate = rate;
+        i.lineNet = money::roundCents(quantity * price);
+        i.lineTax = money::roundCents(i.lineNet * rate / 100.0);
+        i.lineGross = money::roundCents(i.lineNet + i.lineTax);
+        return i;
+    };
+    // 15,00 at 19 % first: the order on the letter follows the rate, not the items.
+    const std::vector<InvoiceItemRecord> mixed = {item(1, 1, 15, 19), item(2, 2, 45, 7)};
+    InvoiceRecord doc = invoice();
+    doc.netAmount = 105;
+    doc.taxAmount = 9.15;
+    doc.grossAmount = 114.15;
+    CompanySettings small = company();
+    small.taxMode = QStringLiteral("KLEINUNTERNEHMER_19");
+    struct Case {
+        const char* name;
+        std::vector<InvoiceItemRecord> items;
+        CompanySettings settings;
+        QStringList inOrder;  // regular expressions over the laid-out text, top to bottom
+        QStringList absent;
+    };
+    const std::vector<Case> cases = {
+        {"two rates", mixed, company(),
+         {QStringLiteral("Summe Netto:\\s+105,00 €"), QStringLiteral("Netto 7 %\\s+90,00 €"),
+          QStringLiteral("USt 7 %\\s+6,30 €"), QStringLiteral("Netto 19 %\\s+15,00 €"),
+          QStringLiteral("USt 19 %\\s+2,85 €"), QStringLiteral("Rechnungsbetrag Brutto:\\s+114,15 €"),
+          QStringLiteral("Zahlbar innerhalb von 14 Tagen")},
+         {QStringLiteral("Umsatzsteuer")}},
+        {"one rate", {item(1, 2, 45, 7), item(2, 1, 10, 7)}, company(),
+         {QStringLiteral("Summe Netto:"), QStringLiteral("Umsatzsteuer:\\s+9,15 €"),
+          QStringLiteral("Rechnungsbetrag Brutto:")},
+         {QStringLiteral("Netto 7 %"), QStringLiteral("USt 7 %")}},
+        {"small business", mixed, small,
+         {QStringLiteral("Umsatzsteuer \\(§ 19 UStG\\):\\s+0,00 €"), QStringLiteral("Rechnungsbetrag Brutto:")},
+         {QStringLiteral("Netto 7 %"), QStringLiteral("USt 19 %")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = m_dir.filePath(QString::fromLatin1(c.name) + QStringLiteral(".pdf"));
+        ASSERT_TRUE(writeBytes(path, invoiceLetter(doc, c.items, {}, c.settings)));
+        EXPECT_EQ(runTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), path}).exitCode, 0);
+        const QString text =
+            runTool(QStringLiteral("pdftotext"),
+                    {QStringLiteral("-layout"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), path,
+                     QStringLiteral("-")})
+                .out;
+        qsizetype from = 0;
+        for (const QString& expected : c.inOrder) {
+            const QRegularExpressionMatch m = QRegularExpression(expected).match(text, from);
+            ASSERT_TRUE(m.hasMatch()) << expected.toStdString() << "\n" << text.toStdString();
+            from = m.capturedEnd();
+        }
+        const qsizetype totals = text.indexOf(QStringLiteral("Summe Netto:"));
+        for (const QString& missing : c.absent) {
+            EXPECT_LT(text.indexOf(missing, totals), 0) << missing.toStdString();
+        }
+    }
+    // The box grows by 16 points per added line (three for two rates): the gross band, its
+    // label and the payment terms move down by 48.
+    const QStringList one = contentLines(invoiceLetter(doc, {item(1, 1, 15, 19), item(2, 1, 90, 19)}));
+    const QStringList two = contentLines(invoiceLetter(doc, mixed));
+    const auto y = [](const QStringList& lines, const char* text) {
+        return yOf(lineWithText(lines, QString::fromLatin1(text))).toDouble();
+    };
+    EXPECT_DOUBLE_EQ(y(one, "Rechnungsbetrag Brutto:") - y(two, "Rechnungsbetrag Brutto:"), 48.0);
+    EXPECT_DOUBLE_EQ(y(one, "Zahlbar innerhalb von 14 Tagen ohne Abzug.") -
+                         y(two, "Zahlbar innerhalb von 14 Tagen ohne Abzug."),
+                     48.0);
+    EXPECT_DOUBLE_EQ(y(two, "Summe Netto:") - y(two, "USt 19 %"), 64.0);
+    EXPECT_DOUBLE_EQ(y(two, "USt 19 %") - y(two, "Rechnungsbetrag Brutto:"), 26.0);
 }
 
 TEST_F(LetterLayoutTest, ClosingIsLeftOutLowOnThePage) {
