@@ -186,13 +186,13 @@ void BM_XRechnungRoundTrip(benchmark::State& state) {
     const InvoiceRecord inv = invoice(20);
     const FixedClock clock(QDateTime(QDate(2025, 6, 15), QTime(10, 0)));
     for (auto _ : state) {
-        const QString xml = EInvoiceService::generateXRechnungXml(customer(), inv, lines, company());
+        const QString xml = EInvoiceService::generateXRechnungXml(customer(), inv, lines, company(), QString());
         benchmark::DoNotOptimize(EInvoiceService::parseEInvoiceXmlString(xml, clock));
     }
 }
 void BM_LibXml2RoundTripBytes(benchmark::State& state) {
     const QByteArray bytes =
-        EInvoiceService::generateXRechnungXml(customer(), invoice(20), items(20), company()).toUtf8();
+        EInvoiceService::generateXRechnungXml(customer(), invoice(20), items(20), company(), QString()).toUtf8();
     for (auto _ : state) {
         xmlDocPtr doc = xmlReadMemory(bytes.constData(), static_cast<int>(bytes.size()), "x.xml", nullptr, 0);
         benchmark::DoNotOptimize(doc);
@@ -201,7 +201,7 @@ void BM_LibXml2RoundTripBytes(benchmark::State& state) {
 }
 
 QString withAttachment() {
-    QString xml = EInvoiceService::generateXRechnungXml(customer(), invoice(20), items(20), company());
+    QString xml = EInvoiceService::generateXRechnungXml(customer(), invoice(20), items(20), company(), QString());
     QByteArray payload(150 * 1024, '\0');
     for (int i = 0; i < payload.size(); ++i) payload[i] = static_cast<char>((i * 31) % 256);
     const QString reference =

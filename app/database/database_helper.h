@@ -151,7 +151,8 @@ public:
     // Next free "RE"/"AN"/"ER" number of the year; reads only, so the number is not reserved.
     QString getNextInvoiceNumber(const QString& docType, int year);
     // Stores the document and its lines (renumbered 1..n); for an "INVOICE" with the flag set
-    // the XRechnung XML is generated and stored with it.
+    // the XRechnung XML is generated (seller e-mail from the profile extras file) and stored
+    // with it.
     qint64 saveInvoiceWithItems(bool generateXRechnung, const InvoiceRecord& invoice,
                                 const std::vector<InvoiceItemRecord>& items);
     std::vector<InvoiceItemRecord> getInvoiceItems(qint64 invoiceId);

@@ -6,6 +6,7 @@
 #include "database/sql_util.h"
 #include "models/errors.h"
 #include "models/money.h"
+#include "services/company_profile_extras.h"
 #include "services/einvoice_service.h"
 #include "services/invoice_payment_rules.h"
 
@@ -78,17 +79,20 @@ qint64 DatabaseHelper::saveInvoiceWithItems(bool generateXRechnung, const Invoic
                 QStringLiteral("Ungültiger Betrag in Beleg %1.").arg(invoice.invoiceNumber));
         }
     }
+    // The seller's e-mail lives in the profile extras file, read before the write starts.
+    const bool generate = generateXRechnung && invoice.docType == QLatin1String("INVOICE");
+    const QString sellerEmail = generate ? CompanyProfileExtras::load(*this).email : QString();
     return write([&](SQLite::Database& db) {
         const CompanySettings settings = getCompanySettings();
         InvoiceRecord stored = invoice;
         stored.id.reset();
-        if (generateXRechnung && invoice.docType == QLatin1String("INVOICE")) {
+        if (generate) {
             const std::optional<Row> contactRow = sql::queryFirst(
                 db, "SELECT * FROM contacts WHERE id = ?", {idValue(invoice.contactId)});
             const ContactRecord contact = contactRow ? ContactRecord::fromMap(*contactRow)
                                                      : substituteCustomer(invoice.contactId);
-            stored.einvoiceXml =
-                EInvoiceService::generateXRechnungXml(contact, invoice, items, settings);
+            stored.einvoiceXml = EInvoiceService::generateXRechnungXml(contact, invoice, items,
+                                                                       settings, sellerEmail);
             stored.einvoiceFormat = QStringLiteral("XRECHNUNG_3.0");
         }
         const qint64 id = sql::insertRow(db, "invoices", stored.toMap());

@@ -15,6 +15,7 @@
 
 #include "database/database_helper.h"
 #include "models/errors.h"
+#include "models/vat_id.h"
 #include "screens/custom_account_dialog.h"
 #include "theme/app_theme.h"
 #include "widgets/german_date_picker_field.h"
@@ -429,7 +430,7 @@ void SettingsScreen::saveSettings() {
     settings.city = m_cityCtrl->text().trimmed();
     settings.country = QStringLiteral("DE");
     settings.taxNumber = m_taxCtrl->text().trimmed();
-    settings.vatId = m_vatCtrl->text().trimmed();
+    settings.vatId = normalizedVatId(m_vatCtrl->text());
     settings.leitwegId = m_leitwegCtrl->text().trimmed();
     settings.iban = m_ibanCtrl->text().trimmed();
     settings.bic = m_bicCtrl->text().trimmed();

@@ -11,6 +11,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "services/company_profile_extras.h"
 #include "services/einvoice_service.h"
 #include "services/file_text.h"
 #include "widgets/message_bar.h"
@@ -145,7 +146,8 @@ void showAndExportXRechnungDialog(QWidget* parent, const InvoiceLetterContext& c
                 context.loadItems ? context.loadItems(*document.id) : std::vector<InvoiceItemRecord>{};
             xml = EInvoiceService::generateXRechnungXml(
                 context.contactFor(document.contactId), document, items,
-                context.settings.value_or(CompanySettings::defaults()));
+                context.settings.value_or(CompanySettings::defaults()),
+                CompanyProfileExtras::load(context.database()).email);
         }
     } catch (const std::exception& error) {
         if (guard) MessageBar::showError(guard, failureText(error));

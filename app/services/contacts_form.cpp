@@ -2,6 +2,8 @@
 
 #include <QRegularExpression>
 
+#include "models/vat_id.h"
+
 namespace kassolto {
 
 const QString& ContactsForm::missingNameMessage() {
@@ -68,7 +70,7 @@ ContactRecord ContactsForm::toRecord(const Inputs& in, std::optional<qint64> id)
     const QString country = in.country.trimmed().toUpper();
     c.country = country.isEmpty() ? QStringLiteral("DE") : country;
     c.email = in.email.trimmed();
-    c.vatId = in.vatId.trimmed().toUpper();
+    c.vatId = normalizedVatId(in.vatId);
     c.taxNumber = in.taxNumber.trimmed();
     c.leitwegId = in.leitwegId.trimmed();
     c.paymentTermDays = paymentTermDays(in.paymentTerm);

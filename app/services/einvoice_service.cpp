@@ -11,6 +11,8 @@
 #include "models/clock.h"
 #include "models/errors.h"
 #include "models/money.h"
+#include "models/vat_id.h"
+#include "services/country_codes.h"
 
 namespace kassolto {
 
@@ -464,7 +466,8 @@ QString EInvoiceService::esc(const QString& text) {
 QString EInvoiceService::generateXRechnungXml(const ContactRecord& contact,
                                               const InvoiceRecord& invoice,
                                               const std::vector<InvoiceItemRecord>& items,
-                                              const CompanySettings& settings) {
+                                              const CompanySettings& settings,
+                                              const QString& sellerEmail) {
     const bool smallBusiness = settings.taxMode == QLatin1String("KLEINUNTERNEHMER_19");
 
     QString buyerReference;
@@ -500,7 +503,7 @@ QString EInvoiceService::generateXRechnungXml(const ContactRecord& contact,
     QString companyId;
     QString taxScheme;
     if (!settings.vatId.trimmed().isEmpty()) {
-        companyId = settings.vatId.trimmed();
+        companyId = normalizedVatId(settings.vatId);
         taxScheme = QStringLiteral("VAT");
     } else {
         companyId = settings.taxNumber.trimmed();
@@ -511,9 +514,13 @@ QString EInvoiceService::generateXRechnungXml(const ContactRecord& contact,
     iban.remove(QLatin1Char(' '));
     const QString bic = settings.bic.trimmed();
 
+    // Names of EU and EFTA states and lower-case codes become codes; anything else stays as
+    // typed and is named by the gap lines.
     const auto country = [](const QString& code) {
-        return code.isEmpty() ? QStringLiteral("DE") : code;
+        return code.isEmpty() ? QStringLiteral("DE") : CountryCodes::toIsoCode(code);
     };
+    const QString sellerEndpoint =
+        sellerEmail.trimmed().isEmpty() ? sellerAddress() : esc(sellerEmail.trimmed());
 
     XmlLines x;
     x.text.reserve(4096 + 1024 * static_cast<qsizetype>(items.size()));
@@ -535,7 +542,7 @@ QString EInvoiceService::generateXRechnungXml(const ContactRecord& contact,
 
     x.open("cac:AccountingSupplierParty");
     x.open("cac:Party");
-    x.raw(QStringLiteral("<cbc:EndpointID schemeID=\"EM\">") + sellerAddress() +
+    x.raw(QStringLiteral("<cbc:EndpointID schemeID=\"EM\">") + sellerEndpoint +
           QStringLiteral("</cbc:EndpointID>"));
     x.open("cac:PartyName");
     x.leaf("cbc:Name", esc(settings.companyName));
@@ -558,7 +565,7 @@ QString EInvoiceService::generateXRechnungXml(const ContactRecord& contact,
     x.open("cac:Contact");
     x.leaf("cbc:Name", esc(settings.ownerName.isEmpty() ? settings.companyName : settings.ownerName));
     x.leaf("cbc:Telephone", QStringLiteral("-"));
-    x.leaf("cbc:ElectronicMail", sellerAddress());
+    x.leaf("cbc:ElectronicMail", sellerEndpoint);
     x.close("cac:Contact");
     x.close("cac:Party");
     x.close("cac:AccountingSupplierParty");
@@ -640,9 +647,14 @@ QString EInvoiceService::generateXRechnungXml(const ContactRecord& contact,
     int n = 0;
     for (const InvoiceItemRecord& item : items) {
         const double rate = smallBusiness ? 0.0 : item.taxRate;
+        // A discount line: the net price may not be negative (BR-27), so the sign moves to the
+        // quantity and the line amount stays the same.
+        const bool negativePrice = item.unitPriceNet < 0;
+        const double quantity = negativePrice ? -item.quantity : item.quantity;
+        const double price = negativePrice ? -item.unitPriceNet : item.unitPriceNet;
         x.open("cac:InvoiceLine");
         x.leaf("cbc:ID", QString::number(++n));
-        x.raw(QStringLiteral("<cbc:InvoicedQuantity unitCode=\"H87\">") + num(item.quantity) +
+        x.raw(QStringLiteral("<cbc:InvoicedQuantity unitCode=\"H87\">") + num(quantity) +
               QStringLiteral("</cbc:InvoicedQuantity>"));
         x.amount("cbc:LineExtensionAmount", item.lineNet);
         x.open("cac:Item");
@@ -656,7 +668,7 @@ QString EInvoiceService::generateXRechnungXml(const ContactRecord& contact,
         x.close("cac:ClassifiedTaxCategory");
         x.close("cac:Item");
         x.open("cac:Price");
-        x.amount("cbc:PriceAmount", item.unitPriceNet);
+        x.amount("cbc:PriceAmount", price);
         x.close("cac:Price");
         x.close("cac:InvoiceLine");
     }
@@ -778,6 +790,54 @@ QStringList EInvoiceService::xrechnungGapLines(const QString& xml) {
     if (addressText(seller, u"PostalZone").isEmpty()) gap("PLZ in den Firmendaten", "BR-DE-4");
     if (addressText(buyer, u"CityName").isEmpty()) gap("Ort des Kunden", "BR-DE-8");
     if (addressText(buyer, u"PostalZone").isEmpty()) gap("PLZ des Kunden", "BR-DE-9");
+
+    const auto registrationName = [&](int party) {
+        if (party < 0) return QString();
+        const int legal = doc.firstIndex(doc.within(party), u"PartyLegalEntity");
+        return legal >= 0 ? doc.firstText(doc.within(legal), u"RegistrationName") : QString();
+    };
+    if (registrationName(seller).isEmpty()) gap("Firmenname in den Firmendaten", "BR-06");
+    if (registrationName(buyer).isEmpty()) gap("Name des Kunden", "BR-07");
+    if (doc.firstText(everything, u"BuyerReference").isEmpty()) {
+        gap("Leitweg-ID oder Kunden-Nr.", "BR-DE-15");
+    }
+
+    // BR-CO-09: a VAT identifier begins with the code of its country (Greece: EL).
+    if (seller >= 0) {
+        const auto in = doc.within(seller);
+        for (int scheme : doc.all(in, u"PartyTaxScheme")) {
+            const auto s = doc.within(scheme);
+            const int taxScheme = doc.firstIndex(s, u"TaxScheme");
+            if (taxScheme < 0 ||
+                doc.firstText(doc.within(taxScheme), u"ID") != QLatin1String("VAT")) {
+                continue;
+            }
+            const QString prefix = doc.firstText(s, u"CompanyID").left(2);
+            if (!CountryCodes::isIsoCode(prefix) && prefix != QLatin1String("EL")) {
+                gaps << QStringLiteral("XRechnung unvollständig: USt-IdNr. in den Firmendaten "
+                                       "beginnt nicht mit einem Ländercode (BR-CO-09).");
+            }
+        }
+    }
+
+    // BR-CL-14: the country code of an address is one of ISO 3166-1 alpha-2.
+    const auto countryCode = [&](int party) {
+        if (party < 0) return QString();
+        const int address = doc.firstIndex(doc.within(party), u"PostalAddress");
+        if (address < 0) return QString();
+        const int country = doc.firstIndex(doc.within(address), u"Country");
+        if (country < 0) return QString();
+        const int code = doc.firstIndex(doc.within(country), u"IdentificationCode");
+        return code >= 0 ? doc.innerText(code) : QString();
+    };
+    if (!CountryCodes::isIsoCode(countryCode(seller))) {
+        gaps << QStringLiteral("XRechnung unvollständig: Land in den Firmendaten ist kein "
+                               "ISO-Ländercode (BR-CL-14).");
+    }
+    if (!CountryCodes::isIsoCode(countryCode(buyer))) {
+        gaps << QStringLiteral(
+            "XRechnung unvollständig: Land des Kunden ist kein ISO-Ländercode (BR-CL-14).");
+    }
     return gaps;
 }
 

@@ -41,13 +41,15 @@ class EInvoiceService {
     static constexpr qint64 kMaxFileBytes = 50LL * 1024 * 1024;
     static const QString& customizationId();
     static const QString& profileId();
-    static const QString& sellerAddress();          // seller endpoint and contact e-mail
+    static const QString& sellerAddress();  // seller endpoint without a profile e-mail
     static const QString& buyerPlaceholderAddress();  // buyer endpoint without e-mail
 
-    // Total: never fails on any record content.
+    // Total: never fails on any record content. sellerEmail: the e-mail of the company profile
+    // extras (the settings hold none); empty gives sellerAddress().
     static QString generateXRechnungXml(const ContactRecord& contact, const InvoiceRecord& invoice,
                                         const std::vector<InvoiceItemRecord>& items,
-                                        const CompanySettings& settings);
+                                        const CompanySettings& settings,
+                                        const QString& sellerEmail);
 
     // XML text escape; also drops what XML 1.0 forbids (controls other than tab, LF and CR,
     // U+FFFE, U+FFFF, lone surrogates), so a pasted control character never makes a stored
@@ -63,8 +65,8 @@ class EInvoiceService {
     static QStringList validateEn16931Xml(const QString& xml);
 
     // For an XRechnung of this writer (UBL Invoice with our CustomizationID): one line per
-    // gap that recipients' validators reject ("XRechnung unvollständig: … fehlt (BR-…)."),
-    // empty for any other text.
+    // gap that recipients' validators reject ("XRechnung unvollständig: … fehlt (BR-…).", or
+    // "… ist kein ISO-Ländercode (BR-CL-14)." for a country), empty for any other text.
     static QStringList xrechnungGapLines(const QString& xml);
 };
 

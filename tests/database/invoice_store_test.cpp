@@ -1,6 +1,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include "models/errors.h"
+#include "services/company_profile_extras.h"
 #include "services/einvoice_service.h"
 #include "services/reporting_service.h"
 #include "support/test_support.h"
@@ -104,6 +105,28 @@ TEST_F(InvoiceStoreTest, SaveStoresLinesRenumberedWithXmlAndAudit) {
     const qint64 quote = saveDocument(QStringLiteral("QUOTE"), QStringLiteral("AN-2025-0001"), 10, 1.9, c);
     EXPECT_EQ(text(invoiceRow(quote), "einvoice_format"), "NONE"_q);
     EXPECT_TRUE(db().getInvoiceItems(9999).empty());
+}
+
+// The settings hold no e-mail: the seller's electronic address comes from the profile extras,
+// the placeholder only while none is stored there.
+TEST_F(InvoiceStoreTest, GeneratedXmlTakesTheSellerEmailOfTheProfileExtras) {
+    const qint64 c = customer();
+    const auto endpoint = [this](qint64 id) {
+        const QString xml = text(invoiceRow(id), "einvoice_xml");
+        const qsizetype at = xml.indexOf(QStringLiteral("<cbc:EndpointID schemeID=\"EM\">"));
+        return xml.mid(at, xml.indexOf(QStringLiteral("</cbc:EndpointID>"), at) - at)
+            .section(QLatin1Char('>'), 1);
+    };
+    const qint64 before = saveDocument(QStringLiteral("INVOICE"), QStringLiteral("RE-2025-0001"), 100, 19, c);
+    EXPECT_EQ(endpoint(before), EInvoiceService::sellerAddress());
+
+    CompanyProfileExtras extras = CompanyProfileExtras::defaults();
+    extras.email = QStringLiteral("buchhaltung@firma.example");
+    extras.save(db());
+    const qint64 after = saveDocument(QStringLiteral("INVOICE"), QStringLiteral("RE-2025-0002"), 100, 19, c);
+    EXPECT_EQ(endpoint(after), QStringLiteral("buchhaltung@firma.example"));
+    EXPECT_TRUE(text(invoiceRow(after), "einvoice_xml")
+                    .contains(QStringLiteral("<cbc:ElectronicMail>buchhaltung@firma.example</cbc:ElectronicMail>")));
 }
 
 TEST_F(InvoiceStoreTest, DuplicateNumberLeavesNothingBehind) {

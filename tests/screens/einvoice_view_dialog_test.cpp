@@ -2,6 +2,7 @@
 
 #include "screens/letter_dialogs_test_support.h"
 #include "screens/xrechnung_view_dialog.h"
+#include "services/company_profile_extras.h"
 #include "services/einvoice_service.h"
 #include "services/einvoice_test_support.h"
 #include "widgets/message_bar.h"
@@ -47,7 +48,7 @@ TEST_F(XRechnungViewTest, StoredXmlIsShownAsItIsAndMissingXmlIsGeneratedNotStore
 
     const Shown generated = showFor(m_invoice, context());
     EXPECT_EQ(m_itemLoads, 1);
-    EXPECT_EQ(generated.xml, EInvoiceService::generateXRechnungXml(m_contact, m_invoice, m_items, company()));
+    EXPECT_EQ(generated.xml, EInvoiceService::generateXRechnungXml(m_contact, m_invoice, m_items, company(), QString()));
     EXPECT_TRUE(generated.gaps.isEmpty());
     EXPECT_EQ(scalarText(QStringLiteral("SELECT einvoice_xml FROM invoices")), QString());
 
@@ -61,6 +62,18 @@ TEST_F(XRechnungViewTest, StoredXmlIsShownAsItIsAndMissingXmlIsGeneratedNotStore
     EXPECT_EQ(showFor(empty, context()).chip, QStringLiteral("1 Prüffehler"));
     stored.einvoiceXml = QStringLiteral("<Order/>");
     EXPECT_EQ(showFor(stored, context()).chip, QStringLiteral("2 Prüffehler"));
+}
+
+TEST_F(XRechnungViewTest, GeneratedXmlTakesTheSellerEmailOfTheProfileExtras) {
+    CompanyProfileExtras extras = CompanyProfileExtras::defaults();
+    extras.email = QStringLiteral("info@mueller-soehne.example");
+    extras.save(db());
+    const Shown shown = showFor(m_invoice, context());
+    EXPECT_EQ(shown.xml, EInvoiceService::generateXRechnungXml(m_contact, m_invoice, m_items, company(),
+                                                               extras.email));
+    EXPECT_TRUE(shown.xml.contains(
+        QStringLiteral("<cbc:EndpointID schemeID=\"EM\">info@mueller-soehne.example</cbc:EndpointID>")));
+    EXPECT_FALSE(shown.xml.contains(EInvoiceService::sellerAddress()));
 }
 
 TEST_F(XRechnungViewTest, GapLinesNameWhatRecipientsWouldReject) {

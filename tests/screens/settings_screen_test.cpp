@@ -140,6 +140,8 @@ TEST_F(SettingsScreenTest, SaveStoresAllFifteenTextsTrimmedWithCountryDe) {
         type(name, QStringLiteral("  %1 ").arg(QLatin1String(name)));
     for (const char* name : kExtrasInputs)
         type(name, QStringLiteral("\t%1  ").arg(QLatin1String(name)));
+    // A VAT id is also upper-cased and loses its inner blanks.
+    type("vatCtrl", QStringLiteral(" de 123 456\t789 "));
     save();
 
     const CompanySettings saved = db().getCompanySettings();
@@ -149,7 +151,7 @@ TEST_F(SettingsScreenTest, SaveStoresAllFifteenTextsTrimmedWithCountryDe) {
     EXPECT_EQ(saved.zipCode, QStringLiteral("zipCtrl"));
     EXPECT_EQ(saved.city, QStringLiteral("cityCtrl"));
     EXPECT_EQ(saved.taxNumber, QStringLiteral("taxCtrl"));
-    EXPECT_EQ(saved.vatId, QStringLiteral("vatCtrl"));
+    EXPECT_EQ(saved.vatId, QStringLiteral("DE123456789"));
     EXPECT_EQ(saved.leitwegId, QStringLiteral("leitwegCtrl"));
     EXPECT_EQ(saved.iban, QStringLiteral("ibanCtrl"));
     EXPECT_EQ(saved.bic, QStringLiteral("bicCtrl"));

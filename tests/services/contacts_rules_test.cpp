@@ -217,6 +217,8 @@ TEST(ContactsFormTest, RecordFromTheInputs) {
     EXPECT_EQ(r.name, QStringLiteral("Eva"));
     EXPECT_EQ(r.country, QStringLiteral("AT"));
     EXPECT_EQ(r.vatId, QStringLiteral("ATU12345678"));
+    in.vatId = QStringLiteral(" de 123 456 789 ");
+    EXPECT_EQ(ContactsForm::toRecord(in, std::nullopt).vatId, QStringLiteral("DE123456789"));
     EXPECT_EQ(r.leitwegId, QStringLiteral("04011000-abc"));
     EXPECT_EQ(r.iban, QStringLiteral("de02 1203 0000"));
 

@@ -2,6 +2,7 @@
 
 #include "models/clock.h"
 #include "models/money.h"
+#include "services/country_codes.h"
 #include "services/einvoice_service.h"
 #include "services/einvoice_test_support.h"
 #include "support/test_support.h"
@@ -98,7 +99,7 @@ class EInvoiceWriterTest : public ::testing::Test {
 
 TEST_F(EInvoiceWriterTest, StandardInvoiceMatchesGoldenFile) {
     const auto items = standardLines();
-    const QString xml = EInvoiceService::generateXRechnungXml(buyer(), invoiceFor(items), items, seller());
+    const QString xml = EInvoiceService::generateXRechnungXml(buyer(), invoiceFor(items), items, seller(), QString());
     const QByteArray golden = readBytes(testDataPath(QStringLiteral("einvoice_golden_standard.xml")));
     ASSERT_FALSE(golden.isEmpty());
     EXPECT_EQ(xml.toUtf8(), golden);
@@ -107,7 +108,7 @@ TEST_F(EInvoiceWriterTest, StandardInvoiceMatchesGoldenFile) {
 }
 
 // The fixtures whose official findings are known: schema-valid, and the view names exactly the
-// gaps that the rules report as fatal.
+// gaps that the rules report as fatal. The name of a case starts with the rule it is about.
 TEST_F(EInvoiceWriterTest, FixturesPassTheSchemaAndNameTheirGaps) {
     if (!haveOracles()) GTEST_SKIP() << "oracles not found at " << oraclesDir().toStdString();
     struct Case {
@@ -116,6 +117,9 @@ TEST_F(EInvoiceWriterTest, FixturesPassTheSchemaAndNameTheirGaps) {
         ContactRecord contact;
         std::vector<InvoiceItemRecord> items;
         QStringList gaps;
+        QString sellerEmail;
+        QStringList present;  // in the written text
+        QStringList absent;
     };
     CompanySettings noIban = seller();
     noIban.iban = QStringLiteral("   ");
@@ -134,29 +138,99 @@ TEST_F(EInvoiceWriterTest, FixturesPassTheSchemaAndNameTheirGaps) {
         l.lineTax = 0;
         l.lineGross = l.lineNet;
     }
+    CompanySettings namedCountry = seller();
+    namedCountry.country = QStringLiteral("Deutschland");
+    ContactRecord storedName = buyer();  // the contact form stores "Land" in upper case
+    storedName.country = QStringLiteral("ÖSTERREICH");
+    CompanySettings lowerCode = seller();
+    lowerCode.country = QStringLiteral(" de ");
+    ContactRecord englishName = buyer();
+    englishName.country = QStringLiteral("switzerland");
+    CompanySettings unknownCountry = seller();
+    unknownCountry.country = QStringLiteral("Westfalen");
+    ContactRecord unknownBuyerCountry = buyer();
+    unknownBuyerCountry.country = QStringLiteral("Narnia");
+    CompanySettings spacedVatId = seller();
+    spacedVatId.vatId = QStringLiteral(" de 123 456 789 ");
+    CompanySettings vatIdWithoutPrefix = seller();
+    vatIdWithoutPrefix.vatId = QStringLiteral("123456789");
+    CompanySettings noName = seller();
+    noName.companyName = QStringLiteral(" ");
+    ContactRecord nameless = buyer();
+    nameless.companyName.clear();
+    nameless.name.clear();
+    ContactRecord noReference = buyer();
+    noReference.contactNumber.clear();
     const std::vector<Case> cases = {
-        {"standard", seller(), buyer(), standardLines(), {}},
-        {"no-iban", noIban, buyer(), standardLines(),
-         {QStringLiteral("XRechnung unvollständig: IBAN in den Firmendaten fehlt (BR-DE-1).")}},
-        {"tax-number-only", taxNumberOnly, buyer(), standardLines(),
-         {QStringLiteral("XRechnung unvollständig: USt-IdNr. in den Firmendaten fehlt (BR-CO-26).")}},
-        {"small-business", smallBusiness, buyer(), smallLines, {}},
-        {"zero-rate", seller(), buyer(), {line("Heilbehandlung", 1, 80, 0), line("Material", 2, 10, 19)}, {}},
-        {"no-places", noPlace, noBuyerPlace, standardLines(),
+        {"standard", seller(), buyer(), standardLines(), {}, QString(),
+         {QStringLiteral("<cbc:EndpointID schemeID=\"EM\">") + EInvoiceService::sellerAddress()}, {}},
+        {"BR-DE-1 no iban", noIban, buyer(), standardLines(),
+         {QStringLiteral("XRechnung unvollständig: IBAN in den Firmendaten fehlt (BR-DE-1).")}, QString(), {}, {}},
+        {"BR-CO-26 tax number only", taxNumberOnly, buyer(), standardLines(),
+         {QStringLiteral("XRechnung unvollständig: USt-IdNr. in den Firmendaten fehlt (BR-CO-26).")},
+         QString(), {}, {}},
+        {"BR-E-10 small business", smallBusiness, buyer(), smallLines, {}, QString(), {}, {}},
+        {"BR-E-10 zero rate", seller(), buyer(), {line("Heilbehandlung", 1, 80, 0), line("Material", 2, 10, 19)},
+         {}, QString(), {}, {}},
+        {"BR-DE-3 BR-DE-4 BR-DE-8 BR-DE-9 no places", noPlace, noBuyerPlace, standardLines(),
          {QStringLiteral("XRechnung unvollständig: Ort in den Firmendaten fehlt (BR-DE-3)."),
           QStringLiteral("XRechnung unvollständig: PLZ in den Firmendaten fehlt (BR-DE-4)."),
           QStringLiteral("XRechnung unvollständig: Ort des Kunden fehlt (BR-DE-8)."),
-          QStringLiteral("XRechnung unvollständig: PLZ des Kunden fehlt (BR-DE-9).")}},
+          QStringLiteral("XRechnung unvollständig: PLZ des Kunden fehlt (BR-DE-9).")},
+         QString(), {}, {}},
+        {"BR-27 negative price", seller(), buyer(),
+         {line("Beratung", 2, 100, 19), line("Rabatt", 1, -20, 19), line("Gutschrift", -2, -5, 19)}, {},
+         QString(),
+         {QStringLiteral("<cbc:InvoicedQuantity unitCode=\"H87\">-1.00</cbc:InvoicedQuantity>\n"
+                         "    <cbc:LineExtensionAmount currencyID=\"EUR\">-20.00</cbc:LineExtensionAmount>"),
+          QStringLiteral("<cbc:PriceAmount currencyID=\"EUR\">20.00</cbc:PriceAmount>"),
+          QStringLiteral("<cbc:InvoicedQuantity unitCode=\"H87\">2.00</cbc:InvoicedQuantity>\n"
+                         "    <cbc:LineExtensionAmount currencyID=\"EUR\">10.00</cbc:LineExtensionAmount>"),
+          QStringLiteral("<cbc:PriceAmount currencyID=\"EUR\">5.00</cbc:PriceAmount>")},
+         {QStringLiteral("<cbc:PriceAmount currencyID=\"EUR\">-")}},
+        {"BR-CL-14 country names", namedCountry, storedName, standardLines(), {}, QString(),
+         {QStringLiteral("<cbc:IdentificationCode>DE</cbc:IdentificationCode>"),
+          QStringLiteral("<cbc:IdentificationCode>AT</cbc:IdentificationCode>")},
+         {QStringLiteral("Deutschland"), QStringLiteral("ÖSTERREICH")}},
+        {"BR-CL-14 lower-case code and English name", lowerCode, englishName, standardLines(), {}, QString(),
+         {QStringLiteral("<cbc:IdentificationCode>DE</cbc:IdentificationCode>"),
+          QStringLiteral("<cbc:IdentificationCode>CH</cbc:IdentificationCode>")},
+         {}},
+        {"BR-CL-14 no country code", unknownCountry, unknownBuyerCountry, standardLines(),
+         {QStringLiteral("XRechnung unvollständig: Land in den Firmendaten ist kein ISO-Ländercode (BR-CL-14)."),
+          QStringLiteral("XRechnung unvollständig: Land des Kunden ist kein ISO-Ländercode (BR-CL-14).")},
+         QString(), {QStringLiteral("<cbc:IdentificationCode>Narnia</cbc:IdentificationCode>")}, {}},
+        {"BR-CO-09 vat id with blanks", spacedVatId, buyer(), standardLines(), {}, QString(),
+         {QStringLiteral("<cbc:CompanyID>DE123456789</cbc:CompanyID>")}, {}},
+        {"BR-CO-09 vat id without country prefix", vatIdWithoutPrefix, buyer(), standardLines(),
+         {QStringLiteral("XRechnung unvollständig: USt-IdNr. in den Firmendaten beginnt nicht mit einem "
+                         "Ländercode (BR-CO-09).")},
+         QString(), {}, {}},
+        {"BR-06 BR-07 no names", noName, nameless, standardLines(),
+         {QStringLiteral("XRechnung unvollständig: Firmenname in den Firmendaten fehlt (BR-06)."),
+          QStringLiteral("XRechnung unvollständig: Name des Kunden fehlt (BR-07).")},
+         QString(), {}, {}},
+        {"BR-DE-15 no buyer reference", seller(), noReference, standardLines(),
+         {QStringLiteral("XRechnung unvollständig: Leitweg-ID oder Kunden-Nr. fehlt (BR-DE-15).")},
+         QString(), {}, {}},
+        {"BT-34 seller address from the profile", seller(), buyer(), standardLines(), {},
+         QStringLiteral(" info@mueller-soehne.example "),
+         {QStringLiteral("<cbc:EndpointID schemeID=\"EM\">info@mueller-soehne.example</cbc:EndpointID>"),
+          QStringLiteral("<cbc:ElectronicMail>info@mueller-soehne.example</cbc:ElectronicMail>")},
+         {EInvoiceService::sellerAddress()}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const InvoiceRecord inv = invoiceFor(c.items);
-        const QString xml = EInvoiceService::generateXRechnungXml(c.contact, inv, c.items, c.settings);
-        const QString path = writeXml(xml, QString::fromLatin1(c.name) + QStringLiteral(".xml"));
+        const QString xml =
+            EInvoiceService::generateXRechnungXml(c.contact, inv, c.items, c.settings, c.sellerEmail);
+        const QString path = writeXml(xml, QStringLiteral("case.xml"));
         const ToolResult check = schemaCheck(path);
         EXPECT_EQ(check.exitCode, 0) << check.err.toStdString();
         EXPECT_EQ(EInvoiceService::xrechnungGapLines(xml), c.gaps);
         EXPECT_TRUE(EInvoiceService::validateEn16931Xml(xml).isEmpty());
+        for (const QString& text : c.present) EXPECT_TRUE(xml.contains(text)) << text.toStdString();
+        for (const QString& text : c.absent) EXPECT_FALSE(xml.contains(text)) << text.toStdString();
 
         // What the EN 16931 calculation rules check (BR-CO-10, 13, 14, 15; BR-S/E-08, 09).
         const auto q = [&](const char* expression) {
@@ -188,13 +262,47 @@ TEST_F(EInvoiceWriterTest, FixturesPassTheSchemaAndNameTheirGaps) {
         EXPECT_EQ(q("count(//*[local-name()='TaxCategory'][*[local-name()='ID']='S']/"
                     "*[local-name()='Percent'][. = 0])"),
                   QStringLiteral("0"));
+        // BR-27: no negative net price; and every line amount is its quantity times its price.
+        EXPECT_EQ(q("count(//*[local-name()='PriceAmount'][. < 0])"), QStringLiteral("0"));
+        EXPECT_EQ(q("count(//*[local-name()='InvoiceLine'][round(100 * *[local-name()='InvoicedQuantity'] * "
+                    "*[local-name()='Price']/*[local-name()='PriceAmount']) != "
+                    "round(100 * *[local-name()='LineExtensionAmount'])])"),
+                  QStringLiteral("0"));
+    }
+}
+
+TEST(CountryCodesTest, NamesAndCodesOfEuAndEftaStatesBecomeCodes) {
+    struct Case {
+        const char* typed;
+        const char* code;  // what the writer takes; the typed text when it is no code
+    };
+    const Case cases[] = {
+        {"DE", "DE"},           {"de", "DE"},           {" fr ", "FR"},
+        {"Deutschland", "DE"},  {"DEUTSCHLAND", "DE"},  {"Germany", "DE"},
+        {"ÖSTERREICH", "AT"},   {"oesterreich", "AT"},  {"Austria", "AT"},
+        {"Niederlande", "NL"},  {"The Netherlands", "NL"}, {"Griechenland", "GR"},
+        {"Tschechien", "CZ"},   {"czech republic", "CZ"}, {"Schweiz", "CH"},
+        {"Norwegen", "NO"},     {"Island", "IS"},       {"Liechtenstein", "LI"},
+        {"xi", "XI"},           {"US", "US"},           {"Westfalen", "Westfalen"},
+        {"D", "D"},             {"DEU", "DEU"},         {"  ", "  "},
+        {"USA", "USA"},         {"ZZ", "ZZ"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CountryCodes::toIsoCode(QString::fromUtf8(c.typed)), QString::fromUtf8(c.code))
+            << c.typed;
+    }
+    for (const char* code : {"DE", "AT", "GR", "XI", "1A", "AQ", "ZW"}) {
+        EXPECT_TRUE(CountryCodes::isIsoCode(QString::fromLatin1(code))) << code;
+    }
+    for (const char* text : {"de", "EL", "UK", "EU", "DEU", "", " DE"}) {
+        EXPECT_FALSE(CountryCodes::isIsoCode(QString::fromLatin1(text))) << text;
     }
 }
 
 TEST_F(EInvoiceWriterTest, RateTableKeepsFirstSeenOrderAndSumsPerRate) {
     const auto items = std::vector<InvoiceItemRecord>{line("A", 1, 100, 19), line("B", 1, 5, 7),
                                                       line("C", 1, 50.5, 19)};
-    const QString xml = EInvoiceService::generateXRechnungXml(buyer(), invoiceFor(items), items, seller());
+    const QString xml = EInvoiceService::generateXRechnungXml(buyer(), invoiceFor(items), items, seller(), QString());
     const QString totals = tagged(xml, QStringLiteral("<cac:TaxTotal>"), QStringLiteral("</cac:TaxTotal>"));
     EXPECT_EQ(totals.count(QLatin1String("<cac:TaxSubtotal>")), 2);
     const qsizetype first = totals.indexOf(QLatin1String(
@@ -214,7 +322,7 @@ TEST_F(EInvoiceWriterTest, NoLinesGiveOneZeroSubtotalFromTheStoredTotals) {
     inv.netAmount = 100;
     inv.taxAmount = 19;
     inv.grossAmount = 119;
-    const QString xml = EInvoiceService::generateXRechnungXml(buyer(), inv, {}, seller());
+    const QString xml = EInvoiceService::generateXRechnungXml(buyer(), inv, {}, seller(), QString());
     EXPECT_FALSE(xml.contains(QLatin1String("<cac:InvoiceLine>")));
     EXPECT_EQ(xml.count(QLatin1String("<cac:TaxSubtotal>")), 1);
     EXPECT_TRUE(xml.contains(QLatin1String("<cbc:TaxableAmount currencyID=\"EUR\">100.00</cbc:TaxableAmount>\n"
@@ -226,7 +334,7 @@ TEST_F(EInvoiceWriterTest, SmallBusinessWritesExemptLinesAndTheReason) {
     CompanySettings s = seller();
     s.taxMode = QStringLiteral("KLEINUNTERNEHMER_19");
     const auto items = std::vector<InvoiceItemRecord>{line("Leistung", 1, 100, 19)};
-    const QString xml = EInvoiceService::generateXRechnungXml(buyer(), invoiceFor(items), items, s);
+    const QString xml = EInvoiceService::generateXRechnungXml(buyer(), invoiceFor(items), items, s, QString());
     EXPECT_EQ(xml.count(QLatin1String("<cbc:ID>E</cbc:ID>")), 2);
     EXPECT_FALSE(xml.contains(QLatin1String("<cbc:ID>S</cbc:ID>")));
     EXPECT_EQ(xml.count(QLatin1String("<cbc:Percent>0.00</cbc:Percent>")), 2);
@@ -302,7 +410,7 @@ TEST_F(EInvoiceWriterTest, FieldRules) {
         InvoiceItemRecord item = line("Leistung", 1, 100, 19);
         InvoiceRecord inv = invoiceFor({item});
         c.change(s, contact, inv, item);
-        const QString xml = EInvoiceService::generateXRechnungXml(contact, inv, {item}, s);
+        const QString xml = EInvoiceService::generateXRechnungXml(contact, inv, {item}, s, QString());
         for (const QString& text : c.present) EXPECT_TRUE(xml.contains(text)) << text.toStdString();
         for (const QString& text : c.absent) EXPECT_FALSE(xml.contains(text)) << text.toStdString();
         // Whatever the records hold, the text stays well-formed.
@@ -318,7 +426,7 @@ TEST_F(EInvoiceWriterTest, StoredTotalsAreWrittenAsTheyAre) {
     inv.taxAmount = 1.23;
     inv.netAmount = 2.34;
     inv.grossAmount = 3.45;
-    const QString xml = EInvoiceService::generateXRechnungXml(buyer(), inv, items, seller());
+    const QString xml = EInvoiceService::generateXRechnungXml(buyer(), inv, items, seller(), QString());
     EXPECT_TRUE(xml.contains(QLatin1String("<cac:TaxTotal>\n    <cbc:TaxAmount currencyID=\"EUR\">1.23</cbc:TaxAmount>")));
     EXPECT_EQ(xml.count(QLatin1String(">2.34</cbc:")), 2);
     EXPECT_EQ(xml.count(QLatin1String(">3.45</cbc:")), 2);
@@ -327,7 +435,7 @@ TEST_F(EInvoiceWriterTest, StoredTotalsAreWrittenAsTheyAre) {
 TEST_F(EInvoiceWriterTest, OwnOutputReadsBack) {
     const auto items = standardLines();
     const InvoiceRecord inv = invoiceFor(items);
-    const QString xml = EInvoiceService::generateXRechnungXml(buyer(), inv, items, seller());
+    const QString xml = EInvoiceService::generateXRechnungXml(buyer(), inv, items, seller(), QString());
     FixedClock clock(fixedNow());
     const ParsedEInvoice p = EInvoiceService::parseEInvoiceXmlString(xml, clock);
     EXPECT_EQ(p.format, QStringLiteral("XRECHNUNG_UBL"));
