@@ -9,18 +9,11 @@
 
 namespace kassolto::test {
 
-// The shared e-invoice oracles beside the repository (schemas, official instances, PDFs); a
-// worktree kept one folder deeper (wt/<name>) finds them one level further up.
+// The shared e-invoice oracles beside the worktree (schemas, official instances, PDFs).
 inline QString oraclesDir() {
     // this file: <repository>/tests/services/
-    const QString here = QFileInfo(QStringLiteral(__FILE__)).absolutePath();
-    const QString beside = QDir::cleanPath(here + QStringLiteral("/../../../shared/oracles"));
-    const QString above = QDir::cleanPath(here + QStringLiteral("/../../../../shared/oracles"));
-    if (!QFile::exists(beside + QStringLiteral("/README.md")) &&
-        QFile::exists(above + QStringLiteral("/README.md"))) {
-        return above;
-    }
-    return beside;
+    return QDir::cleanPath(QFileInfo(QStringLiteral(__FILE__)).absolutePath() +
+                           QStringLiteral("/../../../shared/oracles"));
 }
 
 // A data file beside the service tests.
