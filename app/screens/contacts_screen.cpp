@@ -103,6 +103,8 @@ ContactsScreen::ContactsScreen(SectionArgs args, QWidget* parent)
 
     // Toolbar: the type choice on the left, search and buttons on the right.
     m_toolbar = new QWidget(content);
+    // The toolbar flows onto two lines instead of widening the window (updateToolbarFlow).
+    m_toolbar->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_toolbarLayout = new QBoxLayout(QBoxLayout::LeftToRight, m_toolbar);
     m_toolbarLayout->setContentsMargins(0, 0, 0, 0);
     m_toolbarLayout->setSpacing(10);
@@ -334,10 +336,32 @@ void ContactsScreen::applyWidths() {
 
 void ContactsScreen::render() { m_pages->setCurrentIndex(m_isLoading ? 0 : 1); }
 
+namespace {
+
+// The width a row of widgets asks for, counted from its shown widgets: the row's own size hint
+// may still be the one from before a button was shown or hidden.
+int rowWidth(QWidget* box) {
+    QLayout* layout = box->layout();
+    if (!layout) return box->sizeHint().width();
+    int width = 0;
+    int shown = 0;
+    for (int i = 0; i < layout->count(); ++i) {
+        QWidget* widget = layout->itemAt(i)->widget();
+        if (!widget || widget->isHidden()) continue;
+        // A fixed width (the search field's) counts, not the hint.
+        width += qBound(widget->minimumWidth(), widget->sizeHint().width(), widget->maximumWidth());
+        ++shown;
+    }
+    const QMargins margins = layout->contentsMargins();
+    return width + layout->spacing() * qMax(0, shown - 1) + margins.left() + margins.right();
+}
+
+}  // namespace
+
 void ContactsScreen::updateToolbarFlow() {
     // The right part moves onto its own line when both do not fit side by side.
-    const int needed = m_toolbarLeft->sizeHint().width() + m_toolbarRight->sizeHint().width() +
-                       m_toolbarLayout->spacing() * 2;
+    const int needed =
+        rowWidth(m_toolbarLeft) + rowWidth(m_toolbarRight) + m_toolbarLayout->spacing() * 2;
     // The toolbar spans the screen; its own width may still be the one of the last layout.
     const bool wrap = width() > 0 && needed > width();
     const auto direction = wrap ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
