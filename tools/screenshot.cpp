@@ -90,6 +90,7 @@ int main(int argc, char** argv) {
     KassoltoApp::setIdentity();
     QApplication app(argc, argv);
     KassoltoApp::applyTheme(app);
+    KassoltoApp::installQtTranslations(app);
     const QString out = QString::fromLocal8Bit(rest[0]);
     const int section = rest.size() == 2 ? QString::fromLocal8Bit(rest[1]).toInt() : 0;
 

@@ -4,12 +4,22 @@
 #include <QDir>
 #include <QLockFile>
 #include <QMessageBox>
+#include <QTranslator>
 
 #include "database/database_helper.h"
 #include "main/accounting_main_screen.h"
 #include "main/app_identity.h"
 #include "models/errors.h"
 #include "theme/app_theme.h"
+
+// The translations sit in a static library; without this the linker drops them.
+static void initTranslationResources() {
+    static const bool done = [] {
+        Q_INIT_RESOURCE(translations);
+        return true;
+    }();
+    (void)done;
+}
 
 namespace kassolto {
 
@@ -22,6 +32,17 @@ void KassoltoApp::setIdentity() {
 void KassoltoApp::applyTheme(QApplication& app) {
     // There is only a light theme; the system's dark mode is not followed.
     AppTheme::lightTheme().apply(app);
+}
+
+QTranslator* KassoltoApp::installQtTranslations(QApplication& app) {
+    initTranslationResources();
+    auto* translator = new QTranslator(&app);
+    if (!translator->load(QStringLiteral(":/translations/qtbase_de.qm")) ||
+        !QCoreApplication::installTranslator(translator)) {
+        delete translator;
+        return nullptr;
+    }
+    return translator;
 }
 
 bool KassoltoApp::lockDataFolder(DatabaseHelper& db, std::unique_ptr<QLockFile>& lock) {
@@ -93,6 +114,7 @@ int runKassolto(int argc, char** argv) {
     // No application display name: real platforms would append it to every window title.
     QApplication app(argc, argv);
     KassoltoApp::applyTheme(app);
+    KassoltoApp::installQtTranslations(app);
     return KassoltoApp::run(app, DatabaseHelper::instance(), [](const QString& text) {
         QMessageBox::critical(nullptr, QStringLiteral("Kassolto"), text);
     });

@@ -7,6 +7,7 @@
 
 class QApplication;
 class QLockFile;
+class QTranslator;
 
 namespace kassolto {
 
@@ -24,6 +25,10 @@ class KassoltoApp {
     // the database is opened.
     static void setIdentity();
     static void applyTheme(QApplication& app);
+    // Qt's own texts (standard dialogs, context menus) in German, from the built-in resource.
+    // The installed translator, owned by app; nullptr when it could not be loaded (the program
+    // then runs with Qt's English).
+    static QTranslator* installQtTranslations(QApplication& app);
 
     // One process per data folder, or two windows hand out the same booking numbers: takes the
     // lock file in the product folder into lock and keeps it there. False when another running

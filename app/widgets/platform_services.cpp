@@ -42,7 +42,9 @@ class RealPlatformServices final : public PlatformServices {
     }
 
     std::optional<QString> chooseFolder(QWidget* parent, const QString& title) override {
-        return chosen(QFileDialog::getExistingDirectory(parent, title));
+        // Without a title from the caller Qt would show its own generic one.
+        return chosen(QFileDialog::getExistingDirectory(
+            parent, title.isEmpty() ? QStringLiteral("Ordner wählen") : title));
     }
 
     bool openLocalFile(const QString& path) override {
