@@ -11,6 +11,7 @@
 
 #include "theme/app_theme.h"
 #include "widgets/symbols.h"
+#include "widgets/window_compositing.h"
 
 namespace kassolto {
 
@@ -84,9 +85,12 @@ void ResizableDialog::build(QWidget* title, QWidget* content, const QList<QWidge
     setObjectName(QStringLiteral("resizableDialog"));
     setModal(true);
     if (m_host) {
-        // The dialog is the dimmed window area; the panel is placed inside it.
         setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-        setAttribute(Qt::WA_TranslucentBackground);
+        // With a compositor the dialog is the dimmed window area and the panel lies inside it.
+        // Without one the clear area would turn the window black: the dialog is then just the
+        // panel, placed where the panel would lie, and the window stays visible around it.
+        m_overlay = WindowCompositing::isActive();
+        if (m_overlay) setAttribute(Qt::WA_TranslucentBackground);
         m_host->installEventFilter(this);
     } else {
         resize(qRound(m_width + 2 * ResizableDialogLayout::kWindowMargin),
@@ -96,9 +100,12 @@ void ResizableDialog::build(QWidget* title, QWidget* content, const QList<QWidge
     m_panel = new QFrame(this);
     m_panel->setObjectName(QStringLiteral("resizableDialogPanel"));
     m_panel->setAttribute(Qt::WA_StyledBackground);
+    // Rounded corners need a clear backdrop; an opaque dialog window is a plain rectangle.
     m_panel->setStyleSheet(
         QStringLiteral("#resizableDialogPanel { background-color: #ffffff; "
-                       "border: 1px solid #e2e8f0; border-radius: 14px; }"));
+                       "border: 1px solid %1; border-radius: %2px; }")
+            .arg(m_host && !m_overlay ? QStringLiteral("#94a3b8") : QStringLiteral("#e2e8f0"))
+            .arg(m_host && !m_overlay ? 0 : 14));
     auto* column = new QVBoxLayout(m_panel);
     column->setContentsMargins(1, 1, 1, 1);
     column->setSpacing(0);
@@ -166,7 +173,10 @@ QString ResizableDialog::activeHandle() const {
     return QString();
 }
 
-QRect ResizableDialog::panelGeometry() const { return m_panel->geometry(); }
+QRect ResizableDialog::panelGeometry() const {
+    if (m_host && !m_overlay) return m_shownPanel;
+    return m_panel->geometry();
+}
 
 ResizeHandle* ResizableDialog::handle(Handle which) const {
     switch (which) {
@@ -191,16 +201,30 @@ void ResizableDialog::resetGeometry() {
 
 void ResizableDialog::coverHostWindow() {
     if (!m_host) return;
+    if (!m_overlay) return relayout();
     setGeometry(QRect(m_host->mapToGlobal(QPoint(0, 0)), m_host->size()));
 }
 
 void ResizableDialog::relayout() {
+    const bool panelOnly = m_host && !m_overlay;
+    const QSizeF area = panelOnly ? QSizeF(m_host->size()) : QSizeF(size());
     const ResizableDialogGeometry g =
-        ResizableDialogLayout::compute(QSizeF(size()), QSizeF(m_width, m_height), m_dragOffset,
+        ResizableDialogLayout::compute(area, QSizeF(m_width, m_height), m_dragOffset,
                                        QSizeF(m_options.minWidth, m_options.minHeight));
     m_largest = g.largest;
-    m_panel->setGeometry(g.panel.toRect());
+    m_shownPanel = g.panel.toRect();
+    if (panelOnly) {
+        // The window itself moves and resizes; the panel fills it.
+        const QRect window(m_host->mapToGlobal(m_shownPanel.topLeft()), m_shownPanel.size());
+        if (geometry() != window) setGeometry(window);
+        placePanel(rect());
+    } else {
+        placePanel(m_shownPanel);
+    }
+}
 
+void ResizableDialog::placePanel(const QRect& rect) {
+    m_panel->setGeometry(rect);
     const int pw = m_panel->width();
     const int ph = m_panel->height();
     m_rightHandle->setGeometry(pw - kEdgeThickness, 0, kEdgeThickness, qMax(0, ph - kEdgeEndGap));
@@ -281,14 +305,20 @@ bool ResizableDialog::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ResizableDialog::paintEvent(QPaintEvent* event) {
-    if (!m_host) return QDialog::paintEvent(event);
+    if (!m_host || !m_overlay) return QDialog::paintEvent(event);
     QPainter painter(this);
     painter.fillRect(rect(), kBackdrop);
 }
 
 void ResizableDialog::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    relayout();
+    // An opaque dialog's size is set by relayout itself; computing again could fight a window
+    // manager that adjusts it.
+    if (m_host && !m_overlay) {
+        placePanel(rect());
+    } else {
+        relayout();
+    }
 }
 
 void ResizableDialog::showEvent(QShowEvent* event) {

@@ -44,7 +44,11 @@ class ResizableDialog : public QDialog {
     // "right", "bottom", "corner" or "".
     QString activeHandle() const;
     bool isDraggingHeader() const { return m_isDraggingHeader; }
+    // In the covered window's coordinates, whichever form the dialog has.
     QRect panelGeometry() const;
+    // True: a translucent layer over the whole window holds the panel; false: the dialog window
+    // is only the panel (where the window system does not composite).
+    bool isOverlay() const { return m_overlay; }
 
     QFrame* panel() const { return m_panel; }
     QWidget* header() const { return m_header; }
@@ -66,6 +70,7 @@ class ResizableDialog : public QDialog {
     void build(QWidget* title, QWidget* content, const QList<QWidget*>& actions);
     void coverHostWindow();
     void relayout();
+    void placePanel(const QRect& rect);
     void setActiveHandle(Handle handle);
     void handleEntered(Handle handle);
     void handleLeft(Handle handle);
@@ -81,6 +86,8 @@ class ResizableDialog : public QDialog {
     bool m_isDraggingHeader = false;
     QPointF m_lastHeaderPos;
     QSizeF m_largest;
+    bool m_overlay = false;
+    QRect m_shownPanel;  // in the covered window's coordinates
 
     QFrame* m_panel = nullptr;
     QWidget* m_header = nullptr;

@@ -9,6 +9,7 @@
 
 #include "support/test_support.h"
 #include "widgets/resizable_dialog_geometry.h"
+#include "widgets/window_compositing.h"
 
 namespace kassolto {
 namespace {
@@ -217,6 +218,73 @@ TEST_F(ResizableDialogTest, DraggingTheHeaderAndTheRightHandleThenResetting) {
     EXPECT_EQ(dialog->panelGeometry(), QRect(16, 16, 668, 468));
     m_window.resize(1200, 800);
     EXPECT_EQ(dialog->panelGeometry(), QRect(160, 100, 880, 600));
+}
+
+// Where the window system does not composite, the dialog window is the panel alone, placed
+// where the panel lies over the window; moving and resizing move and resize the window.
+class OpaqueResizableDialogTest : public ResizableDialogTest {
+  protected:
+    OpaqueResizableDialogTest() { WindowCompositing::setOverride(false); }
+    ~OpaqueResizableDialogTest() override { WindowCompositing::setOverride(std::nullopt); }
+
+    // The dialog window's place in the covered window's coordinates.
+    QRect windowInHost(const ResizableDialog& dialog) const {
+        return QRect(m_window.mapFromGlobal(dialog.mapToGlobal(QPoint(0, 0))), dialog.size());
+    }
+};
+
+TEST_F(ResizableDialogTest, OffscreenTheDialogCoversTheWindowWithItsLayer) {
+    EXPECT_TRUE(WindowCompositing::isActive());
+    auto dialog = open({});
+    EXPECT_TRUE(dialog->isOverlay());
+    EXPECT_TRUE(dialog->testAttribute(Qt::WA_TranslucentBackground));
+    EXPECT_EQ(dialog->size(), m_window.size());
+}
+
+TEST_F(OpaqueResizableDialogTest, TheDialogIsThePanelAndFollowsMovesAndResizes) {
+    auto dialog = open({new QPushButton(QStringLiteral("Speichern"))});
+    EXPECT_FALSE(dialog->isOverlay());
+    EXPECT_FALSE(dialog->testAttribute(Qt::WA_TranslucentBackground));
+    ASSERT_EQ(dialog->panelGeometry(), QRect(160, 100, 880, 600));
+    EXPECT_EQ(windowInHost(*dialog), dialog->panelGeometry());
+    EXPECT_EQ(dialog->panel()->geometry(), dialog->rect());
+    // Nothing outside the panel is painted: its pixels are the panel's own white.
+    const QImage shot = dialog->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(shot.width() / 2, shot.height() - 3).rgb() & 0xFFFFFF, 0xFFFFFFu);
+    EXPECT_EQ(shot.pixelColor(3, shot.height() / 2).rgb() & 0xFFFFFF, 0xFFFFFFu);
+
+    // Pointer positions in the covered window's coordinates, which stay put while the dialog
+    // window moves under the pointer.
+    const auto on = [&](QWidget* w, QPoint inHost) {
+        return w->mapFromGlobal(m_window.mapToGlobal(inHost));
+    };
+    QWidget* header = dialog->header();
+    const QPoint grip = m_window.mapFromGlobal(header->mapToGlobal(QPoint(300, 20)));
+    QTest::mousePress(header, Qt::LeftButton, {}, on(header, grip));
+    QTest::mouseMove(header, on(header, grip + QPoint(1000, 0)));
+    EXPECT_EQ(dialog->panelGeometry().topLeft(), QPoint(320, 100));
+    EXPECT_EQ(windowInHost(*dialog), dialog->panelGeometry());
+    QTest::mouseMove(header, on(header, grip + QPoint(100, 30)));
+    QTest::mouseRelease(header, Qt::LeftButton, {}, on(header, grip + QPoint(100, 30)));
+    EXPECT_EQ(dialog->panelGeometry(), QRect(260, 130, 880, 600));
+    EXPECT_EQ(windowInHost(*dialog), dialog->panelGeometry());
+
+    dialog->resetGeometry();
+    ResizeHandle* right = dialog->handle(ResizableDialog::Handle::Right);
+    const QPoint edge = m_window.mapFromGlobal(right->mapToGlobal(QPoint(4, 100)));
+    QTest::mousePress(right, Qt::LeftButton, {}, on(right, edge));
+    QTest::mouseMove(right, on(right, edge + QPoint(40, 0)));
+    QTest::mouseRelease(right, Qt::LeftButton, {}, on(right, edge + QPoint(40, 0)));
+    EXPECT_EQ(dialog->panelGeometry(), QRect(140, 100, 920, 600));
+    EXPECT_EQ(windowInHost(*dialog), dialog->panelGeometry());
+    EXPECT_EQ(right->geometry().right(), dialog->width() - 1);
+
+    // The covered window shrinks and moves: the dialog stays inside it.
+    m_window.resize(700, 500);
+    EXPECT_EQ(dialog->panelGeometry(), QRect(16, 16, 668, 468));
+    EXPECT_EQ(windowInHost(*dialog), dialog->panelGeometry());
+    m_window.move(m_window.pos() + QPoint(50, 40));
+    EXPECT_EQ(windowInHost(*dialog), dialog->panelGeometry());
 }
 
 }  // namespace
