@@ -1,11 +1,19 @@
-// kassolto_screenshot [--fill N] <out.png> [section]
+// kassolto_screenshot [--fill N] [--screen] [--select-contact] [--bank-csv FILE]
+//                     [--dialog NAME[:FILE]] <out.png> [section]
 // Starts the main window on a fresh temporary data folder (offscreen unless QT_QPA_PLATFORM says
 // otherwise), 1280 x 720, waits for the first load and saves QWidget::grab() as PNG.
 // --fill N first stores N bookings of the current year through the journal store, about half
-// of them locked, so the journal has something to show.
+// of them locked, two contacts and one invoice, so the sections have something to show.
+// --screen saves what the screen shows (window manager, other windows and dialogs included).
+// --select-contact clicks the first contact (section 4); --bank-csv loads a statement into the
+// bank tab (section 5).
+// --dialog opens a dialog over the window and saves the screen while it is open: edit (the
+// newest open booking), invoice, pdf, xrechnung, design, import:FILE (an e-invoice), folder.
 #include <QApplication>
 #include <QEventLoop>
+#include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
@@ -14,7 +22,21 @@
 #include "main/accounting_main_screen.h"
 #include "main/kassolto_app.h"
 #include "models/money.h"
+#include "screens/contacts_screen.h"
+#include "screens/contacts_table_model.h"
+#include "screens/contacts_table_view.h"
+#include "screens/import_export_bank_tab.h"
+#include "screens/import_export_screen.h"
+#include "screens/invoice_design_dialog.h"
+#include "screens/invoice_editor_dialog.h"
+#include "screens/invoice_import_flow.h"
+#include "screens/invoice_letter_context.h"
+#include "screens/journal_edit_dialog.h"
 #include "screens/journal_screen.h"
+#include "screens/pdf_preview_dialog.h"
+#include "screens/xrechnung_view_dialog.h"
+#include "services/invoice_design_config.h"
+#include "widgets/platform_services.h"
 
 using namespace kassolto;
 
@@ -69,20 +91,155 @@ void fill(DatabaseHelper& db, int count) {
     }
 }
 
+void fillInvoicing(DatabaseHelper& db) {
+    const QDate today = db.clock().now().date();
+    qint64 firstContact = 0;
+    for (const char* company : {"Müller Webdesign GmbH", "Stadtwerke Nordhafen"}) {
+        ContactRecord c;
+        c.contactType = QStringLiteral("CUSTOMER");
+        c.contactNumber = db.getNextContactNumber(c.contactType);
+        c.companyName = QString::fromUtf8(company);
+        c.name = c.companyName;
+        c.street = QStringLiteral("Lindenstraße 12");
+        c.zipCode = QStringLiteral("20095");
+        c.city = QStringLiteral("Hamburg");
+        c.country = QStringLiteral("DE");
+        const qint64 id = db.insertContact(c);
+        if (!firstContact) firstContact = id;
+    }
+    InvoiceRecord invoice;
+    invoice.invoiceNumber = db.getNextInvoiceNumber(QStringLiteral("INVOICE"), today.year());
+    invoice.contactId = firstContact;
+    invoice.issueDate = today.toString(Qt::ISODate);
+    invoice.dueDate = today.addDays(14).toString(Qt::ISODate);
+    InvoiceItemRecord item;
+    item.description = QStringLiteral("Webdesign Startseite");
+    item.quantity = 8;
+    item.unit = QStringLiteral("Std.");
+    item.unitPriceNet = 95;
+    item.lineNet = 760;
+    item.lineTax = 144.4;
+    item.lineGross = 904.4;
+    invoice.netAmount = item.lineNet;
+    invoice.taxAmount = item.lineTax;
+    invoice.grossAmount = item.lineGross;
+    db.saveInvoiceWithItems(true, invoice, {item});
+}
+
+// Answers the open dialog with one given file; everything else as the real services.
+class AnsweringServices final : public PlatformServices {
+  public:
+    explicit AnsweringServices(QString path) : m_path(std::move(path)) {}
+    std::optional<QString> openFile(QWidget*, const QString&, const QStringList&) override {
+        return m_path;
+    }
+    std::optional<QString> saveFile(QWidget*, const QString&, const QString&,
+                                    const QStringList&) override {
+        return std::nullopt;
+    }
+    std::optional<QString> chooseFolder(QWidget*, const QString&) override { return std::nullopt; }
+    bool openLocalFile(const QString&) override { return true; }
+    bool openWebAddress(const QUrl&) override { return false; }
+    void copyToClipboard(const QString&) override {}
+
+  private:
+    QString m_path;
+};
+
+InvoiceLetterContext letterContext(DatabaseHelper& db) {
+    InvoiceLetterContext context;
+    context.db = &db;
+    context.settings = db.getCompanySettings();
+    context.design = InvoiceDesignConfig::load(db);
+    context.contacts = db.getContacts();
+    context.invoices = db.getInvoices();
+    context.fiscalYear = db.clock().now().date().year();
+    context.loadItems = [&db](qint64 id) { return db.getInvoiceItems(id); };
+    return context;
+}
+
+// Opens the named dialog; returns once it is closed.
+bool openDialog(const QString& name, AccountingMainScreen& window, DatabaseHelper& db) {
+    const QString kind = name.section(QLatin1Char(':'), 0, 0);
+    if (kind == QLatin1String("edit")) {
+        for (const JournalEntry& e : db.getJournalEntries()) {
+            if (e.isLocked) continue;
+            JournalEditDialog::Context context;
+            context.accounts = std::make_shared<const std::vector<AccountItem>>(
+                db.getAccounts(QStringLiteral("SKR03")));
+            context.contacts = db.getContacts();
+            context.settings = std::make_shared<const CompanySettings>(db.getCompanySettings());
+            JournalEditDialog::run(&window, e, context);
+            return true;
+        }
+        return false;
+    }
+    if (kind == QLatin1String("invoice")) {
+        openCreateInvoiceOrQuoteDialog(&window, db, QStringLiteral("INVOICE"),
+                                       db.clock().now().date().year(), db.getCompanySettings(),
+                                       db.getContacts());
+        return true;
+    }
+    const InvoiceLetterContext context = letterContext(db);
+    if (kind == QLatin1String("pdf") || kind == QLatin1String("xrechnung")) {
+        if (context.invoices.empty()) return false;
+        if (kind == QLatin1String("pdf")) {
+            previewOrPrintInvoicePdf(&window, context, context.invoices.front(), [] {});
+        } else {
+            showAndExportXRechnungDialog(&window, context, context.invoices.front());
+        }
+        return true;
+    }
+    if (kind == QLatin1String("design")) {
+        openDesignSettingsDialog(&window, context);
+        return true;
+    }
+    if (kind == QLatin1String("import")) {
+        PlatformServices::install(std::make_unique<AnsweringServices>(name.section(u':', 1)));
+        importEInvoiceDialog(&window, db, db.clock().now().date().year());
+        return true;
+    }
+    if (kind == QLatin1String("folder")) {
+        PlatformServices::current().chooseFolder(&window, QString());
+        return true;
+    }
+    return false;
+}
+
+QPixmap screenShot(QWidget& window, bool wholeScreen) {
+    if (!wholeScreen) return window.grab();
+    QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    return screen->grabWindow(0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int fillCount = 0;
+    bool wholeScreen = false;
+    bool selectContact = false;
+    QString bankCsv;
+    QString dialogName;
     std::vector<char*> rest;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--fill") == 0 && i + 1 < argc) {
             fillCount = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--screen") == 0) {
+            wholeScreen = true;
+        } else if (std::strcmp(argv[i], "--select-contact") == 0) {
+            selectContact = true;
+        } else if (std::strcmp(argv[i], "--bank-csv") == 0 && i + 1 < argc) {
+            bankCsv = QString::fromLocal8Bit(argv[++i]);
+        } else if (std::strcmp(argv[i], "--dialog") == 0 && i + 1 < argc) {
+            dialogName = QString::fromLocal8Bit(argv[++i]);
         } else {
             rest.push_back(argv[i]);
         }
     }
     if (rest.empty() || rest.size() > 2) {
-        std::fprintf(stderr, "usage: kassolto_screenshot [--fill N] <out.png> [section 0..8]\n");
+        std::fprintf(stderr,
+                     "usage: kassolto_screenshot [--fill N] [--screen] [--select-contact] "
+                     "[--bank-csv FILE] [--dialog NAME[:FILE]] <out.png> [section 0..8]\n");
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -104,7 +261,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", failure->toLocal8Bit().constData());
         return 1;
     }
-    if (fillCount > 0) fill(DatabaseHelper::instance(), fillCount);
+    if (fillCount > 0) {
+        fill(DatabaseHelper::instance(), fillCount);
+        fillInvoicing(DatabaseHelper::instance());
+    }
 
     AccountingMainScreen window;
     window.setUpdateCheckEnabled(false);
@@ -128,8 +288,35 @@ int main(int argc, char** argv) {
         if (journal->isLoading()) screenLoop.exec();
     }
     QCoreApplication::processEvents();
+    if (auto* contacts = qobject_cast<ContactsScreen*>(window.currentScreen());
+        contacts && selectContact && contacts->tableModel()->rowCount() > 0) {
+        ContactsTableView* view = contacts->tableView();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualRect(contacts->tableModel()->index(0, 3)).center());
+    }
+    if (auto* exchange = qobject_cast<ImportExportScreen*>(window.currentScreen());
+        exchange && !bankCsv.isEmpty()) {
+        QTest::qWait(500);  // the screen's own first load
+        exchange->bankTab()->parseBankCsv(bankCsv);
+    }
+    // Let a window manager place and draw the window.
+    QTest::qWait(wholeScreen ? 800 : 50);
 
-    if (!window.grab().save(out, "PNG")) {
+    bool saved = false;
+    if (!dialogName.isEmpty()) {
+        QTimer::singleShot(1200, &window, [&] {
+            saved = screenShot(window, true).save(out, "PNG");
+            if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+        });
+        if (!openDialog(dialogName, window, DatabaseHelper::instance())) {
+            std::fprintf(stderr, "no such dialog or nothing to show: %s\n",
+                         dialogName.toLocal8Bit().constData());
+            return 1;
+        }
+    } else {
+        saved = screenShot(window, wholeScreen).save(out, "PNG");
+    }
+    if (!saved) {
         std::fprintf(stderr, "cannot write %s\n", rest[0]);
         return 1;
     }
