@@ -17,6 +17,7 @@
 #include "database/database_helper.h"
 #include "screens/invoice_letter_context.h"
 #include "services/invoice_editor_amounts.h"
+#include "theme/app_theme.h"
 #include "widgets/app_format.h"
 #include "widgets/german_date_formatter.h"
 #include "widgets/german_date_picker_field.h"
@@ -35,6 +36,24 @@ QLineEdit* labelledEdit(const QString& label, QWidget* parent = nullptr) {
     edit->setAccessibleName(label);
     edit->setToolTip(label);
     return edit;
+}
+
+// The field under its label, in the look of the date fields' labels; the label names the field
+// for assistive tools (its buddy).
+QWidget* captioned(QWidget* field, Qt::Alignment align = {}) {
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto* caption = new QLabel(field->accessibleName(), box);
+    caption->setObjectName(field->objectName() + QStringLiteral("Label"));
+    caption->setTextFormat(Qt::PlainText);
+    caption->setFont(AppTheme::font(caption->font(), 12.5));
+    caption->setStyleSheet(QStringLiteral("color: #475569;"));
+    caption->setBuddy(field);
+    column->addWidget(caption);
+    column->addWidget(field, 0, align);
+    return box;
 }
 
 QString plusDays(const Clock& clock, int days) {
@@ -166,8 +185,8 @@ bool openCreateInvoiceOrQuoteDialog(QWidget* parent, DatabaseHelper& db, const Q
     auto* newCustomer = makeDialogButton(QStringLiteral("Neuer Kunde"), DialogButtonKind::Outlined,
                                          Symbol::People);
     newCustomer->setObjectName(QStringLiteral("editorNewCustomer"));
-    customerRow->addWidget(customerBox, 1);
-    customerRow->addWidget(newCustomer);
+    customerRow->addWidget(captioned(customerBox), 1);
+    customerRow->addWidget(newCustomer, 0, Qt::AlignBottom);
     col->addLayout(customerRow);
 
     auto* dates = new QHBoxLayout;
@@ -180,8 +199,9 @@ bool openCreateInvoiceOrQuoteDialog(QWidget* parent, DatabaseHelper& db, const Q
     auto* leitweg = labelledEdit(QStringLiteral("Leitweg-ID / Referenz (BT-10)"));
     leitweg->setObjectName(QStringLiteral("editorLeitweg"));
     if (firstContact) leitweg->setText(firstContact->leitwegId);
-    for (QWidget* w : std::initializer_list<QWidget*>{issueField, serviceField, dueField, leitweg}) {
-        dates->addWidget(w, 1);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{issueField, serviceField, dueField, captioned(leitweg)}) {
+        dates->addWidget(w, 1, Qt::AlignBottom);
     }
     col->addLayout(dates);
 
@@ -205,7 +225,7 @@ bool openCreateInvoiceOrQuoteDialog(QWidget* parent, DatabaseHelper& db, const Q
     auto* terms = labelledEdit(QStringLiteral("Zahlungsbedingungen / Steuerhinweis"));
     terms->setObjectName(QStringLiteral("editorTerms"));
     terms->setText(InvoiceEditorAmounts::defaultTerms(smallBusiness));
-    col->addWidget(terms);
+    col->addWidget(captioned(terms));
     auto* totals = new QLabel;
     totals->setObjectName(QStringLiteral("editorTotals"));
     totals->setAlignment(Qt::AlignRight);
@@ -230,6 +250,7 @@ bool openCreateInvoiceOrQuoteDialog(QWidget* parent, DatabaseHelper& db, const Q
             InvoiceLineInput& line = state->lines[i];
             auto* no = new QLabel(QStringLiteral("%1.").arg(i + 1));
             no->setFont(bold);
+            no->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
             auto* desc = labelledEdit(QStringLiteral("Leistungsbeschreibung / Artikel"));
             auto* qty = labelledEdit(QStringLiteral("Menge"));
             auto* unit = labelledEdit(QStringLiteral("Einheit"));
@@ -253,6 +274,7 @@ bool openCreateInvoiceOrQuoteDialog(QWidget* parent, DatabaseHelper& db, const Q
                 rate->addItem(QStringLiteral("0 %"), 0.0);
             }
             rate->setCurrentIndex(std::max(0, rate->findData(line.taxRate)));
+            no->setFixedHeight(desc->sizeHint().height());  // level with the fields
             QObject::connect(desc, &QLineEdit::textChanged, desc, [state, i](const QString& t) { state->lines[i].desc = t; });
             QObject::connect(unit, &QLineEdit::textChanged, unit, [state, i](const QString& t) { state->lines[i].unit = t; });
             QObject::connect(qty, &QLineEdit::textChanged, qty, [state, i, updateTotals](const QString& t) {
@@ -267,12 +289,12 @@ bool openCreateInvoiceOrQuoteDialog(QWidget* parent, DatabaseHelper& db, const Q
                 state->lines[i].taxRate = rate->currentData().toDouble();
                 updateTotals();
             });
-            linesGrid->addWidget(no, row, 0);
-            linesGrid->addWidget(desc, row, 1);
-            linesGrid->addWidget(qty, row, 2);
-            linesGrid->addWidget(unit, row, 3);
-            linesGrid->addWidget(price, row, 4);
-            linesGrid->addWidget(rate, row, 5);
+            linesGrid->addWidget(no, row, 0, Qt::AlignBottom);
+            linesGrid->addWidget(captioned(desc), row, 1);
+            linesGrid->addWidget(captioned(qty), row, 2);
+            linesGrid->addWidget(captioned(unit), row, 3);
+            linesGrid->addWidget(captioned(price), row, 4);
+            linesGrid->addWidget(captioned(rate), row, 5);
             if (state->lines.size() >= 2) {
                 auto* remove = new QToolButton;
                 remove->setObjectName(QStringLiteral("lineDelete%1").arg(i));
@@ -282,7 +304,7 @@ bool openCreateInvoiceOrQuoteDialog(QWidget* parent, DatabaseHelper& db, const Q
                     state->lines.erase(state->lines.begin() + qsizetype(i));
                     QMetaObject::invokeMethod(QCoreApplication::instance(), [rebuildLines] { (*rebuildLines)(); }, Qt::QueuedConnection);
                 });
-                linesGrid->addWidget(remove, row, 6);
+                linesGrid->addWidget(remove, row, 6, Qt::AlignBottom);
             }
         }
         linesGrid->setColumnStretch(1, 4);

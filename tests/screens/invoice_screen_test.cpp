@@ -228,6 +228,51 @@ TEST_F(InvoiceScreenTest, EditorSavesInvoiceAndQuoteThenTheQuoteConverts) {
     EXPECT_EQ(m_reloads, 3);
 }
 
+TEST_F(InvoiceScreenTest, EditorShowsALabelOverEveryField) {
+    struct Case {
+        const char* field;
+        const char* label;
+    };
+    const std::vector<Case> cases = {
+        {"editorCustomer", "Kunde / Rechnungsempfänger *"},
+        {"editorLeitweg", "Leitweg-ID / Referenz (BT-10)"},
+        {"lineDesc0", "Leistungsbeschreibung / Artikel"},
+        {"lineQty0", "Menge"},
+        {"lineUnit0", "Einheit"},
+        {"linePrice0", "Einzel Netto (€)"},
+        {"lineRate0", "USt"},
+        {"lineQty1", "Menge"},  // every line, not only the first
+        {"lineRate1", "USt"},
+        {"editorTerms", "Zahlungsbedingungen / Steuerhinweis"},
+    };
+    open();
+    QTimer::singleShot(0, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        dialog->findChild<QPushButton*>(QStringLiteral("editorAddLine"))->click();
+        QApplication::processEvents();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.field);
+            auto* field = dialog->findChild<QWidget*>(QString::fromLatin1(c.field));
+            ASSERT_NE(field, nullptr);
+            QLabel* label = nullptr;
+            for (auto* candidate : dialog->findChildren<QLabel*>()) {
+                if (candidate->buddy() == field) label = candidate;
+            }
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->text(), QString::fromUtf8(c.label));
+            EXPECT_TRUE(label->isVisible());
+            // Above its field, not beside it.
+            const QPoint labelAt = label->mapTo(dialog, QPoint(0, label->height()));
+            const QPoint fieldAt = field->mapTo(dialog, QPoint(0, 0));
+            EXPECT_LE(labelAt.y(), fieldAt.y());
+            EXPECT_LE(std::abs(labelAt.x() - fieldAt.x()), 2);
+        }
+        dialog->close();
+    });
+    m_screen->openEditor(QStringLiteral("INVOICE"));
+}
+
 TEST_F(InvoiceScreenTest, Screenshot) {
     const QString dir = qEnvironmentVariable("KASSOLTO_SCREENSHOT_DIR");
     if (dir.isEmpty()) GTEST_SKIP() << "KASSOLTO_SCREENSHOT_DIR not set";
