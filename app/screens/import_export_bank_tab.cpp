@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <cmath>
 #include <set>
 
@@ -28,6 +29,8 @@
 namespace kassolto {
 
 namespace {
+
+constexpr int kPurposeWidth = 260;
 
 QFrame* card() {
     auto* frame = new QFrame;
@@ -99,6 +102,8 @@ ImportExportBankTab::ImportExportBankTab(ImportExportScreen& screen) : m_screen(
     }
     listColumn->addWidget(band);
     auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("bankRowsScroll"));
+    m_rowsScroll = scroll;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     m_rowsHost = new QWidget;
@@ -106,6 +111,11 @@ ImportExportBankTab::ImportExportBankTab(ImportExportScreen& screen) : m_screen(
     m_rowsLayout->setContentsMargins(0, 0, 0, 0);
     m_rowsLayout->setSpacing(0);
     scroll->setWidget(m_rowsHost);
+    for (QScrollBar* bar : {scroll->horizontalScrollBar(), scroll->verticalScrollBar()}) {
+        connect(bar, &QScrollBar::rangeChanged, this, [this] { applyRestorePosition(); });
+        // The user scrolls: from now on the bars are theirs.
+        connect(bar, &QScrollBar::actionTriggered, this, [this] { m_restorePosition.reset(); });
+    }
     listColumn->addWidget(scroll, 1);
     column->addWidget(list, 1);
     rebuildRows();
@@ -150,7 +160,12 @@ void ImportExportBankTab::refreshCounts() {
     m_noneButton->setEnabled(!s.isBookingBank);
 }
 
-void ImportExportBankTab::rebuildRows() {
+void ImportExportBankTab::rebuildRows(bool keepPosition) {
+    // A choice in one row rebuilds them all; the list stays where the user was.
+    QScrollBar* across = m_rowsScroll ? m_rowsScroll->horizontalScrollBar() : nullptr;
+    QScrollBar* down = m_rowsScroll ? m_rowsScroll->verticalScrollBar() : nullptr;
+    const int left = keepPosition && across ? across->value() : 0;
+    const int top = keepPosition && down ? down->value() : 0;
     while (QLayoutItem* item = m_rowsLayout->takeAt(0)) {
         // Detached at once, deleted later: the control whose signal led here may be among them.
         if (QWidget* w = item->widget()) {
@@ -182,6 +197,16 @@ void ImportExportBankTab::rebuildRows() {
     }
     m_rowsLayout->addStretch(1);
     refreshCounts();
+    // The new rows get their size over the next layouts; until then each change of the bars'
+    // ranges would move them back towards the start.
+    m_restorePosition = QPoint(left, top);
+    applyRestorePosition();
+}
+
+void ImportExportBankTab::applyRestorePosition() {
+    if (!m_restorePosition || !m_rowsScroll) return;
+    m_rowsScroll->horizontalScrollBar()->setValue(m_restorePosition->x());
+    m_rowsScroll->verticalScrollBar()->setValue(m_restorePosition->y());
 }
 
 QWidget* ImportExportBankTab::rowWidget(int index) {
@@ -214,11 +239,16 @@ QWidget* ImportExportBankTab::rowWidget(int index) {
     bold.setBold(true);
     name->setFont(bold);
     auto* purpose = new QLabel(row.purpose);
+    purpose->setObjectName(QStringLiteral("bankPurpose%1").arg(index));
     purpose->setStyleSheet(QStringLiteral("color: #64748B;"));
     purpose->setWordWrap(true);
-    purpose->setMaximumHeight(purpose->fontMetrics().lineSpacing() * 2 + 2);
+    // Room for a line of words; the row takes the height of the wrapped lines.
+    purpose->setMinimumWidth(kPurposeWidth);
+    texts->setSpacing(2);
+    texts->addStretch(1);  // name and purpose together, centred in the row
     texts->addWidget(name);
     texts->addWidget(purpose);
+    texts->addStretch(1);
     line->addLayout(texts, 1);
     const bool moneyIn = row.amount > 0.0;
     auto* amount = new QLabel(AppFormat::eur(row.amount));
@@ -344,7 +374,7 @@ void ImportExportBankTab::parseBankCsv(const QString& path) {
     s.bankRows = std::move(result.rows);
     s.bankSkippedWithoutAmount = result.skippedWithoutAmount;
     s.bankSkippedBadDate = result.skippedBadDate;
-    rebuildRows();
+    rebuildRows(false);
 }
 
 void ImportExportBankTab::bookSelectedBankRows() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <QWidget>
 #include <optional>
 #include <vector>
@@ -7,6 +8,7 @@
 class QComboBox;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace kassolto {
@@ -31,10 +33,12 @@ class ImportExportBankTab : public QWidget {
     void chooseCounterAccount(int row, const QString& accountNumber);
 
   private:
-    void rebuildRows();
+    // keepPosition false: a new statement starts at its first row.
+    void rebuildRows(bool keepPosition = true);
     void refreshCounts();
     QWidget* rowWidget(int index);
     QString moneyAccount() const;
+    void applyRestorePosition();
 
     ImportExportScreen& m_screen;
     std::vector<int> m_bookingRows;  // indices being booked
@@ -45,6 +49,8 @@ class ImportExportBankTab : public QWidget {
     QPushButton* m_bookButton = nullptr;
     QPushButton* m_allButton = nullptr;
     QPushButton* m_noneButton = nullptr;
+    QScrollArea* m_rowsScroll = nullptr;
+    std::optional<QPoint> m_restorePosition;  // where the rows were before they were rebuilt
     QWidget* m_rowsHost = nullptr;
     QVBoxLayout* m_rowsLayout = nullptr;
     QWidget* m_emptyHint = nullptr;

@@ -1,6 +1,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "import_export_test_support.h"
 #include "widgets/app_format.h"
@@ -131,6 +133,81 @@ TEST_F(BankTabTest, AMatchedRowPaysItsInvoice) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM journal_entries"), 2);
     EXPECT_EQ(s.bankRows.size(), 3u);
     EXPECT_TRUE(s.openInvoices.empty());  // reloaded after the booking
+}
+
+// Waits until the rows are laid out in the scroll area.
+void settleRows(ImportExportBankTab* tab) {
+    auto* scroll = tab->findChild<QScrollArea*>(QStringLiteral("bankRowsScroll"));
+    ASSERT_NE(scroll, nullptr);
+    QTRY_VERIFY(scroll->widget()->minimumSizeHint().width() > 0 &&
+                scroll->widget()->height() >= scroll->widget()->minimumSizeHint().height() &&
+                scroll->widget()->width() >= scroll->widget()->minimumSizeHint().width() &&
+                scroll->horizontalScrollBar()->maximum() ==
+                    qMax(0, scroll->widget()->width() - scroll->viewport()->width()));
+}
+
+// A statement long enough to scroll both ways, with purposes of one and of several lines.
+QByteArray longStatement() {
+    QByteArray csv = "Buchungstag;Auftraggeber/Empfänger;Verwendungszweck;Betrag\n";
+    const QByteArray purposes[] = {
+        "Papier",
+        "SEPA-Lastschrift Strom Abschlag Dezember Vertragskonto 4711-0815 Stadtwerke Nordhafen "
+        "GmbH Mandatsreferenz ABC123456 Glaeubiger-ID DE98ZZZ09999999999"};
+    for (int i = 0; i < 24; ++i) {
+        csv += QByteArray::number(i % 28 + 1).rightJustified(2, '0') + ".06.2025;Firma " +
+               QByteArray::number(i) + ";" + purposes[i % 2] + ";" + (i % 2 ? "-" : "") +
+               QByteArray::number(50 + i) + ",00\n";
+    }
+    return csv;
+}
+
+TEST_F(BankTabTest, ChoicesInARowKeepTheListWhereItWas) {
+    ImportExportScreen& screen = open();
+    ImportExportBankTab* tab = screen.bankTab();
+    tab->parseBankCsv(writeFile(QStringLiteral("lang.csv"), longStatement()));
+    settleRows(tab);
+    auto* scroll = tab->findChild<QScrollArea*>(QStringLiteral("bankRowsScroll"));
+    ASSERT_NE(scroll, nullptr);
+    QScrollBar* across = scroll->horizontalScrollBar();
+    QScrollBar* down = scroll->verticalScrollBar();
+    QTRY_VERIFY(across->maximum() > 0);
+    QTRY_VERIFY(down->maximum() > 0);
+    across->setValue(across->maximum());
+    down->setValue(down->maximum() / 2);
+    const int left = across->value();
+    const int top = down->value();
+
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"counter account", [&] { tab->chooseCounterAccount(1, QStringLiteral("4930")); }},
+        {"invoice taken away", [&] { tab->chooseInvoice(2, std::nullopt); }},
+        {"none selected", [&] { tab->findChild<QPushButton*>(QStringLiteral("selectNoneButton"))->click(); }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        change();
+        settleRows(tab);
+        EXPECT_EQ(across->value(), left);
+        EXPECT_EQ(down->value(), top);
+    }
+}
+
+TEST_F(BankTabTest, APurposeGetsTheHeightOfItsLines) {
+    ImportExportScreen& screen = open();
+    ImportExportBankTab* tab = screen.bankTab();
+    tab->parseBankCsv(writeFile(QStringLiteral("lang.csv"), longStatement()));
+    settleRows(tab);
+    for (int row : {0, 1}) {
+        SCOPED_TRACE(row);
+        auto* rowWidget = tab->findChild<QWidget*>(QStringLiteral("bankRow%1").arg(row));
+        ASSERT_NE(rowWidget, nullptr);
+        auto* purpose = rowWidget->findChild<QLabel*>(QStringLiteral("bankPurpose%1").arg(row));
+        ASSERT_NE(purpose, nullptr);
+        EXPECT_GE(purpose->height(), purpose->heightForWidth(purpose->width()));
+        // Wide enough to be read, not a column of single words.
+        EXPECT_GE(purpose->width(), 240);
+        const QRect inRow(purpose->mapTo(rowWidget, QPoint(0, 0)), purpose->size());
+        EXPECT_TRUE(rowWidget->rect().contains(inRow));
+    }
 }
 
 TEST_F(BankTabTest, ScreenshotBankTab) {
