@@ -24,6 +24,7 @@
 #include "widgets/confirm_dialog.h"
 #include "widgets/message_bar.h"
 #include "widgets/platform_services.h"
+#include "widgets/status_chip.h"
 #include "widgets/symbols.h"
 
 namespace kassolto {
@@ -109,7 +110,7 @@ class AuditLogTableModel : public QAbstractTableModel {
 
 namespace {
 
-// The action as a small bold pill.
+// The action as a chip, as wide as its label.
 class ActionPillDelegate : public QStyledItemDelegate {
   public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -122,24 +123,13 @@ class ActionPillDelegate : public QStyledItemDelegate {
         base.text.clear();
         QApplication::style()->drawControl(QStyle::CE_ItemViewItem, &base, painter, base.widget);
         if (text.isEmpty()) return;
-        QFont font = option.font;
-        font.setBold(true);
-        font.setPointSizeF(font.pointSizeF() * 0.85);
-        const QFontMetrics metrics(font);
-        const int width = qMin(metrics.horizontalAdvance(text) + 16, option.rect.width() - 8);
-        const int height = metrics.height() + 6;
-        const QRect pill(option.rect.left() + 4, option.rect.center().y() - height / 2 + 1, width,
-                         height);
-        painter->save();
-        painter->setRenderHint(QPainter::Antialiasing);
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(QColor::fromRgba(AppTheme::kPrimaryContainer));
-        painter->drawRoundedRect(pill, height / 2.0, height / 2.0);
-        painter->setFont(font);
-        painter->setPen(QColor::fromRgba(AppTheme::kOnPrimaryContainer));
-        painter->drawText(pill.adjusted(8, 0, -8, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                          metrics.elidedText(text, Qt::ElideRight, pill.width() - 16));
-        painter->restore();
+        const StatusChipLook look = GobdBackupScreen::actionChipLook(text);
+        const QSize size = StatusChip::sizeFor(look, option.font);
+        const QRect chip(option.rect.left() + GobdBackupScreen::kActionChipInset,
+                         option.rect.center().y() - size.height() / 2 + 1,
+                         qMin(size.width(), option.rect.width() - GobdBackupScreen::kActionChipInset),
+                         size.height());
+        StatusChip::paint(*painter, chip, look, option.font);
     }
 };
 
@@ -301,6 +291,31 @@ void GobdBackupScreen::buildContent(QWidget* page) {
     column->addWidget(logCard, 1);
 }
 
+StatusChipLook GobdBackupScreen::actionChipLook(const QString& action) {
+    return {action, QColor::fromRgba(AppTheme::kOnPrimaryContainer),
+            QColor::fromRgba(AppTheme::kPrimaryContainer), QColor::fromRgba(0xFFBFDBFE),
+            std::nullopt};
+}
+
+int GobdBackupScreen::actionColumnWidth(const std::vector<Row>& rows, const QFont& font) {
+    int widest = 0;
+    for (const Row& row : rows) {
+        const QVariant action = row.value(QStringLiteral("action"));
+        if (action.isNull()) continue;
+        widest = qMax(widest, StatusChip::sizeFor(actionChipLook(action.toString()), font).width());
+    }
+    return widest + 2 * kActionChipInset;
+}
+
+void GobdBackupScreen::fitActionColumn() {
+    // The widest chip of the loaded rows sets the column, never narrower than its heading.
+    QFont bold = m_table->horizontalHeader()->font();
+    bold.setBold(true);
+    const int heading = QFontMetrics(bold).horizontalAdvance(QStringLiteral("Aktion")) + 24;
+    m_table->setColumnWidth(kActionColumn,
+                            qMax(heading, actionColumnWidth(m_auditRows, m_table->font())));
+}
+
 void GobdBackupScreen::render() {
     m_pages->setCurrentWidget(m_isLoading ? m_spinnerPage : m_contentPage);
     const QColor accent = m_integrityValid ? kGreen : kRed;
@@ -401,6 +416,7 @@ void GobdBackupScreen::applyLoad(const LoadOutcome& outcome) {
         m_integrityMessage = outcome.verification.message;
         m_auditRows = outcome.rows;
         m_model->setRows(m_auditRows);
+        fitActionColumn();
     } else {
         m_integrityValid = false;
         m_integrityMessage = QStringLiteral("Fehler beim Laden der Prüfdaten: ") + outcome.error;

@@ -8,6 +8,7 @@
 
 #include "models/row.h"
 #include "screens/section_screen.h"
+#include "widgets/status_chip.h"
 
 class QBoxLayout;
 class QFrame;
@@ -36,6 +37,12 @@ class GobdBackupScreen : public SectionScreen {
     QString databasePath() const { return m_databasePath; }
     const std::vector<Row>& auditRows() const { return m_auditRows; }
 
+    // The "Aktion" cells: a chip of the action, kActionChipInset from the cell's left edge.
+    static constexpr int kActionChipInset = 6;
+    static StatusChipLook actionChipLook(const QString& action);
+    // The width that shows the widest action chip of rows in full, its insets included.
+    static int actionColumnWidth(const std::vector<Row>& rows, const QFont& font);
+
   signals:
     // A check's outcome is shown (tests).
     void loadFinished();
@@ -55,6 +62,7 @@ class GobdBackupScreen : public SectionScreen {
     void restoreBackup();
     void finishAction();
     void render();
+    void fitActionColumn();
     // Runs work on its own thread, then done on the UI thread while the screen exists, or
     // orphaned when it is gone.
     void runInBackground(std::function<void()> work, std::function<void()> done,

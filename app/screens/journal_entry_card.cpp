@@ -3,6 +3,7 @@
 #include <QAbstractScrollArea>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QStyleOptionComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -382,6 +383,18 @@ QWidget* JournalEntryCard::buildRow2() {
     return row;
 }
 
+void JournalEntryCard::fitTaxComboToChoice() {
+    // The chosen key is read in full; the booking text beside it gives way.
+    QStyleOptionComboBox option;
+    option.initFrom(m_taxCombo);
+    option.currentText = m_taxCombo->currentText();
+    const QFontMetrics metrics = m_taxCombo->fontMetrics();
+    const QSize text(metrics.horizontalAdvance(option.currentText) + metrics.averageCharWidth(),
+                     metrics.height());
+    m_taxCombo->setMinimumWidth(
+        m_taxCombo->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, m_taxCombo).width());
+}
+
 QWidget* JournalEntryCard::buildInfoLine() {
     m_infoLine = new QWidget(this);
     m_infoLine->setObjectName(QStringLiteral("infoLine"));
@@ -494,6 +507,7 @@ void JournalEntryCard::refresh() {
         if (m_taxCombo->itemData(i).toString() == m_form.taxCase()) taxIndex = i;
     }
     m_taxCombo->setCurrentIndex(taxIndex);
+    fitTaxComboToChoice();
     const bool gross = m_form.grossInput();
     m_grossChip->setText(gross ? QStringLiteral("Brutto") : QStringLiteral("Netto"));
     const QString amountCaption =

@@ -77,6 +77,7 @@ class JournalEntryCard : public QFrame {
     QWidget* buildInfoLine();
     QWidget* buildBanner();
     void refreshContacts();
+    void fitTaxComboToChoice();
 
     JournalFormController& m_form;
     std::shared_ptr<const Clock> m_clock;

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -126,6 +127,30 @@ class GobdBackupScreenTest : public ::testing::Test {
     ScopedFakePlatformServices m_platform;
     std::unique_ptr<QWidget> m_window;
 };
+
+TEST_F(GobdBackupScreenTest, EveryActionChipIsShownInFull) {
+    for (const char* action : {"INSERT", "PAYMENT", "BLOCKED_LOCKED_PERIOD", "RESTORE"}) {
+        db().writeAuditLog(QString::fromLatin1(action), QStringLiteral("Test"), QStringLiteral("1"),
+                           QStringLiteral("journal_entries"));
+    }
+    open();
+    auto* table = m_screen->findChild<QTableView*>(QStringLiteral("auditLogTable"));
+    ASSERT_NE(table, nullptr);
+    constexpr int kAction = 3;
+    const int cell = table->columnWidth(kAction);
+    ASSERT_GE(tableRows(), 4);
+    for (int row = 0; row < tableRows(); ++row) {
+        const QString action = table->model()->data(table->model()->index(row, kAction)).toString();
+        SCOPED_TRACE(action.toStdString());
+        // The chip as the cell draws it: as wide as its label, within the cell.
+        StatusChip chip(GobdBackupScreen::actionChipLook(action));
+        chip.setFont(table->font());
+        const int width =
+            qMin(chip.sizeHint().width(), cell - GobdBackupScreen::kActionChipInset);
+        chip.resize(width, chip.sizeHint().height());
+        EXPECT_EQ(chip.shownText(), action);
+    }
+}
 
 TEST_F(GobdBackupScreenTest, AnEmptyLogIsShownAsAllClear) {
     db().database().exec("DELETE FROM audit_log");
