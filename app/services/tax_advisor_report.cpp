@@ -1,6 +1,10 @@
 #include "services/tax_advisor_report.h"
 
+#include <QStringList>
+#include <algorithm>
+
 #include "models/money.h"
+#include "services/helvetica_widths.h"
 
 namespace kassolto {
 namespace taxadvisorpdf {
@@ -30,9 +34,42 @@ QByteArray encodeWinAnsi(const QString& text) {
     return bytes;
 }
 
+double textWidth(const QString& text, double size, bool bold) {
+    const QByteArray bytes = encodeWinAnsi(text);
+    int units = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        // A backslash only escapes the byte after it.
+        if (bytes.at(i) == '\\' && i + 1 < bytes.size()) ++i;
+        units += HelveticaWidths::byteWidth(static_cast<unsigned char>(bytes.at(i)), bold);
+    }
+    return units * size / 1000.0;
+}
+
+QByteArray fittedText(const QString& text, double maxWidth, double size, bool bold) {
+    if (textWidth(text, size, bold) <= maxWidth) return encodeWinAnsi(text);
+    // The ellipsis is written as its WinAnsi byte 0x85.
+    const double room = maxWidth - HelveticaWidths::byteWidth(0x85, bold) * size / 1000.0;
+    qsizetype keep = text.size();
+    while (keep > 0) {
+        --keep;
+        if (keep > 0 && text.at(keep).isLowSurrogate() && text.at(keep - 1).isHighSurrogate()) {
+            --keep;
+        }
+        if (textWidth(text.left(keep), size, bold) <= room) break;
+    }
+    return encodeWinAnsi(text.left(keep).trimmed()) + '\x85';
+}
+
 }  // namespace taxadvisorpdf
 
 namespace {
+
+constexpr double kPageWidth = 595;
+constexpr double kLeftMargin = 45;
+// The right margin mirrors the left one.
+constexpr double kLineWidth = kPageWidth - 2 * kLeftMargin;
+// Space kept between a cut name and the amount right of it.
+constexpr double kNameGap = 6;
 
 QByteArray oneDecimal(double value) { return QByteArray::number(value, 'f', 1); }
 
@@ -41,8 +78,9 @@ QString amountText(double value) { return money::commaAmount(value) + QStringLit
 // The writer state of one report: page buffers, the current y and the header texts.
 class TaxAdvisorPdf {
   public:
-    TaxAdvisorPdf(QString headerTitle, QString subtitleTail)
-        : m_headerTitle(std::move(headerTitle)), m_subtitleTail(std::move(subtitleTail)) {}
+    // subtitleParts: what follows the page title in the sub-title, each part after " | ".
+    TaxAdvisorPdf(QString headerTitle, QStringList subtitleParts)
+        : m_headerTitle(std::move(headerTitle)), m_subtitleParts(std::move(subtitleParts)) {}
 
     double y = 785;
 
@@ -51,34 +89,66 @@ class TaxAdvisorPdf {
         QByteArray& page = m_pages.back();
         page += "q 0.11 0.23 0.54 rg 0 832 595 10 re f Q\n";
         page += "q 0.11 0.23 0.54 rg BT /F2 13 Tf 45 806 Td (" +
-                taxadvisorpdf::encodeWinAnsi(m_headerTitle) + ") Tj ET Q\n";
-        page += "q 0.35 0.38 0.44 rg BT /F1 9 Tf 45 792 Td (" +
-                taxadvisorpdf::encodeWinAnsi(title + m_subtitleTail) + ") Tj ET Q\n";
+                taxadvisorpdf::fittedText(m_headerTitle, kLineWidth, 13, true) + ") Tj ET Q\n";
+        const QStringList lines = subtitleLines(title);
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            page += "q 0.35 0.38 0.44 rg BT /F1 9 Tf 45 " + QByteArray::number(792 - 11 * i) +
+                    " Td (" + taxadvisorpdf::fittedText(lines.at(i), kLineWidth, 9, false) +
+                    ") Tj ET Q\n";
+        }
         y = 768;
     }
 
     void drawRow(double x, const QString& text, bool bold = false, double size = 9) {
         if (y < 55) startNewPage(QStringLiteral("Fortsetzung Steuerberaterbericht"));
-        append(x, text, bold, size);
+        append(x, taxadvisorpdf::encodeWinAnsi(text), bold, size);
+    }
+
+    // A row whose text must end before limitX (the amounts to its right): cut with "…".
+    void drawCutRow(double x, const QString& text, double limitX) {
+        if (y < 55) startNewPage(QStringLiteral("Fortsetzung Steuerberaterbericht"));
+        append(x, taxadvisorpdf::fittedText(text, limitX - kNameGap - x, 9, false), false, 9);
+    }
+
+    static double rightStart(double rightX, const QString& text, double size = 9) {
+        return rightX - static_cast<double>(text.size()) * size * 0.51;
     }
 
     void drawRightText(double rightX, const QString& text, bool bold = false, double size = 9) {
-        append(rightX - static_cast<double>(text.size()) * size * 0.51, text, bold, size);
+        append(rightStart(rightX, text, size), taxadvisorpdf::encodeWinAnsi(text), bold, size);
     }
 
     QByteArray assemble() const;
 
   private:
-    void append(double x, const QString& text, bool bold, double size) {
+    // One line while it fits between the margins; else broken before a " | " part, in at most
+    // two lines, so the second still clears the first row of the page.
+    QStringList subtitleLines(const QString& title) const {
+        const QString separator = QStringLiteral(" | ");
+        const QString whole = QStringList(QStringList{title} + m_subtitleParts).join(separator);
+        if (taxadvisorpdf::textWidth(whole, 9, false) <= kLineWidth) return {whole};
+        QString first = title;
+        qsizetype next = 0;
+        while (next < m_subtitleParts.size()) {
+            const QString longer = first + separator + m_subtitleParts.at(next);
+            if (taxadvisorpdf::textWidth(longer, 9, false) > kLineWidth) break;
+            first = longer;
+            ++next;
+        }
+        if (next == m_subtitleParts.size()) return {first};
+        return {first, m_subtitleParts.mid(next).join(separator)};
+    }
+
+    void append(double x, const QByteArray& encoded, bool bold, double size) {
         QByteArray& page = m_pages.back();
         page += "q 0.12 0.14 0.18 rg BT ";
         page += bold ? "/F2 " : "/F1 ";
         page += oneDecimal(size) + " Tf " + oneDecimal(x) + ' ' + oneDecimal(y) + " Td (" +
-                taxadvisorpdf::encodeWinAnsi(text) + ") Tj ET Q\n";
+                encoded + ") Tj ET Q\n";
     }
 
     QString m_headerTitle;
-    QString m_subtitleTail;
+    QStringList m_subtitleParts;
     std::vector<QByteArray> m_pages;
 };
 
@@ -141,11 +211,10 @@ QByteArray buildTaxAdvisorBundlePdfBytes(
     const QString company =
         settings.companyName.isEmpty() ? QStringLiteral("Buchhaltung") : settings.companyName;
     const QString chart = settings.chartOfAccounts;
-    TaxAdvisorPdf pdf(company + QStringLiteral(" - Steuerberaterbericht ") + QString::number(year),
-                      QStringLiteral(" | Zeitraum: ") + periodLabel +
-                          QStringLiteral(" | Kontenrahmen: ") + chart +
-                          QStringLiteral(" | Erstellt: ") +
-                          createdAt.date().toString(QStringLiteral("dd.MM.yyyy")));
+    TaxAdvisorPdf pdf(
+        company + QStringLiteral(" - Steuerberaterbericht ") + QString::number(year),
+        {QStringLiteral("Zeitraum: ") + periodLabel, QStringLiteral("Kontenrahmen: ") + chart,
+         QStringLiteral("Erstellt: ") + createdAt.date().toString(QStringLiteral("dd.MM.yyyy"))});
 
     pdf.startNewPage(QStringLiteral("Teil 1: Einnahmen-Überschuss-Rechnung & Monats-BWA"));
     pdf.drawRow(45, QStringLiteral("1. Zusammenfassung EÜR (") + periodLabel + QLatin1Char(')'),
@@ -171,8 +240,10 @@ QByteArray buildTaxAdvisorBundlePdfBytes(
     pdf.drawRow(45, QStringLiteral("2. Kontenübersicht EÜR"), true, 11);
     pdf.y -= 16;
     for (const EuerAccountDetailRow& row : euerRows) {
-        pdf.drawRow(55, row.accountNumber + QStringLiteral("  ") + row.accountName);
-        pdf.drawRightText(545, amountText(row.net));
+        const QString amount = amountText(row.net);
+        pdf.drawCutRow(55, row.accountNumber + QStringLiteral("  ") + row.accountName,
+                       TaxAdvisorPdf::rightStart(545, amount));
+        pdf.drawRightText(545, amount);
         pdf.y -= 13;
     }
     pdf.y -= 16;
@@ -196,16 +267,21 @@ QByteArray buildTaxAdvisorBundlePdfBytes(
     pdf.drawRow(45, QStringLiteral("Summen- und Saldenliste (") + chart + QLatin1Char(')'), true,
                 11);
     pdf.y -= 16;
+    const QString debitHead = QStringLiteral("Soll-Summe");
     pdf.drawRow(55, QStringLiteral("Konto & Bezeichnung"), true);
-    pdf.drawRightText(340, QStringLiteral("Soll-Summe"), true);
+    pdf.drawRightText(340, debitHead, true);
     pdf.drawRightText(445, QStringLiteral("Haben-Summe"), true);
     pdf.drawRightText(545, QStringLiteral("Saldo"), true);
     pdf.y -= 14;
     double debitSum = 0.0;
     double creditSum = 0.0;
     for (const SusaAccountRow& row : susaRows) {
-        pdf.drawRow(55, row.accountNumber + QStringLiteral("  ") + row.accountName);
-        pdf.drawRightText(340, amountText(row.debitTotal));
+        const QString debit = amountText(row.debitTotal);
+        // Names end before the debit column, its head included, so the column reads straight.
+        pdf.drawCutRow(55, row.accountNumber + QStringLiteral("  ") + row.accountName,
+                       std::min(TaxAdvisorPdf::rightStart(340, debitHead),
+                                TaxAdvisorPdf::rightStart(340, debit)));
+        pdf.drawRightText(340, debit);
         pdf.drawRightText(445, amountText(row.creditTotal));
         pdf.drawRightText(545, amountText(row.balance), true);
         debitSum += row.debitTotal;

@@ -26,5 +26,12 @@ namespace taxadvisorpdf {
 // "(", ")" and "\" escaped with a backslash, 32-255 as they are, anything else "?".
 QByteArray encodeWinAnsi(const QString& text);
 
+// The width in points of a text written in Helvetica (bold: Helvetica-Bold) at size.
+double textWidth(const QString& text, double size, bool bold);
+
+// encodeWinAnsi of the text, or of its longest start that fits into maxWidth points followed
+// by the ellipsis byte 0x85.
+QByteArray fittedText(const QString& text, double maxWidth, double size, bool bold);
+
 }  // namespace taxadvisorpdf
 }  // namespace kassolto

@@ -1,4 +1,9 @@
 // The annual EÜR report and the tax-advisor report as the PDF tools read them.
+#include <QFile>
+#include <QRectF>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
 #include "services/letter_test_support.h"
 #include "services/native_report_pdf_builder.h"
 #include "services/report_pdf_test_support.h"
@@ -186,8 +191,9 @@ TEST(TaxAdvisorReportTest, PassesThePdfToolsAndReadsBack) {
     const QString text = checkedText(pdf, u("stb.pdf"), 3, "595 x 842");
     for (const char* expected :
          {"Müller & Söhne (Werkstatt) GmbH - Steuerberaterbericht 2025",
+          // Too long for one line between the margins: broken before a part.
           "Teil 1: Einnahmen-Überschuss-Rechnung & Monats-BWA | Zeitraum: Gesamtes Jahr 2025 | "
-          "Kontenrahmen: SKR03 | Erstellt: 15.06.2025",
+          "Kontenrahmen: SKR03\nErstellt: 15.06.2025",
           "1. Zusammenfassung EÜR (Gesamtes Jahr 2025)", "25550,50 €",
           "Davon Reverse Charge § 13b UStG (Netto / 19 % Steuer):", "900,00 € / 171,00 €",
           "Erlöse 19 % USt", "Sonstiger Betriebsbedarf - Kleinteile", "Dezember",
@@ -202,6 +208,95 @@ TEST(TaxAdvisorReportTest, PassesThePdfToolsAndReadsBack) {
     EXPECT_TRUE(pdf.contains("/Kids [5 0 R 7 0 R 9 0 R] /Count 3"));
     EXPECT_TRUE(pdf.contains("10 0 obj << /Length "));
     EXPECT_TRUE(pdf.contains("trailer << /Size 11 /Root 1 0 R >>"));
+}
+
+// One word as pdftotext -bbox places it.
+struct WordBox {
+    int page = 0;
+    QRectF box;
+    QString text;
+};
+
+std::vector<WordBox> wordBoxes(const QByteArray& pdf) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u("boxes.pdf"));
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(pdf);
+    file.close();
+    const ToolResult r = runTool(u("pdftotext"), {u("-bbox"), path, u("-")});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    std::vector<WordBox> words;
+    int page = 0;
+    const QRegularExpression word(
+        u("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
+          "yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    for (const QString& line : r.out.split(u'\n')) {
+        if (line.contains(u("<page "))) ++page;
+        const QRegularExpressionMatch m = word.match(line);
+        if (!m.hasMatch()) continue;
+        words.push_back({page,
+                         QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                QPointF(m.captured(3).toDouble(), m.captured(4).toDouble())),
+                         m.captured(5)});
+    }
+    return words;
+}
+
+TEST(TaxAdvisorReportTest, NoTextRunsOverAnotherOrOffThePage) {
+    struct Case {
+        const char* name;
+        const char* period;
+        const char* company;
+    };
+    const std::vector<Case> cases = {
+        {"whole year", "Gesamtes Jahr 2025", "Müller & Söhne (Werkstatt) GmbH"},
+        {"a quarter", "1. Quartal (Jan–Mär) 2025", "Müller & Söhne (Werkstatt) GmbH"},
+        {"a long company name", "4. Quartal (Okt–Dez) 2025",
+         "Gemeinnützige Kinder- und Jugendhilfe Nordhafen-Süd Beratungs- und Betreuungs GmbH"},
+    };
+    ReportFixture f = reportFixture();
+    // The longest names of the seeded charts, in both lists.
+    const QString fees = u("Nebenkosten des Geldverkehrs / Kontoführung / PayPal-Gebühren");
+    const QString reverse =
+        u("Erlöse aus im anderen EU-Land steuerpflichtigen Leistungen (Reverse Charge)");
+    f.accounts.push_back({u("4970"), fees, u("Sonstige"), u("EXPENSE"), 3, -12345678.9, 0, 0});
+    f.accounts.push_back({u("8336"), reverse, u("Umsatz"), u("INCOME"), 1, 900, 0, 900});
+    f.susa.push_back({u("4970"), fees, 12345678.9, 0, 12345678.9});
+    f.susa.push_back({u("8336"), reverse, 0, 900, -900});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.settings.companyName = u(c.company);
+        const QByteArray pdf = buildTaxAdvisorBundlePdfBytes(
+            f.accounts, f.bwa, u(c.period), f.settings, f.susa, f.profit, 900, 171, f.expense,
+            f.income, 2025, reportCreatedAt());
+        if (const QString folder = qEnvironmentVariable("KASSOLTO_SCREENSHOT_DIR");
+            !folder.isEmpty()) {
+            QFile out(folder + u("/tax_advisor_") + QString::fromLatin1(c.name).replace(u' ', u'_') +
+                      u(".pdf"));  // to look at
+            if (out.open(QIODevice::WriteOnly)) out.write(pdf);
+        }
+        const std::vector<WordBox> words = wordBoxes(pdf);
+        ASSERT_GT(words.size(), 100u);
+        for (size_t i = 0; i < words.size(); ++i) {
+            const WordBox& a = words[i];
+            EXPECT_GE(a.box.left(), 45.0 - 0.01) << a.text.toStdString();
+            EXPECT_LE(a.box.right(), 550.0 + 0.01) << a.text.toStdString();
+            for (size_t j = i + 1; j < words.size(); ++j) {
+                const WordBox& b = words[j];
+                if (a.page != b.page) continue;
+                const QRectF both = a.box.intersected(b.box);
+                EXPECT_FALSE(both.width() > 0.01 && both.height() > 0.01)
+                    << a.text.toStdString() << " / " << b.text.toStdString();
+            }
+        }
+        // The long names are cut, with the ellipsis (0x85), not dropped.
+        EXPECT_TRUE(pdf.contains("(4970  Nebenkosten des Geldverkehrs"));
+        EXPECT_TRUE(pdf.contains("\x85) Tj"));
+        const QString text = checkedText(pdf, u("stb.pdf"), 2, "595 x 842");
+        EXPECT_TRUE(text.contains(u("Zeitraum: ") + u(c.period).replace(QChar(0x2013), u'-')));
+        EXPECT_TRUE(text.contains(u("Erstellt: 15.06.2025")));
+    }
 }
 
 TEST(TaxAdvisorReportTest, MatchesTheGoldenFile) {
