@@ -3,11 +3,13 @@
 #include <QByteArray>
 #include <QGuiApplication>
 
-#if defined(KASSOLTO_HAVE_XCB) && QT_CONFIG(xcb)
+#ifdef KASSOLTO_HAVE_XCB
+#if QT_CONFIG(xcb)
 #include <xcb/xcb.h>
 
 #include <cstdlib>
 #define KASSOLTO_ASK_X11 1
+#endif
 #endif
 
 #ifdef Q_OS_WIN
@@ -62,8 +64,9 @@ bool windowsComposites() {
     HMODULE dwm = LoadLibraryW(L"dwmapi.dll");
     if (!dwm) return false;
     using IsCompositionEnabled = HRESULT(WINAPI*)(BOOL*);
+    // Through void(*)(), the one function type a cast from FARPROC may go through unwarned.
     const auto isEnabled = reinterpret_cast<IsCompositionEnabled>(
-        reinterpret_cast<void*>(GetProcAddress(dwm, "DwmIsCompositionEnabled")));
+        reinterpret_cast<void (*)()>(GetProcAddress(dwm, "DwmIsCompositionEnabled")));
     BOOL enabled = FALSE;
     const bool composites = isEnabled && SUCCEEDED(isEnabled(&enabled)) && enabled;
     FreeLibrary(dwm);
