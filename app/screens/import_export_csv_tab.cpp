@@ -24,6 +24,7 @@
 #include "screens/import_export_screen.h"
 #include "services/data_exchange_import.h"
 #include "services/file_text.h"
+#include "services/money_accounts.h"
 #include "theme/app_theme.h"
 #include "widgets/message_bar.h"
 #include "widgets/platform_services.h"
@@ -266,6 +267,13 @@ void ImportExportCsvTab::refreshMapping() {
         box->setCurrentIndex(at < 0 ? 0 : at);
     }
     m_modeBox->setCurrentIndex(std::max(0, m_modeBox->findData(s.importMode)));
+    // The labels name the account the import books on.
+    const auto account = [&s](const char* channel) {
+        return MoneyAccounts::number(s.accounts, QString::fromLatin1(channel),
+                                     s.settings.chartOfAccounts);
+    };
+    m_channelBox->setItemText(0, QStringLiteral("Bank (%1)").arg(account("BANK")));
+    m_channelBox->setItemText(1, QStringLiteral("Kasse (%1)").arg(account("CASH")));
     m_channelBox->setCurrentIndex(std::max(0, m_channelBox->findData(s.defaultChannel)));
     for (auto [box, type, current] :
          {std::tuple{m_incomeBox, QStringLiteral("REVENUE"), s.defaultIncomeAccount},
@@ -365,7 +373,8 @@ void ImportExportCsvTab::executeImport() {
     options.mapping = s.mapping;
     options.importMode = s.importMode;
     options.channel = s.defaultChannel;
-    options.moneyAccount = dataexchange::moneyAccount(s.accounts, s.defaultChannel);
+    options.moneyAccount =
+        MoneyAccounts::number(s.accounts, s.defaultChannel, s.settings.chartOfAccounts);
     options.defaultIncomeAccount = s.defaultIncomeAccount;
     options.defaultExpenseAccount = s.defaultExpenseAccount;
     options.defaultTaxRate = s.defaultTaxRate;

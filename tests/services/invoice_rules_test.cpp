@@ -160,12 +160,15 @@ TEST(InvoicePaymentRules, SplitShareAndRate) {
         r.netAmount = c.net;
         r.taxAmount = c.tax;
         r.grossAmount = c.net + c.tax;
-        const InvoicePaymentPlan p = InvoicePaymentRules::plan(r, QStringLiteral("CASH"), c.pay,
-                                                               QStringLiteral("REGEL"), accounts);
-        EXPECT_DOUBLE_EQ(p.netPart, c.netPart);
-        EXPECT_DOUBLE_EQ(p.taxPart, c.taxPart);
-        EXPECT_DOUBLE_EQ(p.rate, c.rate);
-        EXPECT_EQ(p.debitAccount, "1200"_q);  // no cash account: the bank fallback is the first
+        const InvoicePaymentPlan p =
+            InvoicePaymentRules::plan(r, {}, QStringLiteral("CASH"), c.pay, QStringLiteral("REGEL"),
+                                      QStringLiteral("SKR03"), accounts);
+        ASSERT_EQ(p.portions.size(), 1u);
+        EXPECT_DOUBLE_EQ(p.portions[0].net, c.netPart);
+        EXPECT_DOUBLE_EQ(p.portions[0].tax, c.taxPart);
+        EXPECT_DOUBLE_EQ(p.portions[0].rate, c.rate);
+        // No cash account: the chart's usual one, which the dialog's label names too.
+        EXPECT_EQ(p.portions[0].debitAccount, "1000"_q);
     }
     EXPECT_EQ(InvoicePaymentRules::yearOfDate(QStringLiteral("2024-12-31")), 2024);
     EXPECT_FALSE(InvoicePaymentRules::yearOfDate(QStringLiteral("x-12")).has_value());
@@ -271,8 +274,9 @@ TEST(DunningRules, DaysInterestTotalAndTexts) {
     CompanySettings skr04;
     skr04.chartOfAccounts = QStringLiteral("SKR04");
     const JournalEntry fee = DunningRules::feeBooking(
-        r, DunningRules::substituteCustomer(9), skr04, 10, "BU-2024-0001"_q, "2025-06-15"_q, "t"_q);
-    EXPECT_EQ(fee.debitAccount, "1800"_q);
+        r, DunningRules::substituteCustomer(9), skr04, 10, "1810"_q, "BU-2024-0001"_q,
+        "2025-06-15"_q, "t"_q);
+    EXPECT_EQ(fee.debitAccount, "1810"_q);  // the bank account payments book on
     EXPECT_EQ(fee.creditAccount, "4830"_q);
     EXPECT_EQ(fee.description, "Mahngebühr zu Rechnung RE-2025-0007 (Kunde)"_q);
 }
