@@ -26,6 +26,7 @@
 #include "services/file_text.h"
 #include "services/money_accounts.h"
 #include "theme/app_theme.h"
+#include "widgets/confirm_dialog.h"
 #include "widgets/message_bar.h"
 #include "widgets/platform_services.h"
 
@@ -352,6 +353,7 @@ void ImportExportCsvTab::parseCsvFile(const QString& path, std::optional<QString
     s.delimiter = table->delimiter;
     s.csvHeaders = table->headers;
     s.csvRows = table->rows;
+    ++s.csvLoad;
     s.mapping = csv::autoDetectColumns(s.csvHeaders);
     refresh();
 }
@@ -362,6 +364,16 @@ void ImportExportCsvTab::executeImport() {
     if (s.mapping.grossAmount < 0 && s.mapping.netAmount < 0) {
         MessageBar::showError(this, QStringLiteral("Bitte mindestens eine Betragsspalte (Brutto oder Netto) zuordnen."));
         return;
+    }
+    // The rows stay after an import; a second click must not book them twice unasked.
+    if (s.csvImportedLoad == s.csvLoad) {
+        QPointer<ImportExportCsvTab> self(this);
+        const bool again = ConfirmDialog::ask(
+            this, QStringLiteral("CSV-Import wiederholen?"),
+            QStringLiteral("Diese Zeilen wurden bereits importiert. Noch einmal buchen?"),
+            QStringLiteral("Noch einmal buchen"),
+            ConfirmStyle{AppTheme::color(AppTheme::kError), std::nullopt});
+        if (!self || !again || s.isImporting) return;
     }
     s.isImporting = true;
     m_progress->setRange(0, static_cast<int>(s.csvRows.size()));
@@ -384,6 +396,7 @@ void ImportExportCsvTab::executeImport() {
     options.today = m_screen.database().clock().today();
     options.createdAt = m_screen.database().clock().timestamp();
     auto rows = std::make_shared<std::vector<QStringList>>(s.csvRows);
+    const int load = s.csvLoad;
 
     struct Outcome {
         int imported = 0;
@@ -421,7 +434,7 @@ void ImportExportCsvTab::executeImport() {
                                  QStringLiteral(" (Datenzeile %1; es wurde keine Buchung importiert.)").arg(row);
             }
         },
-        [this, outcome] {
+        [this, outcome, load] {
             m_screen.state().isImporting = false;
             if (!outcome->error.isEmpty()) {
                 MessageBar::showError(this, outcome->error);
@@ -429,6 +442,7 @@ void ImportExportCsvTab::executeImport() {
                 emit m_screen.actionFinished();
                 return;
             }
+            m_screen.state().csvImportedLoad = load;
             MessageBar::showSuccess(this, QStringLiteral("CSV-Import abgeschlossen: %1 Buchung(en) importiert (%2 übersprungen).")
                                               .arg(outcome->imported)
                                               .arg(outcome->skipped));
