@@ -86,7 +86,8 @@ QString InvoicePaymentRules::paymentDescription(const InvoiceRecord& invoice) {
                : QStringLiteral("Zahlungseingang Rechnung ") + invoice.invoiceNumber;
 }
 
-std::vector<RateGroup> InvoicePaymentRules::rateGroups(const std::vector<InvoiceItemRecord>& items) {
+std::vector<RateGroup> InvoicePaymentRules::rateGroups(
+    const std::vector<InvoiceItemRecord>& items) {
     std::map<double, RateGroup> byRate;
     for (const InvoiceItemRecord& item : items) {
         RateGroup& g = byRate[item.taxRate];
@@ -139,28 +140,47 @@ InvoicePaymentPlan InvoicePaymentRules::plan(const InvoiceRecord& invoice,
     // Each rate takes its share of the payment, the last the rest, so the entries add up to
     // the payment. The settling payment books what is left of each rate instead, so a paid
     // document's per-rate totals are exact whatever the earlier shares rounded to.
-    const bool settles = p.newStatus == QLatin1String("PAID");
+    std::vector<PaymentPortion> portions;
+    for (const RateGroup& g : groups) {
+        portions.push_back(portionFor(g.net, g.tax, invoice, taxMode, p.moneyAccount, accounts));
+    }
+    const auto bookedAt = [&booked](double rate) {
+        const auto it = booked.find(rate);
+        return it != booked.end() ? it->second : BookedAmounts{};
+    };
+    // Only when what is left per rate is this payment: earlier payments booked another way (one
+    // blended entry) or lines that do not add up to the document fall back to the shares.
+    bool settles = p.newStatus == QLatin1String("PAID");
+    if (settles) {
+        double left = 0.0;
+        double bookedOnGroups = 0.0;
+        for (size_t i = 0; i < groups.size(); ++i) {
+            const double before = bookedAt(portions[i].rate).gross;
+            left += groups[i].gross - before;
+            bookedOnGroups += before;
+        }
+        double bookedTotal = 0.0;
+        for (const auto& [rate, b] : booked) bookedTotal += b.gross;
+        settles = std::fabs(left - amount) <= 2 * money::kWideTolerance &&
+                  std::fabs(bookedTotal - bookedOnGroups) < money::kTolerance;
+    }
     double assigned = 0.0;
     for (size_t i = 0; i < groups.size(); ++i) {
         const RateGroup& g = groups[i];
-        PaymentPortion portion =
-            portionFor(g.net, g.tax, invoice, taxMode, p.moneyAccount, accounts);
+        PaymentPortion portion = portions[i];
         const bool last = i + 1 == groups.size();
         double gross = 0.0;
         if (last) {
             gross = money::roundCents(amount - assigned);
         } else if (settles) {
-            const auto it = booked.find(portion.rate);
-            gross = money::roundCents(g.gross - (it != booked.end() ? it->second.gross : 0.0));
+            gross = money::roundCents(g.gross - bookedAt(portion.rate).gross);
         } else {
             gross = money::roundCents(amount * (g.gross / totalGross));
         }
         assigned = money::roundCents(assigned + gross);
         if (settles) {
-            const auto it = booked.find(portion.rate);
-            const BookedAmounts before = it != booked.end() ? it->second : BookedAmounts{};
             portion.gross = gross;
-            portion.net = money::roundCents(g.net - before.net);
+            portion.net = money::roundCents(g.net - bookedAt(portion.rate).net);
             portion.tax = money::roundCents(gross - portion.net);
         } else {
             // A group of discounts has a negative gross; its share is still gross over gross.
