@@ -100,26 +100,33 @@ int DatabaseHelper::importJournalEntries(const std::vector<JournalEntry>& entrie
 }
 
 DatabaseHelper::BankBookingTotals DatabaseHelper::bookBankStatementRows(
-    const std::vector<BankBooking>& bookings) {
+    const std::vector<BankBooking>& bookings, int* failedIndex) {
     BookingRun run(*this);
     BankBookingTotals totals;
-    write([&](SQLite::Database&) {
-        for (const BankBooking& b : bookings) {
-            if (b.invoiceId) {
-                recordInvoicePayment(b.channel, *b.invoiceId, b.date, b.amount);
-                ++totals.settledInvoices;
-                continue;
+    int index = 0;
+    try {
+        write([&](SQLite::Database&) {
+            for (; index < static_cast<int>(bookings.size()); ++index) {
+                const BankBooking& b = bookings[static_cast<size_t>(index)];
+                if (b.invoiceId) {
+                    recordInvoicePayment(b.channel, *b.invoiceId, b.date, b.amount);
+                    ++totals.settledInvoices;
+                    continue;
+                }
+                JournalEntry e = b.entry;
+                if (e.docNumber.isEmpty()) {
+                    bool ok = false;
+                    const int year = e.bookingDate.section(QLatin1Char('-'), 0, 0).toInt(&ok);
+                    e.docNumber = getNextBookingDocNumber(ok ? year : clock().currentYear());
+                }
+                insertJournalEntry(e);
+                ++totals.directBookings;
             }
-            JournalEntry e = b.entry;
-            if (e.docNumber.isEmpty()) {
-                bool ok = false;
-                const int year = e.bookingDate.section(QLatin1Char('-'), 0, 0).toInt(&ok);
-                e.docNumber = getNextBookingDocNumber(ok ? year : clock().currentYear());
-            }
-            insertJournalEntry(e);
-            ++totals.directBookings;
-        }
-    });
+        });
+    } catch (...) {
+        if (failedIndex != nullptr) *failedIndex = index;
+        throw;
+    }
     return totals;
 }
 

@@ -206,8 +206,10 @@ public:
         int settledInvoices = 0;
         int directBookings = 0;
     };
-    // All rows in one transaction: all or none.
-    BankBookingTotals bookBankStatementRows(const std::vector<BankBooking>& bookings);
+    // All rows in one transaction: all or none. failedIndex: the position of the booking that
+    // failed, when one did.
+    BankBookingTotals bookBankStatementRows(const std::vector<BankBooking>& bookings,
+                                            int* failedIndex = nullptr);
 
     // --- helpers shared by the storage files ---
     // Runs fn under the lock inside a transaction (a savepoint when one is open already);

@@ -1,6 +1,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <QDate>
+#include <map>
 
 #include "database/database_helper.h"
 #include "database/sql_util.h"
@@ -143,35 +144,57 @@ void DatabaseHelper::recordInvoicePayment(const QString& channel, qint64 invoice
         if (!invoice) {
             throw StateError(QStringLiteral("Vorgang #%1 nicht gefunden.").arg(invoiceId));
         }
+        // More than is open would be booked as revenue and tax that never were.
+        const double open = invoice->openAmount();
+        if (amount > open + money::kWideTolerance) {
+            throw StateError(InvoicePaymentRules::overpaymentMessage(open));
+        }
         const CompanySettings settings = getCompanySettings();
         const std::vector<AccountItem> accounts = getAccounts(settings.chartOfAccounts);
         if (accounts.empty()) {
             throw StateError(InvoicePaymentRules::noActiveAccountMessage(settings.chartOfAccounts));
         }
+        const std::vector<InvoiceItemRecord> items = getInvoiceItems(invoiceId);
+        // What earlier payments booked per rate; reversals and other bookings of the document
+        // (a dunning fee) do not count.
+        std::map<double, BookedAmounts> booked;
+        sql::forEachRow(db,
+                        "SELECT tax_rate, gross_amount, net_amount, tax_amount FROM journal_entries "
+                        "WHERE invoice_id = ? AND reversal_of_id IS NULL AND description = ?",
+                        {idValue(invoiceId), InvoicePaymentRules::paymentDescription(*invoice)},
+                        [&](const Row& row) {
+                            BookedAmounts& b = booked[row.value(u"tax_rate").toDouble()];
+                            b.gross += row.value(u"gross_amount").toDouble();
+                            b.net += row.value(u"net_amount").toDouble();
+                            b.tax += row.value(u"tax_amount").toDouble();
+                        });
         const InvoicePaymentPlan plan =
-            InvoicePaymentRules::plan(*invoice, channel, amount, settings.taxMode, accounts);
+            InvoicePaymentRules::plan(*invoice, items, channel, amount, settings.taxMode,
+                                      settings.chartOfAccounts, accounts, booked);
         const int year =
             InvoicePaymentRules::yearOfDate(paymentDate).value_or(m_clock->currentYear());
 
-        JournalEntry entry;
-        entry.docNumber = getNextBookingDocNumber(year);
-        entry.bookingDate = paymentDate;
-        entry.documentDate = invoice->issueDate;
-        entry.accountChannel = channel;
-        entry.debitAccount = plan.debitAccount;
-        entry.creditAccount = plan.creditAccount;
-        entry.netAmount = plan.netPart;
-        entry.taxAmount = plan.taxPart;
-        entry.grossAmount = amount;
-        entry.taxRate = plan.rate;
-        entry.taxCase = plan.taxCase;
-        entry.description = plan.description;
-        entry.contactId = invoice->contactId;
-        entry.invoiceId = invoiceId;
-        entry.isLocked = false;
-        entry.createdAt = m_clock->timestamp();
-        // The booking comes first: a refusal by the period lock leaves the document untouched.
-        insertJournalEntry(entry);
+        // The bookings come first: a refusal by the period lock leaves the document untouched.
+        for (const PaymentPortion& portion : plan.portions) {
+            JournalEntry entry;
+            entry.docNumber = getNextBookingDocNumber(year);
+            entry.bookingDate = paymentDate;
+            entry.documentDate = invoice->issueDate;
+            entry.accountChannel = channel;
+            entry.debitAccount = portion.debitAccount;
+            entry.creditAccount = portion.creditAccount;
+            entry.netAmount = portion.net;
+            entry.taxAmount = portion.tax;
+            entry.grossAmount = portion.gross;
+            entry.taxRate = portion.rate;
+            entry.taxCase = portion.taxCase;
+            entry.description = plan.description;
+            entry.contactId = invoice->contactId;
+            entry.invoiceId = invoiceId;
+            entry.isLocked = false;
+            entry.createdAt = m_clock->timestamp();
+            insertJournalEntry(entry);
+        }
 
         sql::execute(db, "UPDATE invoices SET paid_amount = ?, status = ? WHERE id = ?",
                      {plan.newPaidAmount, plan.newStatus, idValue(invoiceId)});

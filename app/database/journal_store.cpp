@@ -177,6 +177,15 @@ qint64 DatabaseHelper::reverseLockedJournalEntry(qint64 id) {
             throw StateError(QStringLiteral("Buchungssatz #%1 nicht gefunden.").arg(id));
         }
         const JournalEntry original = JournalEntry::fromMap(*stored);
+        // A second reversal would turn the booking into its opposite. A reversal itself may be
+        // reversed once, which undoes a mistaken one.
+        const std::optional<Row> earlier = sql::queryFirst(
+            db, "SELECT doc_number FROM journal_entries WHERE reversal_of_id = ? ORDER BY id LIMIT 1",
+            args({idValue(id)}));
+        if (earlier) {
+            throw StateError(QStringLiteral("Buchung %1 wurde bereits storniert (%2).")
+                                 .arg(original.docNumber, rowread::text(*earlier, u"doc_number")));
+        }
 
         // Numbered in the year of the reversed booking, even when reversed in a later year.
         bool ok = false;

@@ -71,6 +71,11 @@ RecurringRunResult DatabaseHelper::processDueRecurringBookings(
     RecurringRunResult result;
     std::optional<RecurringBookingBasis> basis;
     for (const RecurringBookingItem& item : getRecurringBookings()) {
+        // The journal refuses such a date; one such template must not stop every other one.
+        if (item.isActive && !RecurringRules::hasReadableDueDate(item)) {
+            result.unreadableDueDates.push_back({item.title, item.nextDueDate});
+            continue;
+        }
         if (!RecurringRules::isDue(item, until)) continue;
         if (!basis) basis = readRecurringBookingBasis();
         const int made = bookRecurringOccurrences(item, until, *basis);

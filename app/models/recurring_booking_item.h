@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <optional>
+#include <vector>
 
 #include "models/row.h"
 
@@ -26,10 +27,19 @@ struct RecurringBookingItem {
     bool operator==(const RecurringBookingItem&) const = default;
 };
 
-// What a due run made: postings, and templates that made at least one.
+// An active template the due run skipped because its next due date does not read.
+struct UnreadableDueDate {
+    QString title;
+    QString value;
+    bool operator==(const UnreadableDueDate&) const = default;
+};
+
+// What a due run made: postings, templates that made at least one, and the templates it
+// skipped for their unreadable date (in run order).
 struct RecurringRunResult {
     int createdBookings = 0;
     int processedTemplates = 0;
+    std::vector<UnreadableDueDate> unreadableDueDates;
 };
 
 }  // namespace kassolto

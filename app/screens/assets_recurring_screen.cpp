@@ -159,26 +159,41 @@ void AssetsRecurringScreen::paintEvent(QPaintEvent* event) {
 }
 
 void AssetsRecurringScreen::initAndAutoProcess() {
-    int made = 0;
+    RecurringRunResult run;
     if (!m_autoProcessed) {
         m_autoProcessed = true;
         std::vector<RecurringBookingItem> before;
         try {
             before = database().getRecurringBookings();
-            made = database().processDueRecurringBookings().createdBookings;
+            run = database().processDueRecurringBookings();
         } catch (const std::exception&) {
             // Silent by design; what was booked before the failure still reaches the window.
-            made = 0;
+            run = RecurringRunResult();
             if (templatesMovedSince(before)) notifyDataChanged();
         }
     }
     loadData();
-    if (made > 0) {
-        notifyDataChanged();
-        MessageBar::showSuccess(
-            this, QStringLiteral("Automatische Dauerbuchung: %1 fällige Buchung(en) wurden "
-                                 "automatisch ins Journal übernommen.")
-                      .arg(made));
+    const int made = run.createdBookings;
+    if (made > 0) notifyDataChanged();
+    const QString booked =
+        made > 0 ? QStringLiteral("Automatische Dauerbuchung: %1 fällige Buchung(en) wurden "
+                                  "automatisch ins Journal übernommen.")
+                       .arg(made)
+                 : QString();
+    showRunOutcome(run, booked);
+}
+
+void AssetsRecurringScreen::showRunOutcome(const RecurringRunResult& run, const QString& booked) {
+    // A skipped template is never silent; what was booked still shows, below its lines.
+    QStringList skipped;
+    for (const UnreadableDueDate& u : run.unreadableDueDates) {
+        skipped << RecurringRules::unreadableDueDateLine(u);
+    }
+    if (!skipped.isEmpty()) {
+        if (!booked.isEmpty()) skipped << booked;
+        MessageBar::showError(this, skipped.join(QLatin1Char('\n')));
+    } else if (!booked.isEmpty()) {
+        MessageBar::showSuccess(this, booked);
     }
 }
 
@@ -789,9 +804,10 @@ void AssetsRecurringScreen::showAddAssetDialog() {
 
 void AssetsRecurringScreen::toggleRecurringActive(const RecurringBookingItem& item, bool active) {
     if (!item.id) return;
+    RecurringRunResult run;
     try {
         database().setRecurringBookingActive(*item.id, active);
-        if (active) database().processDueRecurringBookings(todayIso());
+        if (active) run = database().processDueRecurringBookings(todayIso());
     } catch (const std::exception& e) {
         // What was stored before the failure shows after the reload.
         reloadAndNotify();
@@ -799,6 +815,7 @@ void AssetsRecurringScreen::toggleRecurringActive(const RecurringBookingItem& it
         return;
     }
     reloadAndNotify();
+    showRunOutcome(run, QString());
 }
 
 void AssetsRecurringScreen::executeRecurring(const RecurringBookingItem& item) {
@@ -851,13 +868,16 @@ void AssetsRecurringScreen::executeAllDueRecurring() {
             this, QStringLiteral("Fehler beim Ausführen fälliger Dauerbuchungen: ") + errorText(e));
         return;
     }
-    if (result.createdBookings == 0) return;
+    if (result.createdBookings == 0) {
+        showRunOutcome(result, QString());
+        return;
+    }
     reloadAndNotify();
-    MessageBar::showSuccess(
-        this, QStringLiteral("%1 fällige Buchung(en) aus %2 Dauerbuchung(en) wurden erfolgreich im "
-                             "Journal verbucht.")
-                  .arg(result.createdBookings)
-                  .arg(result.processedTemplates));
+    showRunOutcome(result,
+                   QStringLiteral("%1 fällige Buchung(en) aus %2 Dauerbuchung(en) wurden "
+                                  "erfolgreich im Journal verbucht.")
+                       .arg(result.createdBookings)
+                       .arg(result.processedTemplates));
 }
 
 void AssetsRecurringScreen::showAddRecurringDialog() {

@@ -45,6 +45,9 @@ class AssetsRecurringScreen : public SectionScreen {
 
   private:
     void initAndAutoProcess();
+    // The red lines of templates a due run skipped, then booked (a success text, may be
+    // empty): green when nothing was skipped.
+    void showRunOutcome(const RecurringRunResult& run, const QString& booked);
     // False when a read failed; the progress ring then stays.
     bool loadData();
     QString todayIso() const;

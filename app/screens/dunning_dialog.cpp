@@ -17,6 +17,7 @@
 #include "services/dunning_rules.h"
 #include "services/file_text.h"
 #include "services/letter_pdf_writer.h"
+#include "services/money_accounts.h"
 #include "widgets/app_format.h"
 #include "widgets/german_date_formatter.h"
 #include "widgets/german_date_picker_field.h"
@@ -196,8 +197,11 @@ void openDunningDialog(QWidget* parent, const InvoiceLetterContext& context,
             // failed open books no second fee.
             const double f = feeValue();
             if (f > 0 && state->bookFee && !state->feeBooked) {
+                const QString bank = MoneyAccounts::number(
+                    db.getAccounts(settings.chartOfAccounts), QStringLiteral("BANK"),
+                    settings.chartOfAccounts);
                 db.bookDunningFee(DunningRules::feeBooking(
-                    invoice, contact, settings, f, db.getNextBookingDocNumber(fiscalYear),
+                    invoice, contact, settings, f, bank, db.getNextBookingDocNumber(fiscalYear),
                     clock.today(), clock.timestamp()));
                 state->feeBooked = true;
                 if (onFeeBooked) onFeeBooked();

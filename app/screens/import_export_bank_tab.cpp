@@ -19,6 +19,7 @@
 #include "screens/import_export_screen.h"
 #include "services/csv_reading.h"
 #include "services/data_exchange_import.h"
+#include "services/money_accounts.h"
 #include "theme/app_theme.h"
 #include "widgets/app_format.h"
 #include "widgets/german_date_formatter.h"
@@ -122,7 +123,8 @@ ImportExportBankTab::ImportExportBankTab(ImportExportScreen& screen) : m_screen(
 }
 
 QString ImportExportBankTab::moneyAccount() const {
-    return dataexchange::moneyAccount(m_screen.state().accounts, m_screen.state().bankChannel);
+    const ImportExportState& s = m_screen.state();
+    return MoneyAccounts::number(s.accounts, s.bankChannel, s.settings.chartOfAccounts);
 }
 
 void ImportExportBankTab::refresh() {
@@ -223,8 +225,14 @@ QWidget* ImportExportBankTab::rowWidget(int index) {
     check->setChecked(row.selected);
     check->setEnabled(!busy);
     connect(check, &QCheckBox::toggled, this, [this, index](bool on) {
-        m_screen.state().bankRows[static_cast<size_t>(index)].selected = on;
-        refreshCounts();
+        bank::BankStatementRow& toggled = m_screen.state().bankRows[static_cast<size_t>(index)];
+        toggled.selected = on;
+        // What the row assigns to its invoice changes what the other rows may still choose.
+        if (toggled.invoiceId) {
+            rebuildRows();
+        } else {
+            refreshCounts();
+        }
     });
     line->addWidget(check);
     auto* date = new QLabel(GermanDateFormatter::isoToGerman(row.date));
@@ -261,7 +269,13 @@ QWidget* ImportExportBankTab::rowWidget(int index) {
     if (row.invoiceId)
         chip = row.matchType == QLatin1String("EXACT") ? StatusChip::paid(QStringLiteral("OPOS-Treffer"))
                                                        : StatusChip::open(QStringLiteral("Betrag passt"));
-    else if (row.taxCase == QLatin1String("REVERSE_CHARGE"))
+    else if (row.overpaidOpen) {
+        StatusChipLook look = StatusChip::overdueLook();
+        look.label = QStringLiteral("Überzahlung (offen %1)").arg(AppFormat::eur(*row.overpaidOpen));
+        look.icon.reset();  // the amount needs the room
+        chip = new StatusChip(look);
+        chip->setToolTip(look.label);
+    } else if (row.taxCase == QLatin1String("REVERSE_CHARGE"))
         chip = StatusChip::open(QStringLiteral("§ 13b 19 %"));
     else
         chip = StatusChip::neutral(QStringLiteral("Sachkonto"));
@@ -280,8 +294,15 @@ QWidget* ImportExportBankTab::rowWidget(int index) {
     invoices->setToolTip(QStringLiteral("Rechnungsabgleich (OPOS)"));
     invoices->setFixedWidth(280);
     invoices->addItem(QStringLiteral("— Keine Rechnung (Direktbuchung) —"), QVariant());
+    const double rowAmount = money::roundCents(std::fabs(row.amount));
     for (const InvoiceRecord& inv : s.openInvoices) {
         if (!inv.id || !bank::invoiceFitsDirection(inv, moneyIn)) continue;
+        // Only invoices the row does not overpay, counting what other selected rows assign;
+        // the row's own choice stays listed so the box shows what will be booked.
+        const bool fits = bank::amountFitsOpen(
+            rowAmount, inv.openAmount(),
+            bank::assignedByOtherRows(s.bankRows, static_cast<size_t>(index), *inv.id));
+        if (!fits && row.invoiceId != inv.id) continue;
         QString contactName;
         for (const ContactRecord& c : s.contacts) {
             if (c.id && *c.id == inv.contactId) contactName = c.name;
@@ -326,6 +347,7 @@ void ImportExportBankTab::chooseInvoice(int index, std::optional<qint64> invoice
     auto& row = m_screen.state().bankRows.at(static_cast<size_t>(index));
     row.invoiceId = invoiceId;
     row.matchType = invoiceId ? QStringLiteral("MANUAL") : QStringLiteral("NONE");
+    row.overpaidOpen.reset();  // the user decided
     rebuildRows();
 }
 
@@ -403,6 +425,15 @@ void ImportExportBankTab::bookSelectedBankRows() {
     s.isBookingBank = true;
     rebuildRows();
 
+    // Each booking's row as the list shows it, so a refusal names the row it concerns.
+    auto rowNames = std::make_shared<std::vector<QString>>();
+    for (int i : m_bookingRows) {
+        const bank::BankStatementRow& row = s.bankRows[static_cast<size_t>(i)];
+        rowNames->push_back(QStringLiteral("Umsatz %1 %2")
+                                .arg(GermanDateFormatter::isoToGerman(row.date),
+                                     AppFormat::eur(row.amount)));
+    }
+
     struct Outcome {
         DatabaseHelper::BankBookingTotals totals;
         QString error;
@@ -410,11 +441,17 @@ void ImportExportBankTab::bookSelectedBankRows() {
     auto outcome = std::make_shared<Outcome>();
     DatabaseHelper* db = &m_screen.database();
     m_screen.runInBackground(
-        [db, bookings, outcome] {
+        [db, bookings, rowNames, outcome] {
+            int failed = -1;
             try {
-                outcome->totals = db->bookBankStatementRows(*bookings);
+                outcome->totals = db->bookBankStatementRows(*bookings, &failed);
             } catch (const std::exception& error) {
                 outcome->error = ImportExportScreen::errorText(error);
+                if (failed >= 0 && static_cast<size_t>(failed) < rowNames->size()) {
+                    outcome->error =
+                        rowNames->at(static_cast<size_t>(failed)) + QStringLiteral(": ") +
+                        outcome->error;
+                }
             }
         },
         [this, outcome] {

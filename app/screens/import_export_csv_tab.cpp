@@ -24,7 +24,9 @@
 #include "screens/import_export_screen.h"
 #include "services/data_exchange_import.h"
 #include "services/file_text.h"
+#include "services/money_accounts.h"
 #include "theme/app_theme.h"
+#include "widgets/confirm_dialog.h"
 #include "widgets/message_bar.h"
 #include "widgets/platform_services.h"
 
@@ -266,6 +268,13 @@ void ImportExportCsvTab::refreshMapping() {
         box->setCurrentIndex(at < 0 ? 0 : at);
     }
     m_modeBox->setCurrentIndex(std::max(0, m_modeBox->findData(s.importMode)));
+    // The labels name the account the import books on.
+    const auto account = [&s](const char* channel) {
+        return MoneyAccounts::number(s.accounts, QString::fromLatin1(channel),
+                                     s.settings.chartOfAccounts);
+    };
+    m_channelBox->setItemText(0, QStringLiteral("Bank (%1)").arg(account("BANK")));
+    m_channelBox->setItemText(1, QStringLiteral("Kasse (%1)").arg(account("CASH")));
     m_channelBox->setCurrentIndex(std::max(0, m_channelBox->findData(s.defaultChannel)));
     for (auto [box, type, current] :
          {std::tuple{m_incomeBox, QStringLiteral("REVENUE"), s.defaultIncomeAccount},
@@ -344,6 +353,7 @@ void ImportExportCsvTab::parseCsvFile(const QString& path, std::optional<QString
     s.delimiter = table->delimiter;
     s.csvHeaders = table->headers;
     s.csvRows = table->rows;
+    ++s.csvLoad;
     s.mapping = csv::autoDetectColumns(s.csvHeaders);
     refresh();
 }
@@ -355,6 +365,16 @@ void ImportExportCsvTab::executeImport() {
         MessageBar::showError(this, QStringLiteral("Bitte mindestens eine Betragsspalte (Brutto oder Netto) zuordnen."));
         return;
     }
+    // The rows stay after an import; a second click must not book them twice unasked.
+    if (s.csvImportedLoad == s.csvLoad) {
+        QPointer<ImportExportCsvTab> self(this);
+        const bool again = ConfirmDialog::ask(
+            this, QStringLiteral("CSV-Import wiederholen?"),
+            QStringLiteral("Diese Zeilen wurden bereits importiert. Noch einmal buchen?"),
+            QStringLiteral("Noch einmal buchen"),
+            ConfirmStyle{AppTheme::color(AppTheme::kError), std::nullopt});
+        if (!self || !again || s.isImporting) return;
+    }
     s.isImporting = true;
     m_progress->setRange(0, static_cast<int>(s.csvRows.size()));
     m_progress->setValue(0);
@@ -365,7 +385,8 @@ void ImportExportCsvTab::executeImport() {
     options.mapping = s.mapping;
     options.importMode = s.importMode;
     options.channel = s.defaultChannel;
-    options.moneyAccount = dataexchange::moneyAccount(s.accounts, s.defaultChannel);
+    options.moneyAccount =
+        MoneyAccounts::number(s.accounts, s.defaultChannel, s.settings.chartOfAccounts);
     options.defaultIncomeAccount = s.defaultIncomeAccount;
     options.defaultExpenseAccount = s.defaultExpenseAccount;
     options.defaultTaxRate = s.defaultTaxRate;
@@ -375,6 +396,7 @@ void ImportExportCsvTab::executeImport() {
     options.today = m_screen.database().clock().today();
     options.createdAt = m_screen.database().clock().timestamp();
     auto rows = std::make_shared<std::vector<QStringList>>(s.csvRows);
+    const int load = s.csvLoad;
 
     struct Outcome {
         int imported = 0;
@@ -412,7 +434,7 @@ void ImportExportCsvTab::executeImport() {
                                  QStringLiteral(" (Datenzeile %1; es wurde keine Buchung importiert.)").arg(row);
             }
         },
-        [this, outcome] {
+        [this, outcome, load] {
             m_screen.state().isImporting = false;
             if (!outcome->error.isEmpty()) {
                 MessageBar::showError(this, outcome->error);
@@ -420,6 +442,7 @@ void ImportExportCsvTab::executeImport() {
                 emit m_screen.actionFinished();
                 return;
             }
+            m_screen.state().csvImportedLoad = load;
             MessageBar::showSuccess(this, QStringLiteral("CSV-Import abgeschlossen: %1 Buchung(en) importiert (%2 übersprungen).")
                                               .arg(outcome->imported)
                                               .arg(outcome->skipped));

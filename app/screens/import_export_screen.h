@@ -47,6 +47,8 @@ struct ImportExportState {
     QString defaultExpenseAccount = QStringLiteral("4930");
     double defaultTaxRate = 19.0;
     bool isImporting = false;
+    int csvLoad = 0;           // counts the readings of a CSV file
+    int csvImportedLoad = -1;  // the reading whose rows were imported last
     nlohmann::ordered_json templates = nlohmann::ordered_json::object();
     std::optional<QString> selectedTemplate;
 

@@ -27,6 +27,7 @@
 #include "screens/pdf_preview_dialog.h"
 #include "screens/reports_flow_layout.h"
 #include "screens/xrechnung_view_dialog.h"
+#include "services/money_accounts.h"
 #include "widgets/app_format.h"
 #include "widgets/german_date_picker_field.h"
 #include "widgets/kpi_metric_card.h"
@@ -344,6 +345,16 @@ void InvoicesScreen::convertQuote(const InvoiceRecord& invoice) {
 }
 
 void InvoicesScreen::recordPaymentDialog(const InvoiceRecord& invoice) {
+    // The labels name the accounts the payment books on; read when the dialog opens.
+    std::vector<AccountItem> accounts;
+    QString chart;
+    try {
+        chart = database().getCompanySettings().chartOfAccounts;
+        accounts = database().getAccounts(chart);
+    } catch (const std::exception& e) {
+        showFailure(failureText(e));
+        return;
+    }
     QPointer<QDialog> dialog = new QDialog(this);
     dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     dialog->setWindowTitle(QStringLiteral("Zahlung für %1 verbuchen").arg(invoice.invoiceNumber));
@@ -366,17 +377,21 @@ void InvoicesScreen::recordPaymentDialog(const InvoiceRecord& invoice) {
     amount->setObjectName(QStringLiteral("paymentAmount"));
     amount->setAccessibleName(QStringLiteral("Zahlbetrag Brutto (€)"));
     col->addWidget(amount);
-    QString date = database().clock().today();
-    auto* dateField = new GermanDatePickerField(QStringLiteral("Zahlungsdatum *"), date,
-                                                [&date](const QString& iso) { date = iso; });
+    auto date = std::make_shared<QString>(database().clock().today());
+    auto* dateField = new GermanDatePickerField(QStringLiteral("Zahlungsdatum *"), *date,
+                                                [date](const QString& iso) { *date = iso; });
     dateField->setObjectName(QStringLiteral("paymentDate"));
     col->addWidget(dateField);
     col->addWidget(new QLabel(QStringLiteral("Zahlweg")));
     auto* channel = new QComboBox;
     channel->setObjectName(QStringLiteral("paymentChannel"));
     channel->setAccessibleName(QStringLiteral("Zahlweg"));
-    channel->addItem(QStringLiteral("Banküberweisung"), QStringLiteral("BANK"));
-    channel->addItem(QStringLiteral("Bar / Kasse"), QStringLiteral("CASH"));
+    channel->addItem(QStringLiteral("Banküberweisung (%1)")
+                         .arg(MoneyAccounts::number(accounts, QStringLiteral("BANK"), chart)),
+                     QStringLiteral("BANK"));
+    channel->addItem(QStringLiteral("Bar / Kasse (%1)")
+                         .arg(MoneyAccounts::number(accounts, QStringLiteral("CASH"), chart)),
+                     QStringLiteral("CASH"));
     col->addWidget(channel);
     auto* note = new QLabel(QStringLiteral(
         "Hinweis: Es wird automatisch ein entsprechender Buchungssatz im Journal / Kassenbuch "
@@ -394,25 +409,37 @@ void InvoicesScreen::recordPaymentDialog(const InvoiceRecord& invoice) {
     buttons->addWidget(confirm);
     col->addLayout(buttons);
     connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    connect(confirm, &QPushButton::clicked, dialog, &QDialog::accept);
 
-    const int answer = dialog->exec();
+    // Recorded while the dialog is open: a refusal shows in it with the input kept, and only a
+    // recorded payment closes it.
+    bool recorded = false;
+    connect(confirm, &QPushButton::clicked, dialog, [&, dialog] {
+        if (!invoice.id) {
+            dialog->reject();
+            return;
+        }
+        const double value = money::parseUserAmount(amount->text()).value_or(invoice.openAmount());
+        if (value <= 0) {
+            dialog->reject();
+            return;
+        }
+        const QString chosen = channel->currentData().toString().isEmpty()
+                                   ? QStringLiteral("BANK")
+                                   : channel->currentData().toString();
+        try {
+            database().recordInvoicePayment(chosen, *invoice.id, *date, value);
+        } catch (const std::exception& e) {
+            MessageBar::showError(dialog, failureText(e));
+            return;
+        }
+        recorded = true;
+        dialog->accept();
+    });
+
+    dialog->exec();
     if (!dialog) return;  // the screen went away
-    const QString amountText = amount->text();
-    const QString chosenChannel = channel->currentData().toString().isEmpty()
-                                      ? QStringLiteral("BANK")
-                                      : channel->currentData().toString();
     delete dialog;
-    if (answer != QDialog::Accepted || !invoice.id) return;
-
-    const double value = money::parseUserAmount(amountText).value_or(invoice.openAmount());
-    if (value <= 0) return;
-    try {
-        database().recordInvoicePayment(chosenChannel, *invoice.id, date, value);
-    } catch (const std::exception& e) {
-        showFailure(failureText(e));
-        return;
-    }
+    if (!recorded) return;
     loadData();
     notifyDataChanged();
 }

@@ -70,7 +70,7 @@ QSize JournalTableDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIn
 
 QRect JournalTableDelegate::actionRect(const QRect& cell, const JournalEntry& entry,
                                        JournalRowAction action) const {
-    const std::vector<JournalRowAction> actions = JournalTableModel::actionsFor(entry);
+    const std::vector<JournalRowAction> actions = m_model->rowActions(entry);
     const int count = static_cast<int>(actions.size());
     const int left = cell.left() + (cell.width() - count * kButtonWidth) / 2;
     const int top = cell.top() + (cell.height() - kButtonHeight) / 2;
@@ -85,7 +85,7 @@ QRect JournalTableDelegate::actionRect(const QRect& cell, const JournalEntry& en
 std::optional<JournalRowAction> JournalTableDelegate::actionAt(const QRect& cell,
                                                                const JournalEntry& entry,
                                                                const QPoint& pos) const {
-    for (JournalRowAction action : JournalTableModel::actionsFor(entry)) {
+    for (JournalRowAction action : m_model->rowActions(entry)) {
         if (actionRect(cell, entry, action).contains(pos)) return action;
     }
     return std::nullopt;
@@ -159,7 +159,7 @@ void JournalTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     } else if (column == JournalTableRules::kActionsColumn) {
         painter->setRenderHint(QPainter::Antialiasing);
         const qreal dpr = painter->device()->devicePixelRatioF();
-        for (JournalRowAction action : JournalTableModel::actionsFor(entry)) {
+        for (JournalRowAction action : m_model->rowActions(entry)) {
             const QRect box = actionRect(cell, entry, action);
             const QColor color = actionColor(action, entry);
             if (m_hoveredIndex == index && m_hoveredAction == action) {

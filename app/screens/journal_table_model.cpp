@@ -57,10 +57,16 @@ std::vector<qint64> JournalTableModel::ids() const {
     return list;
 }
 
-std::vector<JournalRowAction> JournalTableModel::actionsFor(const JournalEntry& entry) {
+std::vector<JournalRowAction> JournalTableModel::actionsFor(const JournalEntry& entry,
+                                                            bool reversed) {
+    if (entry.isLocked && reversed) return {JournalRowAction::Receipt};
     if (entry.isLocked) return {JournalRowAction::Receipt, JournalRowAction::Reverse};
     return {JournalRowAction::Receipt, JournalRowAction::Lock, JournalRowAction::Edit,
             JournalRowAction::Delete};
+}
+
+std::vector<JournalRowAction> JournalTableModel::rowActions(const JournalEntry& entry) const {
+    return actionsFor(entry, m_index && entry.id && m_index->isReversed(*entry.id));
 }
 
 QString JournalTableModel::actionToolTip(JournalRowAction action, const JournalEntry& entry) {
@@ -126,7 +132,7 @@ QVariant JournalTableModel::data(const QModelIndex& index, int role) const {
             }
             if (column == JournalTableRules::kActionsColumn) {
                 QStringList tips;
-                for (JournalRowAction action : actionsFor(e)) tips << actionToolTip(action, e);
+                for (JournalRowAction action : rowActions(e)) tips << actionToolTip(action, e);
                 return tips.join(QLatin1Char('\n'));
             }
             return {};

@@ -44,7 +44,11 @@ class JournalTableModel : public QAbstractTableModel {
     int rowOfId(std::optional<qint64> id) const;  // -1 when not shown
     std::vector<qint64> ids() const;
 
-    static std::vector<JournalRowAction> actionsFor(const JournalEntry& entry);
+    // reversed: a reversal of the booking exists, so it offers none.
+    static std::vector<JournalRowAction> actionsFor(const JournalEntry& entry,
+                                                    bool reversed = false);
+    // The actions of a shown booking.
+    std::vector<JournalRowAction> rowActions(const JournalEntry& entry) const;
     static QString actionToolTip(JournalRowAction action, const JournalEntry& entry);
     static QString columnTitle(int column);
     static Qt::Alignment columnAlignment(int column);

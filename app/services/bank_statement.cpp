@@ -13,6 +13,21 @@ bool invoiceFitsDirection(const InvoiceRecord& invoice, bool moneyIn) {
                    : invoice.docType != QLatin1String("INVOICE");
 }
 
+bool amountFitsOpen(double absAmount, double openAmount, double assignedElsewhere) {
+    return absAmount <= openAmount - assignedElsewhere + money::kWideTolerance;
+}
+
+double assignedByOtherRows(const std::vector<BankStatementRow>& rows, size_t index,
+                           qint64 invoiceId) {
+    double sum = 0.0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const BankStatementRow& row = rows[i];
+        if (i == index || !row.selected || row.invoiceId != invoiceId) continue;
+        sum += money::roundCents(std::fabs(row.amount));
+    }
+    return money::roundCents(sum);
+}
+
 namespace {
 
 // An open invoice as the matching compares it, prepared once per statement.
@@ -37,18 +52,27 @@ std::vector<Candidate> candidatesOf(const std::vector<InvoiceRecord>& openInvoic
 MatchResult matchCandidates(const QString& text, double absAmount, bool moneyIn,
                             const std::vector<Candidate>& candidates, std::set<qint64>& taken) {
     MatchResult result;
+    std::optional<double> namedOpen;
     for (const Candidate& c : candidates) {
         if (c.isInvoice != moneyIn || taken.contains(c.id)) continue;
         if (c.lowerNumber.size() >= 4 && text.contains(c.lowerNumber)) {
-            result = {c.id, QStringLiteral("EXACT")};
-            break;
+            if (amountFitsOpen(absAmount, c.open)) {
+                result = {c.id, QStringLiteral("EXACT"), std::nullopt};
+                break;
+            }
+            if (!namedOpen) namedOpen = c.open;
         }
+    }
+    if (!result.invoiceId && namedOpen) {
+        // The row means that invoice; another one that happens to fit by amount it is not.
+        result.overpaidOpen = namedOpen;
+        return result;
     }
     if (!result.invoiceId) {
         for (const Candidate& c : candidates) {
             if (c.isInvoice != moneyIn || taken.contains(c.id)) continue;
-            if (std::fabs(c.open - absAmount) <= 0.01) {
-                result = {c.id, QStringLiteral("AMOUNT")};
+            if (std::fabs(c.open - absAmount) <= 0.01 && amountFitsOpen(absAmount, c.open)) {
+                result = {c.id, QStringLiteral("AMOUNT"), std::nullopt};
                 break;
             }
         }
@@ -232,9 +256,11 @@ StatementResult readBankStatement(const QString& text, const StatementOptions& o
         const bool reverseCharge =
             !o.smallBusiness && !moneyIn && dataexchange::matchesReverseCharge(matchText);
         row.amount = rounded;
-        row.selected = true;
+        // An overpayment is not booked unless the user chooses so.
+        row.selected = !match.overpaidOpen;
         row.invoiceId = match.invoiceId;
         row.matchType = match.matchType;
+        row.overpaidOpen = match.overpaidOpen;
         row.counterAccount = moneyIn ? o.defaultIncomeAccount : o.defaultExpenseAccount;
         row.taxRate = o.smallBusiness ? 0.0 : 19.0;
         row.taxCase = o.smallBusiness  ? QStringLiteral("KLEINUNTERNEHMER")

@@ -26,6 +26,8 @@ struct BankStatementRow {
     QString counterAccount;
     double taxRate = 19.0;
     QString taxCase = QStringLiteral("STANDARD");
+    // Set when the row names an open invoice but pays more than is open: the open amount.
+    std::optional<double> overpaidOpen;
     bool operator==(const BankStatementRow&) const = default;
 };
 
@@ -45,10 +47,13 @@ struct StatementResult {
 
 // Automatic matching of one row: an open invoice of the row's direction not yet taken, whose
 // number (4+ characters) occurs in matchText (EXACT), else whose open amount is within 0.01
-// (AMOUNT). A found invoice joins taken.
+// (AMOUNT); either only when the row pays no more than is open. A found invoice joins taken.
+// A row that names an invoice but pays more matches nothing and reports that invoice's open
+// amount.
 struct MatchResult {
     std::optional<qint64> invoiceId;
     QString matchType = QStringLiteral("NONE");
+    std::optional<double> overpaidOpen;
 };
 MatchResult matchOpenInvoice(const QString& lowerMatchText, double absAmount, bool moneyIn,
                              const std::vector<InvoiceRecord>& openInvoices,
@@ -56,6 +61,14 @@ MatchResult matchOpenInvoice(const QString& lowerMatchText, double absAmount, bo
 
 // Invoices a row of that direction may pay: money in INVOICE, money out every other type.
 bool invoiceFitsDirection(const InvoiceRecord& invoice, bool moneyIn);
+
+// Whether a row of that absolute amount may pay an invoice with that open amount, of which
+// other rows already assign the given sum: a payment is never more than is open.
+bool amountFitsOpen(double absAmount, double openAmount, double assignedElsewhere = 0.0);
+
+// The sum the selected rows other than the one at index assign to the invoice.
+double assignedByOtherRows(const std::vector<BankStatementRow>& rows, size_t index,
+                           qint64 invoiceId);
 
 // The statement's rows from its decoded text. Among the header lines found in the first 15
 // lines and, per line, the amount columns and the credit/debit pair, the choice that yields

@@ -25,15 +25,6 @@ QString cellAt(const QStringList& row, int index) {
     return csv::trimCsv(row.at(index));
 }
 
-QString moneyAccount(const std::vector<AccountItem>& accounts, const QString& channel) {
-    const bool cash = channel == QLatin1String("CASH");
-    const QString type = cash ? QStringLiteral("CASH") : QStringLiteral("BANK");
-    for (const AccountItem& a : accounts) {
-        if (a.accountType == type) return a.accountNumber;
-    }
-    return cash ? QStringLiteral("1000") : QStringLiteral("1200");
-}
-
 namespace {
 
 bool isIncome(const QString& mode, const QString& indicatorCell, double v) {

@@ -20,9 +20,6 @@ bool matchesReverseCharge(const QString& text);
 // The trimmed cell, empty when the index is outside the row.
 QString cellAt(const QStringList& row, int index);
 
-// The bank or cash account of a booking: the first account of that type, else 1200 / 1000.
-QString moneyAccount(const std::vector<AccountItem>& accounts, const QString& channel);
-
 struct ImportOptions {
     csv::ColumnMapping mapping;
     QString importMode = QStringLiteral("AUTO_SIGN");

@@ -79,15 +79,15 @@ QString DunningRules::defaultText(int level, const QString& number, const QStrin
 
 JournalEntry DunningRules::feeBooking(const InvoiceRecord& invoice, const ContactRecord& contact,
                                       const CompanySettings& settings, double fee,
-                                      const QString& docNumber, const QString& today,
-                                      const QString& createdAt) {
+                                      const QString& moneyAccount, const QString& docNumber,
+                                      const QString& today, const QString& createdAt) {
     const bool skr04 = settings.chartOfAccounts == QLatin1String("SKR04");
     JournalEntry e;
     e.docNumber = docNumber;
     e.bookingDate = today;
     e.documentDate = today;
     e.accountChannel = QStringLiteral("BANK");
-    e.debitAccount = skr04 ? QStringLiteral("1800") : QStringLiteral("1200");
+    e.debitAccount = moneyAccount;
     e.creditAccount = skr04 ? QStringLiteral("4830") : QStringLiteral("2700");
     e.netAmount = fee;
     e.grossAmount = fee;

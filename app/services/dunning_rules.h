@@ -32,10 +32,12 @@ class DunningRules {
                                const QString& dueGerman, const QString& openText,
                                const QString& deadlineGerman);
 
+    // moneyAccount: the bank account payments book on (MoneyAccounts), so the fee lands on
+    // the same bank account as the invoice's payments.
     static JournalEntry feeBooking(const InvoiceRecord& invoice, const ContactRecord& contact,
                                    const CompanySettings& settings, double fee,
-                                   const QString& docNumber, const QString& today,
-                                   const QString& createdAt);
+                                   const QString& moneyAccount, const QString& docNumber,
+                                   const QString& today, const QString& createdAt);
 
     // The contact a document is written to when its own one is gone.
     static ContactRecord substituteCustomer(qint64 contactId);

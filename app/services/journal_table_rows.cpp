@@ -120,10 +120,14 @@ void JournalTableIndex::load(int fiscalYear,
     m_yearRows.clear();
     m_sorted.clear();
     m_sortedBy.reset();
+    m_reversed.clear();
     const QString prefix = QString::number(fiscalYear) + QLatin1Char('-');
     const std::vector<JournalEntry>& list = *m_entries;
     for (int i = 0; i < static_cast<int>(list.size()); ++i) {
-        if (list[static_cast<size_t>(i)].bookingDate.startsWith(prefix)) m_yearRows.push_back(i);
+        const JournalEntry& entry = list[static_cast<size_t>(i)];
+        if (entry.bookingDate.startsWith(prefix)) m_yearRows.push_back(i);
+        // Its reversal may be dated in another year.
+        if (entry.reversalOfId) m_reversed.insert(*entry.reversalOfId, true);
     }
 
     // The searched texts are needed only by the first search, so they are built on their own
@@ -153,6 +157,7 @@ JournalTableIndex& JournalTableIndex::operator=(JournalTableIndex&& other) noexc
     m_entries = std::move(other.m_entries);
     m_labels = std::move(other.m_labels);
     m_moneyAccounts = std::move(other.m_moneyAccounts);
+    m_reversed = std::move(other.m_reversed);
     m_yearRows = std::move(other.m_yearRows);
     m_searchTexts = std::move(other.m_searchTexts);
     m_searchTextsReady = std::move(other.m_searchTextsReady);

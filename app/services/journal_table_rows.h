@@ -66,6 +66,8 @@ class JournalTableIndex {
     QString accountLabel(const QString& number) const;
     // A BANK or CASH account of the loaded ones.
     bool isMoneyAccount(const QString& number) const { return m_moneyAccounts.contains(number); }
+    // A booking that a row of the whole journal reverses.
+    bool isReversed(qint64 id) const { return m_reversed.contains(id); }
 
     // Key comparison of one column over two year rows (positions into the year list).
     bool less(int column, int a, int b) const;
@@ -80,6 +82,7 @@ class JournalTableIndex {
         std::make_shared<const std::vector<JournalEntry>>();
     QHash<QString, QString> m_labels;
     QHash<QString, bool> m_moneyAccounts;
+    QHash<qint64, bool> m_reversed;
     std::vector<int> m_yearRows;  // positions in entries() of the year's bookings
     // Each year row's searched texts, lower case; complete once m_searchTextsReady is done.
     struct SearchTexts {

@@ -1,11 +1,25 @@
 #include "services/recurring_rules.h"
 
+#include <QDate>
+#include <QRegularExpression>
+
 #include "models/money.h"
 
 namespace kassolto {
 
 bool RecurringRules::isDue(const RecurringBookingItem& item, const QString& todayIso) {
     return item.isActive && item.nextDueDate <= todayIso;
+}
+
+bool RecurringRules::hasReadableDueDate(const RecurringBookingItem& item) {
+    static const QRegularExpression isoForm(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}$"));
+    return isoForm.match(item.nextDueDate).hasMatch() &&
+           QDate::fromString(item.nextDueDate, Qt::ISODate).isValid();
+}
+
+QString RecurringRules::unreadableDueDateLine(const UnreadableDueDate& skipped) {
+    return QStringLiteral("Dauerbuchung %1: ungültiges Fälligkeitsdatum %2.")
+        .arg(skipped.title, skipped.value);
 }
 
 RecurringRules::RowStatus RecurringRules::rowStatus(const RecurringBookingItem& item,

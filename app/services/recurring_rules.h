@@ -42,6 +42,10 @@ class RecurringRules {
 
     // Active and its next due date, compared as text, not after today.
     static bool isDue(const RecurringBookingItem& item, const QString& todayIso);
+    // The next due date is a real yyyy-MM-dd date, the only form the journal takes.
+    static bool hasReadableDueDate(const RecurringBookingItem& item);
+    // The red line of a template the due run skipped for its date.
+    static QString unreadableDueDateLine(const UnreadableDueDate& skipped);
     static RowStatus rowStatus(const RecurringBookingItem& item, const QString& todayIso);
 
     // STANDARD from 18 %, REDUCED from 6 %, else EXEMPT.

@@ -151,7 +151,7 @@ TEST_F(InvoiceStoreTest, PaymentSetsStatusWithTheWideTolerance) {
         {119.00, 119.00, "PAID", 119.00},
         {119.00, 118.99, "PARTIAL", 118.99},
         {100.004, 100.00, "PAID", 100.00},
-        {119.00, 200.00, "PAID", 200.00},
+        {119.00, 119.006, "PAID", 119.01},  // within the tolerance above the open amount
         {119.00, 50.556, "PARTIAL", 50.56},
     };
     const qint64 c = customer();
@@ -171,23 +171,39 @@ TEST_F(InvoiceStoreTest, PaymentSetsStatusWithTheWideTolerance) {
 
 TEST_F(InvoiceStoreTest, PaymentBookingChoosesRateCaseAndAccounts) {
     const qint64 c = customer();
-    // 19 % and 7 % lines: rate 13 books as REDUCED on the first REDUCED revenue account.
+    const std::vector<AccountItem> accounts = db().getAccounts(QStringLiteral("SKR03"));
+    auto firstRevenue = [&](const char* taxCase) {
+        for (const AccountItem& a : accounts)
+            if (a.accountType == QLatin1String("REVENUE") && a.taxCase == QLatin1String(taxCase))
+                return a.accountNumber;
+        return QString();
+    };
+    // 19 % and 7 % lines book one entry per rate, each on its own revenue account, not one at
+    // a blended 13 %.
     const qint64 mixed = saveDocument(QStringLiteral("INVOICE"), QStringLiteral("RE-2025-0001"),
                                       200, 26, c, {line(100, 19), line(100, 7)});
     db().recordInvoicePayment(QStringLiteral("BANK"), mixed, QStringLiteral("2025-06-01"), 113);
-    Row b = lastBooking();
-    EXPECT_DOUBLE_EQ(b.value(u"tax_rate").toDouble(), 13);
-    EXPECT_EQ(text(b, "tax_case"), "REDUCED"_q);
-    EXPECT_EQ(text(b, "debit_account"), "1100"_q);  // the first BANK account
-    const std::vector<AccountItem> accounts = db().getAccounts(QStringLiteral("SKR03"));
-    const auto reduced = std::find_if(accounts.begin(), accounts.end(), [](const AccountItem& a) {
-        return a.accountType == QLatin1String("REVENUE") && a.taxCase == QLatin1String("REDUCED");
-    });
-    ASSERT_NE(reduced, accounts.end());
-    EXPECT_EQ(text(b, "credit_account"), reduced->accountNumber);
-    EXPECT_DOUBLE_EQ(b.value(u"net_amount").toDouble(), 100);  // share 0.5 of 200
-    EXPECT_DOUBLE_EQ(b.value(u"tax_amount").toDouble(), 13);
-    EXPECT_EQ(text(b, "description"), "Zahlungseingang Rechnung RE-2025-0001"_q);
+    const std::vector<Row> split = rows(QStringLiteral(
+        "SELECT * FROM journal_entries WHERE invoice_id = %1 ORDER BY id").arg(mixed));
+    ASSERT_EQ(split.size(), 2u);
+    struct Part {
+        double rate, gross, net, tax;
+        const char* taxCase;
+    };
+    const Part parts[] = {{7, 53.50, 50.00, 3.50, "REDUCED"}, {19, 59.50, 50.00, 9.50, "STANDARD"}};
+    for (size_t i = 0; i < 2; ++i) {
+        const Row& b = split[i];
+        EXPECT_DOUBLE_EQ(b.value(u"tax_rate").toDouble(), parts[i].rate);
+        EXPECT_DOUBLE_EQ(b.value(u"gross_amount").toDouble(), parts[i].gross);
+        EXPECT_DOUBLE_EQ(b.value(u"net_amount").toDouble(), parts[i].net);
+        EXPECT_DOUBLE_EQ(b.value(u"tax_amount").toDouble(), parts[i].tax);
+        EXPECT_EQ(text(b, "tax_case"), QString::fromLatin1(parts[i].taxCase));
+        EXPECT_EQ(text(b, "credit_account"), firstRevenue(parts[i].taxCase));
+        EXPECT_EQ(text(b, "debit_account"), "1100"_q);  // the first BANK account
+        EXPECT_EQ(text(b, "description"), "Zahlungseingang Rechnung RE-2025-0001"_q);
+    }
+    EXPECT_NE(text(split[0], "doc_number"), text(split[1], "doc_number"));
+    Row b;
 
     // An incoming invoice paid in cash: expense against the first cash account; a payment
     // dated in 2024 takes a 2024 booking number.
@@ -206,13 +222,153 @@ TEST_F(InvoiceStoreTest, PaymentBookingChoosesRateCaseAndAccounts) {
     EXPECT_EQ(text(b, "doc_number"), "BU-2024-0001"_q);
     EXPECT_EQ(text(b, "description"), "Zahlung Eingangsrechnung ER-2025-0001 (R-1)"_q);
 
-    // Without tax in REGEL: EXEMPT on the STANDARD revenue account; gross 0 gives share 1.
-    const qint64 zero = saveDocument(QStringLiteral("INVOICE"), QStringLiteral("RE-2025-0002"), 0, 0, c);
-    db().recordInvoicePayment(QStringLiteral("BANK"), zero, QStringLiteral("2025-06-01"), 10);
+    // Without tax in REGEL: EXEMPT on the STANDARD revenue account.
+    const qint64 untaxed =
+        saveDocument(QStringLiteral("INVOICE"), QStringLiteral("RE-2025-0002"), 100, 0, c);
+    db().recordInvoicePayment(QStringLiteral("BANK"), untaxed, QStringLiteral("2025-06-01"), 40);
     b = lastBooking();
     EXPECT_EQ(text(b, "tax_case"), "EXEMPT"_q);
-    EXPECT_DOUBLE_EQ(b.value(u"net_amount").toDouble(), 0);
-    EXPECT_DOUBLE_EQ(b.value(u"tax_amount").toDouble(), 10);
+    EXPECT_EQ(text(b, "credit_account"), firstRevenue("STANDARD"));
+    EXPECT_DOUBLE_EQ(b.value(u"net_amount").toDouble(), 40);
+    EXPECT_DOUBLE_EQ(b.value(u"tax_amount").toDouble(), 0);
+}
+
+// 2 x 45,00 at 7 % and 15,00 at 19 %: net 105,00, tax 9,15, gross 114,15.
+TEST_F(InvoiceStoreTest, MixedRatePaymentsBookEachRateOnItsOwnAccountAndAddUpExactly) {
+    InvoiceItemRecord reduced = line(45, 7);
+    reduced.quantity = 2;
+    reduced.lineNet = 90;
+    reduced.lineTax = 6.30;
+    reduced.lineGross = 96.30;
+    const std::vector<InvoiceItemRecord> lines = {reduced, line(15, 19)};
+    const std::vector<AccountItem> accounts = db().getAccounts(QStringLiteral("SKR03"));
+
+    struct Entry {
+        double rate, gross, net, tax;
+    };
+    struct Case {
+        const char* what;
+        std::vector<double> payments;
+        std::vector<Entry> entries;  // empty: only the per-rate totals are checked
+    };
+    const std::vector<Case> cases = {
+        {"50,00 then 64,15",
+         {50.00, 64.15},
+         {{7, 42.18, 39.42, 2.76}, {19, 7.82, 6.57, 1.25},
+          {7, 54.12, 50.58, 3.54}, {19, 10.03, 8.43, 1.60}}},
+        {"three payments", {41.80, 9.66, 62.69}, {}},
+    };
+    int n = 1;
+    for (const Case& k : cases) {
+        const QString number = QStringLiteral("RE-2025-%1").arg(n++, 4, 10, QLatin1Char('0'));
+        const qint64 id = saveDocument(QStringLiteral("INVOICE"), number, 105, 9.15, customer(), lines);
+        const qint64 paymentsBefore =
+            scalarInt(QStringLiteral("SELECT COUNT(*) FROM audit_log WHERE action = 'PAYMENT'"));
+        for (const double pay : k.payments) {
+            db().recordInvoicePayment(QStringLiteral("BANK"), id, QStringLiteral("2025-06-01"), pay);
+        }
+        EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM audit_log WHERE action = 'PAYMENT'")),
+                  paymentsBefore + qint64(k.payments.size())) << k.what;
+        EXPECT_EQ(text(invoiceRow(id), "status"), "PAID"_q) << k.what;
+
+        std::vector<JournalEntry> booked;
+        for (const JournalEntry& e : db().getJournalEntries())
+            if (e.invoiceId == id) booked.push_back(e);
+        std::sort(booked.begin(), booked.end(),
+                  [](const JournalEntry& a, const JournalEntry& b) { return *a.id < *b.id; });
+        ASSERT_EQ(booked.size(), 2 * k.payments.size()) << k.what;
+        for (size_t i = 0; i < k.entries.size(); ++i) {
+            EXPECT_DOUBLE_EQ(booked[i].taxRate, k.entries[i].rate) << k.what << " " << i;
+            EXPECT_DOUBLE_EQ(booked[i].grossAmount, k.entries[i].gross) << k.what << " " << i;
+            EXPECT_DOUBLE_EQ(booked[i].netAmount, k.entries[i].net) << k.what << " " << i;
+            EXPECT_DOUBLE_EQ(booked[i].taxAmount, k.entries[i].tax) << k.what << " " << i;
+        }
+        // The entries of each payment add up to it.
+        for (size_t p = 0; p < k.payments.size(); ++p) {
+            EXPECT_NEAR(booked[2 * p].grossAmount + booked[2 * p + 1].grossAmount, k.payments[p],
+                        1e-9) << k.what << " " << p;
+        }
+
+        const UstvaResult ustva = ReportingService::computeUstva(accounts, booked);
+        auto line = [&](const char* code) {
+            for (const UstvaLineSummary& l : ustva.lines)
+                if (l.code == QLatin1String(code)) return l;
+            return UstvaLineSummary();
+        };
+        EXPECT_NEAR(line("86").base, 90.00, 1e-9) << k.what;
+        EXPECT_NEAR(line("86").tax, 6.30, 1e-9) << k.what;
+        EXPECT_NEAR(line("81").base, 15.00, 1e-9) << k.what;
+        EXPECT_NEAR(line("81").tax, 2.85, 1e-9) << k.what;
+        const EuerResult euer = ReportingService::computeEuer(accounts, booked);
+        auto netOn = [&](const char* account) {
+            for (const EuerAccountDetailRow& r : euer.accountDetails)
+                if (r.accountNumber == QLatin1String(account)) return r.net;
+            return 0.0;
+        };
+        EXPECT_NEAR(netOn("8300"), 90.00, 1e-9) << k.what;
+        EXPECT_NEAR(netOn("8400"), 15.00, 1e-9) << k.what;
+    }
+}
+
+TEST_F(InvoiceStoreTest, MixedRatesBookOneEntryForSmallBusinessesAndOneRateDocuments) {
+    const qint64 c = customer();
+    const qint64 single = saveDocument(QStringLiteral("INVOICE"), QStringLiteral("RE-2025-0001"),
+                                       200, 38, c, {line(100, 19), line(100, 19)});
+    db().recordInvoicePayment(QStringLiteral("BANK"), single, QStringLiteral("2025-06-01"), 119);
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM journal_entries")), 1);
+    EXPECT_DOUBLE_EQ(lastBooking().value(u"net_amount").toDouble(), 100);
+
+    setSettings(QStringLiteral("SKR03"), QStringLiteral("KLEINUNTERNEHMER_19"));
+    const qint64 mixed = saveDocument(QStringLiteral("INVOICE"), QStringLiteral("RE-2025-0002"),
+                                      200, 26, c, {line(100, 19), line(100, 7)});
+    db().recordInvoicePayment(QStringLiteral("BANK"), mixed, QStringLiteral("2025-06-01"), 113);
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM journal_entries")), 2);
+    EXPECT_EQ(text(lastBooking(), "tax_case"), "KLEINUNTERNEHMER"_q);
+    EXPECT_DOUBLE_EQ(lastBooking().value(u"gross_amount").toDouble(), 113);
+}
+
+TEST_F(InvoiceStoreTest, PaymentAboveTheOpenAmountIsRefusedAndWritesNothing) {
+    struct Case {
+        const char* what;
+        double paidBefore;
+        double pay;
+        const char* message;  // nullptr: accepted
+    };
+    const std::vector<Case> cases = {
+        {"100,00 on 64,15 open", 50.00, 100.00,
+         "Der Betrag übersteigt den offenen Betrag von 64,15 €."},
+        {"one payment above the gross", 0, 114.16,
+         "Der Betrag übersteigt den offenen Betrag von 114,15 €."},
+        {"anything on a paid document", 114.15, 0.01,
+         "Der Betrag übersteigt den offenen Betrag von 0,00 €."},
+        {"the open amount plus less than a cent", 50.00, 64.158, nullptr},
+    };
+    const qint64 c = customer();
+    int n = 1;
+    for (const Case& k : cases) {
+        const QString number = QStringLiteral("RE-2025-%1").arg(n++, 4, 10, QLatin1Char('0'));
+        const qint64 id = saveDocument(QStringLiteral("INVOICE"), number, 95.92, 18.23, c);
+        if (k.paidBefore > 0) {
+            db().recordInvoicePayment(QStringLiteral("BANK"), id, QStringLiteral("2025-06-01"),
+                                      k.paidBefore);
+        }
+        const qint64 bookings = scalarInt(QStringLiteral("SELECT COUNT(*) FROM journal_entries"));
+        const qint64 audits = auditCount();
+        if (!k.message) {
+            db().recordInvoicePayment(QStringLiteral("BANK"), id, QStringLiteral("2025-06-02"), k.pay);
+            EXPECT_EQ(text(invoiceRow(id), "status"), "PAID"_q) << k.what;
+            continue;
+        }
+        try {
+            db().recordInvoicePayment(QStringLiteral("BANK"), id, QStringLiteral("2025-06-02"), k.pay);
+            ADD_FAILURE() << "no refusal: " << k.what;
+        } catch (const StateError& e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(k.message)) << k.what;
+        }
+        EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM journal_entries")), bookings) << k.what;
+        EXPECT_EQ(auditCount(), audits) << k.what;
+        EXPECT_DOUBLE_EQ(invoiceRow(id).value(u"paid_amount").toDouble(), k.paidBefore) << k.what;
+    }
 }
 
 TEST_F(InvoiceStoreTest, PaymentRefusedByTheLockChangesNothingButKeepsTheRefusalRow) {

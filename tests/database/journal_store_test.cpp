@@ -496,6 +496,38 @@ TEST_F(JournalStoreTest, ReversalOfABookingWithoutReadableYearUsesTheCurrentYear
         QStringLiteral("BU-2026-0001"));
 }
 
+TEST_F(JournalStoreTest, ReversedBookingIsRefusedWhileAReversalMayBeUndoneOnce) {
+    const qint64 original =
+        db().insertJournalEntry(booking(QStringLiteral("BU-2025-0001"), QStringLiteral("2025-03-01")));
+    db().lockJournalEntry(original);
+    const qint64 reversal = db().reverseLockedJournalEntry(original);  // BU-2025-0002
+    const qint64 undo = db().reverseLockedJournalEntry(reversal);      // BU-2025-0003
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT reversal_of_id FROM journal_entries WHERE id = %1")
+                            .arg(undo)),
+              reversal);
+
+    struct Case {
+        qint64 id;
+        const char* message;
+    };
+    const Case cases[] = {
+        {original, "Buchung BU-2025-0001 wurde bereits storniert (BU-2025-0002)."},
+        {reversal, "Buchung BU-2025-0002 wurde bereits storniert (BU-2025-0003)."},
+    };
+    for (const Case& c : cases) {
+        const qint64 rows = journalCount();
+        const qint64 audits = auditCount();
+        try {
+            db().reverseLockedJournalEntry(c.id);
+            ADD_FAILURE() << "no refusal for " << c.message;
+        } catch (const StateError& e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.message));
+        }
+        EXPECT_EQ(journalCount(), rows);
+        EXPECT_EQ(auditCount(), audits);
+    }
+}
+
 TEST_F(JournalStoreTest, ReversalOfAMissingBookingFailsAndWritesNothing) {
     db().database();
     const qint64 auditBefore = auditCount();

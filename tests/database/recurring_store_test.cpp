@@ -2,6 +2,7 @@
 
 #include "models/errors.h"
 #include "models/money.h"
+#include "services/recurring_rules.h"
 #include "support/test_support.h"
 
 namespace kassolto::test {
@@ -198,6 +199,50 @@ TEST_F(RecurringStoreTest, DueRunBooksALaterOccurrenceThatFallsOnTheUntilDate) {
         EXPECT_EQ(bookingDates(), expected);
         EXPECT_EQ(nextDue(id), QString::fromLatin1(c.nextDue));
     }
+}
+
+TEST_F(RecurringStoreTest, TemplatesWithAnUnreadableDateAreSkippedAndTheOthersBooked) {
+    struct Case {
+        const char* title;
+        const char* due;
+        bool active;
+        bool skipped;
+    };
+    // Stored as an older program or a hand-edited file left them; read back in date order.
+    const Case cases[] = {
+        {"Deutsch", "15.03.2025", true, true},
+        {"Kein Tag", "2025-02-30", true, true},
+        {"Kurz", "2025-3-1", true, true},
+        {"Leer", "", true, true},
+        {"Pausiert", "01.01.2025", false, false},
+    };
+    for (const Case& c : cases) {
+        RecurringBookingItem t = monthly(QStringLiteral("2025-01-01"));
+        t.title = QString::fromUtf8(c.title);
+        t.isActive = c.active;
+        const qint64 id = store(t);
+        db().database().exec(QStringLiteral("UPDATE recurring_bookings SET next_due_date = '%1' "
+                                            "WHERE id = %2")
+                                 .arg(QString::fromUtf8(c.due))
+                                 .arg(id)
+                                 .toStdString());
+    }
+    const qint64 readable = store(monthly(QStringLiteral("2025-06-01")));
+
+    const RecurringRunResult result = db().processDueRecurringBookings(QStringLiteral("2025-06-15"));
+    EXPECT_EQ(result.createdBookings, 1);
+    EXPECT_EQ(result.processedTemplates, 1);
+    EXPECT_EQ(nextDue(readable), QStringLiteral("2025-07-01"));
+    std::vector<UnreadableDueDate> expected;
+    for (const Case& c : cases) {
+        if (c.skipped) expected.push_back({QString::fromUtf8(c.title), QString::fromUtf8(c.due)});
+    }
+    std::sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) {
+        return a.value < b.value;
+    });
+    EXPECT_EQ(result.unreadableDueDates, expected);
+    EXPECT_EQ(RecurringRules::unreadableDueDateLine(expected.back()),
+              QStringLiteral("Dauerbuchung Kurz: ungültiges Fälligkeitsdatum 2025-3-1."));
 }
 
 TEST_F(RecurringStoreTest, DirectBookingTakesPausedAndFutureTemplatesOnce) {

@@ -44,6 +44,24 @@ TEST_F(AssetsScreenTest, OpeningBooksWhatIsDueOnceAndReportsItInGreen) {
     EXPECT_EQ(MessageBar::currentText(&window()), QString());
 }
 
+TEST_F(AssetsScreenTest, AnUnreadableTemplateDateIsSkippedWithARedLineAndTheRestBooked) {
+    // Dates the journal refuses, as an older file may hold them; read before "Miete".
+    db().insertRecurringBooking(monthly(QStringLiteral("Altvertrag"), QStringLiteral("15.03.2025")));
+    db().insertRecurringBooking(monthly(QStringLiteral("Leasing"), QStringLiteral("2025-02-30")));
+    db().insertRecurringBooking(monthly(QStringLiteral("Miete"), QStringLiteral("2025-05-15")));
+
+    openScreen();
+    ASSERT_EQ(db().getJournalEntries().size(), 1u);
+    EXPECT_EQ(db().getJournalEntries().front().description, QStringLiteral("Miete (Dauerbuchung)"));
+    EXPECT_EQ(reloads(), 1);
+    EXPECT_EQ(MessageBar::currentText(&window()),
+              QStringLiteral("Dauerbuchung Altvertrag: ungültiges Fälligkeitsdatum 15.03.2025.\n"
+                             "Dauerbuchung Leasing: ungültiges Fälligkeitsdatum 2025-02-30.\n"
+                             "Automatische Dauerbuchung: 1 fällige Buchung(en) wurden automatisch "
+                             "ins Journal übernommen."));
+    EXPECT_EQ(MessageBar::currentColor(&window()), MessageBar::errorColor());
+}
+
 TEST_F(AssetsScreenTest, KeyFiguresAndTabsWithAStuckAndAPausedTemplate) {
     setLockedUntil(QStringLiteral("2025-04-30"));
     db().insertRecurringBooking(monthly(QStringLiteral("Gesperrt"), QStringLiteral("2025-04-01")));

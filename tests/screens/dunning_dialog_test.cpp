@@ -103,8 +103,13 @@ TEST_F(DunningDialogTest, SaveBooksNothingAndOpenBooksTheFeeOnce) {
     EXPECT_TRUE(m_fake->openedFiles[1].endsWith(QStringLiteral("Mahnung_2_RE-2025-0007.pdf")));
     const std::vector<JournalEntry> entries = m_db->getJournalEntries();
     ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0].debitAccount, "1200"_q);
     EXPECT_EQ(entries[0].creditAccount, "2700"_q);
+    // The fee lands on the bank account the invoice's payments book on (1100 of the seeded
+    // SKR03), not on a second one.
+    m_db->recordInvoicePayment(QStringLiteral("BANK"), *entries[0].invoiceId,
+                               QStringLiteral("2025-06-15"), 100);
+    EXPECT_EQ(entries[0].debitAccount, m_db->getJournalEntries().front().debitAccount);
+    EXPECT_EQ(entries[0].debitAccount, "1100"_q);
     EXPECT_DOUBLE_EQ(entries[0].grossAmount, 10.0);
     EXPECT_EQ(entries[0].description, "Mahngebühr zu Rechnung RE-2025-0007 (Muster GmbH)"_q);
     const EuerResult euer =

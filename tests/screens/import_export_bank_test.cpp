@@ -1,3 +1,4 @@
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -6,6 +7,7 @@
 
 #include "import_export_test_support.h"
 #include "widgets/app_format.h"
+#include "widgets/status_chip.h"
 
 namespace kassolto::test {
 namespace {
@@ -84,7 +86,11 @@ TEST_F(BankTabTest, ALockHitBooksNothingAndKeepsTheRows) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM journal_entries"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM invoices WHERE paid_amount = 0 AND status = 'OPEN'"), 1);
     EXPECT_EQ(screen.state().bankRows.size(), 5u);
-    EXPECT_TRUE(barText().startsWith(QStringLiteral("Fehler beim Verbuchen der Bankumsätze: Bad state: GoBD-Sperre")));
+    // The refusal names the row it concerns.
+    EXPECT_TRUE(barText().startsWith(QStringLiteral(
+        "Fehler beim Verbuchen der Bankumsätze: Umsatz 20.12.2024 10,00\u00A0€: Bad state: "
+        "GoBD-Sperre")))
+        << barText().toStdString();
     EXPECT_TRUE(barText().endsWith(QStringLiteral(" (es wurde nichts verbucht.)")));
     EXPECT_TRUE(tab->findChild<QPushButton*>(QStringLiteral("bookBankButton"))->isEnabled());
     EXPECT_EQ(m_reloads, 0);
@@ -208,6 +214,107 @@ TEST_F(BankTabTest, APurposeGetsTheHeightOfItsLines) {
         const QRect inRow(purpose->mapTo(rowWidget, QPoint(0, 0)), purpose->size());
         EXPECT_TRUE(rowWidget->rect().contains(inRow));
     }
+}
+
+// RE-2025-0005 over 114,15 with 50,00 paid: 64,15 open.
+class BankOverpaymentTest : public BankTabTest {
+  protected:
+    qint64 seedPartlyPaid() {
+        ContactRecord c;
+        c.contactType = QStringLiteral("CUSTOMER");
+        c.contactNumber = QStringLiteral("K-1002");
+        c.companyName = c.name = QStringLiteral("Kunde");
+        const qint64 contact = db().insertContact(c);
+        SQLite::Statement q(db().database(),
+                            "INSERT INTO invoices (doc_type, invoice_number, contact_id, issue_date, "
+                            "due_date, status, net_amount, tax_amount, gross_amount, paid_amount) "
+                            "VALUES ('INVOICE', 'RE-2025-0005', ?, '2025-05-01', '2025-05-15', "
+                            "'PARTIAL', 105, 9.15, 114.15, 50)");
+        q.bind(1, static_cast<std::int64_t>(contact));
+        q.exec();
+        return db().database().getLastInsertRowid();
+    }
+    static QByteArray statement(const QByteArray& rows) {
+        return "Buchungstag;Auftraggeber;Verwendungszweck;Betrag\n" + rows;
+    }
+    QString chipText(ImportExportBankTab* tab, int row) {
+        QApplication::processEvents();
+        auto* chip = tab->findChild<StatusChip*>(QStringLiteral("bankChip%1").arg(row));
+        return chip ? chip->label() : QString();
+    }
+    QStringList invoiceChoices(ImportExportBankTab* tab, int row) {
+        QApplication::processEvents();
+        QStringList items;
+        auto* box = tab->findChild<QComboBox*>(QStringLiteral("bankInvoice%1").arg(row));
+        for (int i = 1; box && i < box->count(); ++i) items << box->itemText(i).section(u' ', 0, 0);
+        return items;
+    }
+};
+
+TEST_F(BankOverpaymentTest, AnOverpayingRowIsNotProposedAndNotSelected) {
+    const qint64 id = seedPartlyPaid();
+    ImportExportScreen& screen = open();
+    ImportExportBankTab* tab = screen.bankTab();
+    tab->parseBankCsv(writeFile(QStringLiteral("konto.csv"),
+                                statement("02.06.2025;Kunde;Zahlung RE-2025-0005;100,00\n"
+                                          "03.06.2025;Kunde;Rest;64,16\n"
+                                          "04.06.2025;Kunde;Rest;64,15\n")));
+    const ImportExportState& s = screen.state();
+    ASSERT_EQ(s.bankRows.size(), 3u);
+    struct Expected {
+        std::optional<qint64> invoice;
+        const char* match;
+        bool selected;
+        QString chip;
+    };
+    const Expected expected[] = {
+        {std::nullopt, "NONE", false, QStringLiteral("Überzahlung (offen 64,15\u00A0€)")},
+        {std::nullopt, "NONE", true, QStringLiteral("Sachkonto")},  // within 0,01, yet above
+        {id, "AMOUNT", true, QStringLiteral("Betrag passt")},
+    };
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(s.bankRows[size_t(i)].invoiceId, expected[i].invoice) << i;
+        EXPECT_EQ(s.bankRows[size_t(i)].matchType, QString::fromLatin1(expected[i].match)) << i;
+        EXPECT_EQ(s.bankRows[size_t(i)].selected, expected[i].selected) << i;
+        EXPECT_EQ(chipText(tab, i), expected[i].chip) << i;
+    }
+    // The manual list offers the invoice only to a row it can take, less what the selected
+    // 64,15 row assigns already.
+    EXPECT_EQ(invoiceChoices(tab, 0), QStringList());
+    EXPECT_EQ(invoiceChoices(tab, 1), QStringList());
+    EXPECT_EQ(invoiceChoices(tab, 2), QStringList({QStringLiteral("RE-2025-0005")}));
+    tab->findChild<QCheckBox*>(QStringLiteral("bankRowCheck2"))->setChecked(false);
+    EXPECT_EQ(invoiceChoices(tab, 1), QStringList());  // 64,16 still overpays
+    tab->parseBankCsv(writeFile(QStringLiteral("klein.csv"),
+                                statement("02.06.2025;Kunde;Teil;30,00\n"
+                                          "03.06.2025;Kunde;Teil;40,00\n")));
+    EXPECT_EQ(invoiceChoices(tab, 1), QStringList({QStringLiteral("RE-2025-0005")}));
+    tab->chooseInvoice(0, id);
+    EXPECT_EQ(invoiceChoices(tab, 1), QStringList());  // 30 + 40 > 64,15
+    tab->findChild<QCheckBox*>(QStringLiteral("bankRowCheck0"))->setChecked(false);
+    EXPECT_EQ(invoiceChoices(tab, 1), QStringList({QStringLiteral("RE-2025-0005")}));
+}
+
+TEST_F(BankOverpaymentTest, AnOverpaymentChosenAnywayIsRefusedNamingTheRow) {
+    const qint64 id = seedPartlyPaid();
+    ImportExportScreen& screen = open();
+    ImportExportBankTab* tab = screen.bankTab();
+    tab->parseBankCsv(writeFile(QStringLiteral("konto.csv"),
+                                statement("01.06.2025;Stadtwerke;Strom;-80,00\n"
+                                          "02.06.2025;Kunde;Zahlung RE-2025-0005;100,00\n")));
+    ImportExportState& s = screen.state();
+    ASSERT_EQ(s.bankRows.size(), 2u);
+    s.bankRows[1].selected = true;
+    s.bankRows[1].invoiceId = id;
+    s.bankRows[1].matchType = QStringLiteral("MANUAL");
+    runAction([&] { tab->bookSelectedBankRows(); });
+    EXPECT_EQ(barText(),
+              QStringLiteral("Fehler beim Verbuchen der Bankumsätze: Umsatz 02.06.2025 "
+                             "100,00\u00A0€: Bad state: Der Betrag übersteigt den offenen Betrag "
+                             "von 64,15 €. (es wurde nichts verbucht.)"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM journal_entries"), 0);  // the direct row neither
+    EXPECT_EQ(count("SELECT COUNT(*) FROM invoices WHERE paid_amount = 50"), 1);
+    EXPECT_EQ(s.bankRows.size(), 2u);
 }
 
 TEST_F(BankTabTest, ScreenshotBankTab) {

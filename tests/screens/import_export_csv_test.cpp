@@ -1,3 +1,4 @@
+#include <QComboBox>
 #include <QPushButton>
 
 #include "import_export_test_support.h"
@@ -70,6 +71,42 @@ TEST_F(ImportExportScreenTest, CsvImportNeedsAnAmountColumnAndCountsSkips) {
     tab->parseCsvFile(filePath(QStringLiteral("missing.csv")));
     EXPECT_TRUE(barText().startsWith(QStringLiteral("Datei konnte nicht gelesen werden: ")));
     EXPECT_EQ(screen.state().csvFilePath, filePath(QStringLiteral("x.csv")));
+}
+
+TEST_F(ImportExportScreenTest, ImportingTheSameRowsAgainAsksFirst) {
+    ImportExportScreen& screen = open();
+    ImportExportCsvTab* tab = screen.csvTab();
+    const QString path = writeFile(QStringLiteral("shop.csv"), tenRows(false));
+    tab->parseCsvFile(path);
+    auto* importButton = tab->findChild<QPushButton*>(QStringLiteral("importButton"));
+    runAction([&] { QTest::mouseClick(importButton, Qt::LeftButton); });
+    ASSERT_EQ(count("SELECT COUNT(*) FROM journal_entries"), 10);
+    EXPECT_EQ(screen.state().csvRows.size(), 10u);  // the rows stay
+    // The money account's label names the account the rows were booked on.
+    auto* channel = tab->findChild<QComboBox*>(QStringLiteral("channelBox"));
+    EXPECT_EQ(channel->itemText(0), QStringLiteral("Bank (1100)"));
+    EXPECT_EQ(channel->itemText(1), QStringLiteral("Kasse (1000)"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM journal_entries WHERE debit_account = '1100'"), 10);
+
+    QString question;
+    answerNextConfirm(false, &question);
+    QTest::mouseClick(importButton, Qt::LeftButton);
+    EXPECT_EQ(question, QStringLiteral("Diese Zeilen wurden bereits importiert. Noch einmal buchen?"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM journal_entries"), 10);
+    EXPECT_FALSE(screen.state().isImporting);
+    EXPECT_EQ(m_reloads, 1);
+
+    answerNextConfirm(true);
+    runAction([&] { QTest::mouseClick(importButton, Qt::LeftButton); });
+    EXPECT_EQ(count("SELECT COUNT(*) FROM journal_entries"), 20);
+
+    // A new reading of the file is a new load: it imports without the question.
+    tab->parseCsvFile(path);
+    QString unexpected;
+    answerNextConfirm(false, &unexpected);  // would cancel a question that must not come
+    runAction([&] { QTest::mouseClick(importButton, Qt::LeftButton); });
+    EXPECT_EQ(unexpected, QString());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM journal_entries"), 30);
 }
 
 TEST_F(ImportExportScreenTest, TemplatesSaveReplaceAndApply) {

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QPushButton>
+#include <QTimer>
 
 #include <QDir>
 #include <QFile>
@@ -84,6 +87,26 @@ class ImportExportScreenTest : public ::testing::Test {
         SQLite::Statement q(db().database(), sql);
         q.executeStep();
         return q.getColumn(0).getInt64();
+    }
+    // Answers the next confirmation dialog once it shows; text receives its question.
+    void answerNextConfirm(bool yes, QString* text = nullptr) {
+        auto* timer = new QTimer(m_window.get());
+        timer->setInterval(5);
+        QObject::connect(timer, &QTimer::timeout, [timer, yes, text] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible()) return;
+            timer->stop();
+            timer->deleteLater();
+            if (text) *text = dialog->findChild<QLabel*>(QStringLiteral("confirmText"))->text();
+            auto* button = dialog->findChild<QPushButton*>(
+                yes ? QStringLiteral("confirmAccept") : QStringLiteral("confirmCancel"));
+            if (button) {
+                button->click();
+            } else {
+                dialog->reject();
+            }
+        });
+        timer->start();
     }
     QString barText() { return MessageBar::currentText(m_screen); }
     QColor barColor() { return MessageBar::currentColor(m_screen); }

@@ -92,19 +92,39 @@ class InvoiceScreenTest : public ::testing::Test {
         return nullptr;
     }
 
-    // Fills the payment dialog once it is shown, then confirms it.
-    void pay(const QString& number, const QString& amount, int channelIndex = 0) {
+    // What the payment dialog showed when its confirm button was pressed.
+    struct PaymentDialogOutcome {
+        QStringList channels;
+        bool stayedOpen = false;
+        QString refusal;     // the red text inside the dialog
+        QString keptAmount;  // the amount field after a refusal
+    };
+
+    // Fills the payment dialog once it is shown, then confirms it; a dialog that stays open
+    // (a refusal) is then cancelled.
+    PaymentDialogOutcome pay(const QString& number, const QString& amount, int channelIndex = 0) {
         const InvoiceRecord invoice = *listed(number);
+        PaymentDialogOutcome outcome;
         QTimer::singleShot(0, [&] {
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr);
             auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("paymentAmount"));
             field->selectAll();
             QTest::keyClicks(field, amount);
-            dialog->findChild<QComboBox*>(QStringLiteral("paymentChannel"))->setCurrentIndex(channelIndex);
+            auto* channel = dialog->findChild<QComboBox*>(QStringLiteral("paymentChannel"));
+            for (int i = 0; i < channel->count(); ++i) outcome.channels << channel->itemText(i);
+            channel->setCurrentIndex(channelIndex);
             dialog->findChild<QPushButton*>(QStringLiteral("paymentConfirm"))->click();
+            outcome.stayedOpen = dialog->isVisible();
+            if (outcome.stayedOpen) {
+                outcome.refusal = MessageBar::currentText(dialog);
+                EXPECT_EQ(MessageBar::currentColor(dialog), MessageBar::errorColor());
+                outcome.keptAmount = field->text();
+                dialog->reject();
+            }
         });
         m_screen->runAction(invoice, QStringLiteral("Zahlung verbuchen (erzeugt Journalbuchung)"));
+        return outcome;
     }
 
     QTemporaryDir m_root;
@@ -151,7 +171,12 @@ TEST_F(InvoiceScreenTest, PaymentRecordsAndRefusalIsShown) {
     save(QStringLiteral("INVOICE"), QStringLiteral("RE-2025-0001"), QStringLiteral("2025-06-30"));
     save(QStringLiteral("INVOICE"), QStringLiteral("RE-2025-0002"), QStringLiteral("2025-06-30"));
     open();
-    pay(QStringLiteral("RE-2025-0001"), QStringLiteral("50,5"));
+    const PaymentDialogOutcome first = pay(QStringLiteral("RE-2025-0001"), QStringLiteral("50,5"));
+    EXPECT_FALSE(first.stayedOpen);
+    // The labels name the accounts booked: the seeded SKR03's first bank and cash accounts.
+    EXPECT_EQ(first.channels,
+              QStringList({"Banküberweisung (1100)"_q, "Bar / Kasse (1000)"_q}));
+    EXPECT_EQ(m_db->getJournalEntries().front().debitAccount, "1100"_q);
     const InvoiceRecord* paid = listed(QStringLiteral("RE-2025-0001"));
     ASSERT_NE(paid, nullptr);
     EXPECT_DOUBLE_EQ(paid->paidAmount, 50.5);
@@ -161,17 +186,33 @@ TEST_F(InvoiceScreenTest, PaymentRecordsAndRefusalIsShown) {
     pay(QStringLiteral("RE-2025-0002"), QStringLiteral("1.234,56"), 1);  // unreadable: all of it
     EXPECT_EQ(listed(QStringLiteral("RE-2025-0002"))->status, "PAID"_q);
     EXPECT_EQ(m_db->getJournalEntries().front().accountChannel, "CASH"_q);
+    EXPECT_EQ(m_db->getJournalEntries().front().debitAccount, "1000"_q);
 
-    CompanySettings s = m_db->getCompanySettings();
-    s.lockedUntilDate = QStringLiteral("2025-12-31");
-    m_db->saveCompanySettings(s);
-    pay(QStringLiteral("RE-2025-0001"), QStringLiteral("10"));
-    EXPECT_EQ(MessageBar::currentText(m_screen),
-              "Bad state: GoBD-Sperre: Buchungsdatum (2025-06-15) liegt im festgeschriebenen "
-              "Zeitraum bis 2025-12-31."_q);
-    EXPECT_DOUBLE_EQ(listed(QStringLiteral("RE-2025-0001"))->paidAmount, 50.5);
-    EXPECT_EQ(m_db->getJournalEntries().size(), 2u);
-    EXPECT_EQ(m_reloads, 2);
+    // Refusals show inside the dialog, which stays open with the input kept.
+    struct Refusal {
+        const char* amount;
+        const char* text;
+        bool locked;
+    };
+    const Refusal refusals[] = {
+        {"100", "Bad state: Der Betrag übersteigt den offenen Betrag von 68,50 €.", false},
+        {"10", "Bad state: GoBD-Sperre: Buchungsdatum (2025-06-15) liegt im festgeschriebenen "
+               "Zeitraum bis 2025-12-31.", true},
+    };
+    for (const Refusal& r : refusals) {
+        CompanySettings s = m_db->getCompanySettings();
+        s.lockedUntilDate = r.locked ? QStringLiteral("2025-12-31") : QString();
+        m_db->saveCompanySettings(s);
+        const PaymentDialogOutcome refused =
+            pay(QStringLiteral("RE-2025-0001"), QString::fromLatin1(r.amount));
+        EXPECT_TRUE(refused.stayedOpen) << r.amount;
+        EXPECT_EQ(refused.refusal, QString::fromUtf8(r.text));
+        EXPECT_EQ(refused.keptAmount, QString::fromLatin1(r.amount));
+        EXPECT_EQ(MessageBar::currentText(m_screen), QString());
+        EXPECT_DOUBLE_EQ(listed(QStringLiteral("RE-2025-0001"))->paidAmount, 50.5);
+        EXPECT_EQ(m_db->getJournalEntries().size(), 2u);
+        EXPECT_EQ(m_reloads, 2);
+    }
 }
 
 TEST_F(InvoiceScreenTest, QuoteConversionListsTheNewInvoice) {

@@ -135,6 +135,31 @@ TEST_F(JournalTableActionsTest, AFailingActionShowsTheRedBar) {
     EXPECT_EQ(bookings(), 2);
 }
 
+TEST_F(JournalTableActionsTest, AReversedBookingOffersNoSecondReversal) {
+    // Reversed meanwhile: the stale row still offers it, and the store refuses with the reason.
+    db().reverseLockedJournalEntry(m_locked);  // BU-2025-0003
+    confirm(QStringLiteral("BU-2025-0002"), JournalRowAction::Reverse,
+            QStringLiteral("Stornobuchung erzeugen"), true);
+    EXPECT_EQ(message(), QStringLiteral("Bad state: Buchung BU-2025-0002 wurde bereits storniert "
+                                        "(BU-2025-0003)."));
+    EXPECT_EQ(messageColor(), QColor::fromRgba(0xFFB91C1C));
+    EXPECT_EQ(bookings(), 3);
+
+    reload();
+    const auto actions = [&](const char* number) {
+        return model()->rowActions(model()->entryAt(rowOf(QString::fromLatin1(number))));
+    };
+    EXPECT_EQ(actions("BU-2025-0002"), std::vector<JournalRowAction>{JournalRowAction::Receipt});
+    // The reversal may itself be reversed once, which undoes a mistaken one.
+    EXPECT_EQ(actions("BU-2025-0003"),
+              (std::vector<JournalRowAction>{JournalRowAction::Receipt, JournalRowAction::Reverse}));
+    confirm(QStringLiteral("BU-2025-0003"), JournalRowAction::Reverse,
+            QStringLiteral("Stornobuchung erzeugen"), true);
+    EXPECT_EQ(bookings(), 4);
+    reload();
+    EXPECT_EQ(actions("BU-2025-0003"), std::vector<JournalRowAction>{JournalRowAction::Receipt});
+}
+
 class JournalTableReceiptTest : public JournalTableActionsTest {
   protected:
     QString writeFile(const QString& name) {

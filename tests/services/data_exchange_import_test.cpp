@@ -130,8 +130,6 @@ TEST(MassImport, ReverseChargeSuppliers) {
     EXPECT_TRUE(matchesReverseCharge(u"ZOOM.US"_qs));
     EXPECT_TRUE(matchesReverseCharge(u"Metallbau"_qs));  // a plain substring test
     EXPECT_FALSE(matchesReverseCharge(u"Bäckerei Schulz"_qs));
-    EXPECT_EQ(moneyAccount({}, u"CASH"_qs), u"1000"_qs);
-    EXPECT_EQ(moneyAccount({}, u"BANK"_qs), u"1200"_qs);
 }
 
 TEST(ImportTemplates, WrittenInOrderWithFractionalRate) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <map>
 
 #include "services/dunning_rules.h"
 #include "services/invoice_editor_amounts.h"
@@ -160,15 +161,59 @@ TEST(InvoicePaymentRules, SplitShareAndRate) {
         r.netAmount = c.net;
         r.taxAmount = c.tax;
         r.grossAmount = c.net + c.tax;
-        const InvoicePaymentPlan p = InvoicePaymentRules::plan(r, QStringLiteral("CASH"), c.pay,
-                                                               QStringLiteral("REGEL"), accounts);
-        EXPECT_DOUBLE_EQ(p.netPart, c.netPart);
-        EXPECT_DOUBLE_EQ(p.taxPart, c.taxPart);
-        EXPECT_DOUBLE_EQ(p.rate, c.rate);
-        EXPECT_EQ(p.debitAccount, "1200"_q);  // no cash account: the bank fallback is the first
+        const InvoicePaymentPlan p =
+            InvoicePaymentRules::plan(r, {}, QStringLiteral("CASH"), c.pay, QStringLiteral("REGEL"),
+                                      QStringLiteral("SKR03"), accounts);
+        ASSERT_EQ(p.portions.size(), 1u);
+        EXPECT_DOUBLE_EQ(p.portions[0].net, c.netPart);
+        EXPECT_DOUBLE_EQ(p.portions[0].tax, c.taxPart);
+        EXPECT_DOUBLE_EQ(p.portions[0].rate, c.rate);
+        // No cash account: the chart's usual one, which the dialog's label names too.
+        EXPECT_EQ(p.portions[0].debitAccount, "1000"_q);
     }
     EXPECT_EQ(InvoicePaymentRules::yearOfDate(QStringLiteral("2024-12-31")), 2024);
     EXPECT_FALSE(InvoicePaymentRules::yearOfDate(QStringLiteral("x-12")).has_value());
+}
+
+TEST(InvoicePaymentRules, SettlingPaymentTakesWhatIsLeftPerRateOnlyWhenThatIsThePayment) {
+    AccountItem bank;
+    bank.accountNumber = QStringLiteral("1100");
+    bank.accountType = QStringLiteral("BANK");
+    const std::vector<AccountItem> accounts = {bank};
+    InvoiceItemRecord reduced;
+    reduced.taxRate = 7;
+    reduced.lineNet = 90;
+    reduced.lineTax = 6.30;
+    InvoiceItemRecord standard;
+    standard.taxRate = 19;
+    standard.lineNet = 15;
+    standard.lineTax = 2.85;
+    InvoiceRecord r;
+    r.netAmount = 105;
+    r.taxAmount = 9.15;
+    r.grossAmount = 114.15;
+    r.paidAmount = 50;
+    struct Case {
+        const char* what;
+        std::map<double, BookedAmounts> booked;
+        double gross7, gross19;
+    };
+    const std::vector<Case> cases = {
+        {"earlier entries per rate: the rest of each rate",
+         {{7, {44.00, 41.12, 2.88}}, {19, {6.00, 5.04, 0.96}}}, 52.30, 11.85},
+        // Booked before payments were split: nothing to take the rest of, so the shares.
+        {"one earlier blended entry", {{13, {50, 45.99, 4.01}}}, 54.12, 10.03},
+        {"earlier entries that do not add up", {{7, {60, 56.07, 3.93}}}, 54.12, 10.03},
+    };
+    for (const Case& c : cases) {
+        const InvoicePaymentPlan p = InvoicePaymentRules::plan(
+            r, {reduced, standard}, QStringLiteral("BANK"), 64.15, QStringLiteral("REGEL"),
+            QStringLiteral("SKR03"), accounts, c.booked);
+        EXPECT_EQ(p.newStatus, "PAID"_q) << c.what;
+        ASSERT_EQ(p.portions.size(), 2u) << c.what;
+        EXPECT_DOUBLE_EQ(p.portions[0].gross, c.gross7) << c.what;
+        EXPECT_DOUBLE_EQ(p.portions[1].gross, c.gross19) << c.what;
+    }
 }
 
 TEST(InvoiceEditorAmounts, LinesTotalsAndNumberReading) {
@@ -271,8 +316,9 @@ TEST(DunningRules, DaysInterestTotalAndTexts) {
     CompanySettings skr04;
     skr04.chartOfAccounts = QStringLiteral("SKR04");
     const JournalEntry fee = DunningRules::feeBooking(
-        r, DunningRules::substituteCustomer(9), skr04, 10, "BU-2024-0001"_q, "2025-06-15"_q, "t"_q);
-    EXPECT_EQ(fee.debitAccount, "1800"_q);
+        r, DunningRules::substituteCustomer(9), skr04, 10, "1810"_q, "BU-2024-0001"_q,
+        "2025-06-15"_q, "t"_q);
+    EXPECT_EQ(fee.debitAccount, "1810"_q);  // the bank account payments book on
     EXPECT_EQ(fee.creditAccount, "4830"_q);
     EXPECT_EQ(fee.description, "Mahngebühr zu Rechnung RE-2025-0007 (Kunde)"_q);
 }
