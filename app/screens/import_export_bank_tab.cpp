@@ -1,5 +1,6 @@
 #include "screens/import_export_bank_tab.h"
 
+#include <algorithm>
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -282,7 +284,8 @@ QWidget* ImportExportBankTab::rowWidget(int index) {
     chip->setObjectName(QStringLiteral("bankChip%1").arg(index));
     chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto* chipBox = new QWidget;
-    chipBox->setFixedWidth(140);
+    // The column stays aligned; only a chip wider than it (an overpayment) widens its row's box.
+    chipBox->setFixedWidth(std::max(140, chip->sizeHint().width()));
     auto* chipLayout = new QHBoxLayout(chipBox);
     chipLayout->setContentsMargins(0, 0, 0, 0);
     chipLayout->addWidget(chip);

@@ -278,6 +278,12 @@ TEST_F(BankOverpaymentTest, AnOverpayingRowIsNotProposedAndNotSelected) {
         EXPECT_EQ(s.bankRows[size_t(i)].selected, expected[i].selected) << i;
         EXPECT_EQ(chipText(tab, i), expected[i].chip) << i;
     }
+    // The overpayment chip is wider than the chip column: it is shown whole, not cut.
+    tab->show();
+    auto* overpaid = tab->findChild<StatusChip*>(QStringLiteral("bankChip0"));
+    ASSERT_NE(overpaid, nullptr);
+    QTRY_VERIFY(overpaid->isVisible());
+    EXPECT_GE(overpaid->width(), overpaid->sizeHint().width());
     // The manual list offers the invoice only to a row it can take, less what the selected
     // 64,15 row assigns already.
     EXPECT_EQ(invoiceChoices(tab, 0), QStringList());
