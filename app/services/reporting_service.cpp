@@ -592,31 +592,13 @@ QString ReportingService::exportElsterXml(const std::vector<ElsterFormField>& fi
     return path;
 }
 
-namespace {
-
-// The BU key of the DATEV rule, before the input/output mapping.
-QString datevBuKey(const JournalEntry& e, const CompanySettings& settings) {
-    if (e.taxCase == QLatin1String("REVERSE_CHARGE")) return QStringLiteral("94");
-    if (settings.taxMode == QLatin1String("KLEINUNTERNEHMER_19")) return QString();
-    if (e.taxCase == QLatin1String("STANDARD") || e.taxRate >= 18.0) return QStringLiteral("3");
-    if (e.taxCase == QLatin1String("REDUCED") || e.taxRate >= 6.0) return QStringLiteral("2");
-    return QString();
-}
-
-QString belegdatum(const QString& bookingDate) {
-    const QStringList parts = bookingDate.split(QLatin1Char('-'));
-    if (parts.size() != 3) return QStringLiteral("0101");
-    return parts.at(2) + parts.at(1);
-}
-
-}  // namespace
-
 QByteArray ReportingService::buildDatevBuchungsstapelCsv(const std::vector<JournalEntry>& entries,
                                                          const std::vector<AccountItem>& accounts,
                                                          const CompanySettings& settings, int year,
                                                          const QDateTime& createdAt) {
     using filetext::datevQuoted;
     const AccountIndex index(accounts);
+    const bool smallBusiness = settings.taxMode == QLatin1String("KLEINUNTERNEHMER_19");
     const QString y = QString::number(year);
     const QString chart = settings.chartOfAccounts == QLatin1String("SKR04")
                               ? QStringLiteral("\"04\"")
@@ -637,14 +619,15 @@ QByteArray ReportingService::buildDatevBuchungsstapelCsv(const std::vector<Journ
         "Beleginfo - Inhalt 1;Festschreibung\n");
 
     for (const JournalEntry& e : entries) {
-        const QString buKey = filetext::mappedDatevBuKey(
-            datevBuKey(e, settings), index.isRevenueBooking(e), index.isExpenseBooking(e));
+        const QString buKey =
+            filetext::mappedDatevBuKey(filetext::datevBuKeyByTaxCase(e, smallBusiness),
+                                       index.isRevenueBooking(e), index.isExpenseBooking(e));
         const QString docNumber = datevQuoted(filetext::datevControlsAsBlanks(e.docNumber));
         text += money::commaAmount(std::fabs(e.grossAmount));
         text += e.grossAmount >= 0.0 ? QLatin1String(";\"S\";\"EUR\";;;;")
                                      : QLatin1String(";\"H\";\"EUR\";;;;");
         text += e.debitAccount + QLatin1Char(';') + e.creditAccount + QLatin1Char(';');
-        text += datevQuoted(buKey) + QLatin1Char(';') + belegdatum(e.bookingDate) +
+        text += datevQuoted(buKey) + QLatin1Char(';') + filetext::datevBelegdatum(e.bookingDate) +
                 QLatin1Char(';') + docNumber + QStringLiteral(";;;");
         text += QLatin1Char('"') + filetext::datevBookingText(e.description) +
                 QStringLiteral("\";0;;;;;;\"Beleg\";") + docNumber + QLatin1Char(';');
