@@ -21,9 +21,13 @@ const QString kIncome = QStringLiteral("INCOME");
 const QString kExpense = QStringLiteral("EXPENSE");
 const QString kEnDashSeparator = QStringLiteral(" – ");
 
+// The EÜR side a booking counts on: its revenue credit, its expense debit, or both.
+enum class Side { Income, Expense };
+
 // Account numbers -> slot, built once per call. Short ASCII numbers (every chart number) are
 // packed into one integer and found in an open-addressing table without hashing text; anything
-// else goes through a QHash.
+// else goes through a QHash. It pays: with a QHash<QString, int> (or one keyed by the packed
+// integer) a keystroke's recomputation in bench/report_bench takes about a third longer.
 class NumberIndex {
   public:
     explicit NumberIndex(std::size_t expected = 0) {
@@ -149,17 +153,23 @@ EuerResult ReportingService::computeEuer(const std::vector<AccountItem>& account
     std::vector<EuerLineSummary> lines;
     QHash<QString, int> lineByKey;
     std::vector<EuerAccountDetailRow> rows;
-    // Per account and side: its line and its account row, found at first use.
-    std::vector<int> lineSlot[2] = {std::vector<int>(n, -1), std::vector<int>(n, -1)};
-    std::vector<int> rowSlot[2] = {std::vector<int>(n, -1), std::vector<int>(n, -1)};
+    // Per account of one side: its line and its account row, found at first use.
+    struct SideSlots {
+        std::vector<int> line;
+        std::vector<int> row;
+    };
+    SideSlots incomeSlots{std::vector<int>(n, -1), std::vector<int>(n, -1)};
+    SideSlots expenseSlots{std::vector<int>(n, -1), std::vector<int>(n, -1)};
 
-    auto add = [&](int side, int account, const JournalEntry& e) {
+    auto add = [&](Side side, int account, const JournalEntry& e) {
+        const bool income = side == Side::Income;
+        SideSlots& sideSlots = income ? incomeSlots : expenseSlots;
         const auto a = static_cast<std::size_t>(account);
-        const QString& category = side == 0 ? kIncome : kExpense;
-        if (lineSlot[side][a] < 0) {
+        const QString& category = income ? kIncome : kExpense;
+        if (sideSlots.line[a] < 0) {
             const AccountItem& item = accounts[a];
             const QString line = !item.euerLine.isEmpty() ? item.euerLine
-                                 : side == 0              ? QStringLiteral("Anlage EÜR Zeile 14")
+                                 : income                 ? QStringLiteral("Anlage EÜR Zeile 14")
                                                           : QStringLiteral("Anlage EÜR Zeile 37");
             const QString key = line + kEnDashSeparator + item.name;
             auto it = lineByKey.constFind(key);
@@ -167,16 +177,16 @@ EuerResult ReportingService::computeEuer(const std::vector<AccountItem>& account
                 it = lineByKey.insert(key, static_cast<int>(lines.size()));
                 lines.push_back(EuerLineSummary{key, category, 0.0, 0});
             }
-            lineSlot[side][a] = it.value();
-            rowSlot[side][a] = static_cast<int>(rows.size());
+            sideSlots.line[a] = it.value();
+            sideSlots.row[a] = static_cast<int>(rows.size());
             rows.push_back(EuerAccountDetailRow{item.accountNumber, item.name, line, category, 0,
                                                 0.0, 0.0, 0.0});
         }
-        EuerLineSummary& summary = lines[static_cast<std::size_t>(lineSlot[side][a])];
+        EuerLineSummary& summary = lines[static_cast<std::size_t>(sideSlots.line[a])];
         summary.category = category;  // a line shared across categories takes the last one
         summary.count += 1;
         summary.net = roundCents(summary.net + e.netAmount);
-        EuerAccountDetailRow& row = rows[static_cast<std::size_t>(rowSlot[side][a])];
+        EuerAccountDetailRow& row = rows[static_cast<std::size_t>(sideSlots.row[a])];
         row.count += 1;
         row.net = roundCents(row.net + e.netAmount);
         row.tax = roundCents(row.tax + e.taxAmount);
@@ -185,9 +195,9 @@ EuerResult ReportingService::computeEuer(const std::vector<AccountItem>& account
 
     for (const JournalEntry& e : entries) {
         const int credit = index.find(e.creditAccount);
-        if (index.isRevenue(credit)) add(0, credit, e);
+        if (index.isRevenue(credit)) add(Side::Income, credit, e);
         const int debit = index.find(e.debitAccount);
-        if (index.isExpense(debit)) add(1, debit, e);
+        if (index.isExpense(debit)) add(Side::Expense, debit, e);
     }
 
     std::sort(lines.begin(), lines.end(), [](const EuerLineSummary& a, const EuerLineSummary& b) {
