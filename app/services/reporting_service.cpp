@@ -399,9 +399,8 @@ ElsterFormField field(const QString& section, const QString& code, const QString
 }  // namespace
 
 std::vector<ElsterFormField> ReportingService::computeElsterTransferSheet(
-    const std::vector<AssetItem>& assets, const std::vector<EuerLineSummary>& euerLines,
-    const CompanySettings& settings, const std::vector<UstvaLineSummary>& ustvaLines, int year,
-    double profitNet, double totalExpenseNet, double totalIncomeNet) {
+    const std::vector<AssetItem>& assets, const EuerResult& euer, const CompanySettings& settings,
+    const std::vector<UstvaLineSummary>& ustvaLines, int year) {
     const bool smallBusiness = settings.taxMode == QLatin1String("KLEINUNTERNEHMER_19");
     const QString y = QString::number(year);
     const QString ustva = QStringLiteral("USTVA");
@@ -464,7 +463,7 @@ std::vector<ElsterFormField> ReportingService::computeElsterTransferSheet(
     };
     std::vector<Group> incomeGroups;
     std::vector<Group> expenseGroups;
-    for (const EuerLineSummary& line : euerLines) {
+    for (const EuerLineSummary& line : euer.lines) {
         const qsizetype dash = line.key.indexOf(QChar(0x2013));
         const QString formLine = (dash < 0 ? line.key : line.key.left(dash)).trimmed();
         std::vector<Group>& groups = line.category == kIncome ? incomeGroups : expenseGroups;
@@ -514,16 +513,16 @@ std::vector<ElsterFormField> ReportingService::computeElsterTransferSheet(
     fields.push_back(field(result, QStringLiteral("Summe Einnahmen"),
                            QStringLiteral("Summe der Betriebseinnahmen (Anlage EÜR)"),
                            QStringLiteral("Kontrollsumme Betriebseinnahmen in Mein ELSTER"),
-                           totalIncomeNet));
+                           euer.totalIncomeNet));
     fields.push_back(field(result, QStringLiteral("Summe Ausgaben"),
                            QStringLiteral("Summe der Betriebsausgaben (Anlage EÜR)"),
                            QStringLiteral("Kontrollsumme Betriebsausgaben in Mein ELSTER"),
-                           totalExpenseNet));
+                           euer.totalExpenseNet));
     fields.push_back(field(result, QStringLiteral("Zeile 96"),
                            QStringLiteral("Steuerpflichtiger Gewinn / Verlust (Anlage EÜR)"),
                            QStringLiteral("Übertrag in Hauptvordruck ESt 1 A / Anlage S bzw. "
                                           "Anlage G in Mein ELSTER"),
-                           profitNet, true));
+                           euer.profitNet, true));
 
     double afa = 0.0;
     double rest = 0.0;
