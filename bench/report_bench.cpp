@@ -191,8 +191,7 @@ int main(int argc, char** argv) {
             }
             benchmark::DoNotOptimize(netSum + taxSum);
             benchmark::DoNotOptimize(ReportingService::computeElsterTransferSheet(
-                assets, euer.lines, loadedSettings, ustva.lines, kYear, euer.profitNet,
-                euer.totalExpenseNet, euer.totalIncomeNet));
+                assets, euer, loadedSettings, ustva.lines, kYear));
             benchmark::DoNotOptimize(ReportingService::computeSusa(loadedAccounts, filtered));
             benchmark::DoNotOptimize(
                 ReportingService::computeMonthlyBwa(loadedAccounts, kYear, filtered));

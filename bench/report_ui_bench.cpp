@@ -19,6 +19,7 @@
 #include <string>
 
 #include "models/money.h"
+#include "services/annual_euer_report.h"
 #include "services/reporting_service.h"
 #include "services/tax_advisor_report.h"
 
@@ -209,10 +210,14 @@ int main(int argc, char** argv) {
 
     const Year year = benchYear();
     const QDateTime at(QDate(2025, 6, 15), QTime(10, 30));
+    const EuerResult euer{.accountDetails = year.accounts,
+                          .lines = {},
+                          .profitNet = year.profit,
+                          .totalExpenseNet = year.expense,
+                          .totalIncomeNet = year.income};
     const auto annual = [&] {
-        return ReportingService::buildDetailedAnnualEuerPdf(
-            year.accounts, year.assets, false, u("Gesamtes Jahr 2025"), year.settings, 40,
-            year.profit, year.expense, year.income, year.ustva, 2025, at);
+        return buildDetailedAnnualEuerPdf(euer, year.assets, false, u("Gesamtes Jahr 2025"),
+                                          year.settings, 40, year.ustva, 2025, at);
     };
     const QByteArray sample = annual();
     if (!sample.contains("/Count 1 ")) {
@@ -240,9 +245,8 @@ int main(int argc, char** argv) {
     setUp(benchmark::RegisterBenchmark("taxAdvisorPdf300SusaRows", [&](benchmark::State& state) {
         for (auto _ : state) {
             benchmark::DoNotOptimize(
-                buildTaxAdvisorBundlePdfBytes(year.accounts, year.bwa, u("Gesamtes Jahr 2025"),
-                                              year.settings, year.susa, year.profit, 0, 0,
-                                              year.expense, year.income, 2025, at)
+                buildTaxAdvisorBundlePdfBytes(euer, year.bwa, u("Gesamtes Jahr 2025"),
+                                              year.settings, year.susa, {}, 2025, at)
                     .size());
         }
     }));

@@ -4,6 +4,7 @@
 #include "database/database_helper.h"
 #include "models/errors.h"
 #include "screens/reports_screen.h"
+#include "services/annual_euer_report.h"
 #include "services/file_text.h"
 #include "services/report_summary_csv.h"
 #include "services/reporting_service.h"
@@ -161,10 +162,8 @@ void ReportsScreen::exportTaxAdvisorReportPdf(const std::shared_ptr<const Report
         QStringLiteral("pdf"),
         [&](const QString& path) {
             const QByteArray bytes = buildTaxAdvisorBundlePdfBytes(
-                results->euer.accountDetails, results->bwa, ctx.periodLabel, *ctx.settings,
-                results->susa, results->euer.profitNet, results->reverseCharge.netSum,
-                results->reverseCharge.taxSum, results->euer.totalExpenseNet,
-                results->euer.totalIncomeNet, ctx.year, ctx.db->clock().now());
+                results->euer, results->bwa, ctx.periodLabel, *ctx.settings, results->susa,
+                results->reverseCharge, ctx.year, ctx.db->clock().now());
             filetext::writeFileAtomically(path, bytes);
             ctx.db->writeAuditLog(
                 QStringLiteral("TAX_ADVISOR_PDF_EXPORT"),
@@ -184,11 +183,10 @@ void ReportsScreen::exportAnnualEuerPdf(const std::shared_ptr<const ReportResult
         QStringLiteral("Jahresauswertung_EUER_%1_%2.pdf").arg(ctx.year).arg(ctx.periodCode),
         QStringLiteral("pdf"),
         [&](const QString& path) {
-            const QByteArray bytes = ReportingService::buildDetailedAnnualEuerPdf(
-                results->euer.accountDetails, ctx.assets, ctx.onlyLocked, ctx.periodLabel,
-                *ctx.settings, static_cast<int>(results->filtered.size()), results->euer.profitNet,
-                results->euer.totalExpenseNet, results->euer.totalIncomeNet, results->ustva.lines,
-                ctx.year, ctx.db->clock().now());
+            const QByteArray bytes = buildDetailedAnnualEuerPdf(
+                results->euer, ctx.assets, ctx.onlyLocked, ctx.periodLabel, *ctx.settings,
+                static_cast<int>(results->filtered.size()), results->ustva.lines, ctx.year,
+                ctx.db->clock().now());
             filetext::writeFileAtomically(path, bytes);
             ctx.db->writeAuditLog(
                 QStringLiteral("EUER_PDF_EXPORT"),

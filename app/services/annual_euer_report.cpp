@@ -1,6 +1,7 @@
+#include "services/annual_euer_report.h"
+
 #include "models/money.h"
 #include "services/native_report_pdf_builder.h"
-#include "services/reporting_service.h"
 
 namespace kassolto {
 namespace {
@@ -40,11 +41,11 @@ void drawAccountSection(NativeReportPdfBuilder& pdf,
 
 }  // namespace
 
-QByteArray ReportingService::buildDetailedAnnualEuerPdf(
-    const std::vector<EuerAccountDetailRow>& accountDetails, const std::vector<AssetItem>& assets,
-    bool onlyLocked, const QString& periodLabel, const CompanySettings& settings, int bookingCount,
-    double profitNet, double totalExpenseNet, double totalIncomeNet,
-    const std::vector<UstvaLineSummary>& ustvaLines, int year, const QDateTime& createdAt) {
+QByteArray buildDetailedAnnualEuerPdf(const EuerResult& euer, const std::vector<AssetItem>& assets,
+                                      bool onlyLocked, const QString& periodLabel,
+                                      const CompanySettings& settings, int bookingCount,
+                                      const std::vector<UstvaLineSummary>& ustvaLines, int year,
+                                      const QDateTime& createdAt) {
     const QString yearText = QString::number(year);
     const QString zipCity =
         (settings.zipCode.trimmed() + QLatin1Char(' ') + settings.city.trimmed()).trimmed();
@@ -72,23 +73,24 @@ QByteArray ReportingService::buildDetailedAnnualEuerPdf(
         QStringLiteral("Zeitraum: ") + periodLabel, footer);
 
     // The colour follows the printed figure: a profit that rounds to 0,00 is not a loss.
-    pdf.drawSummaryBox(money::groupedEuroAmount(totalIncomeNet),
-                       money::groupedEuroAmount(totalExpenseNet),
-                       money::groupedEuroAmount(profitNet), money::roundCents(profitNet) >= 0.0);
+    pdf.drawSummaryBox(money::groupedEuroAmount(euer.totalIncomeNet),
+                       money::groupedEuroAmount(euer.totalExpenseNet),
+                       money::groupedEuroAmount(euer.profitNet),
+                       money::roundCents(euer.profitNet) >= 0.0);
 
     pdf.drawSectionTitle(QStringLiteral("1. Betriebseinnahmen – Aufschlüsselung nach Sachkonten"));
-    drawAccountSection(pdf, accountDetails, QStringLiteral("INCOME"), QStringLiteral("USt"),
+    drawAccountSection(pdf, euer.accountDetails, QStringLiteral("INCOME"), QStringLiteral("USt"),
                        QStringLiteral("Keine Betriebseinnahmen im gewählten Zeitraum verbucht."),
-                       QStringLiteral("Summe Betriebseinnahmen"), totalIncomeNet,
+                       QStringLiteral("Summe Betriebseinnahmen"), euer.totalIncomeNet,
                        NativeReportPdfBuilder::kIncomeGreen);
 
     pdf.drawSectionTitle(QStringLiteral(
         "2. Betriebsausgaben – Aufschlüsselung nach Sachkonten (Büromaterial, Waren, AfA, "
         "Kosten)"));
-    drawAccountSection(pdf, accountDetails, QStringLiteral("EXPENSE"),
+    drawAccountSection(pdf, euer.accountDetails, QStringLiteral("EXPENSE"),
                        QStringLiteral("Steuer / VSt"),
                        QStringLiteral("Keine Betriebsausgaben im gewählten Zeitraum verbucht."),
-                       QStringLiteral("Summe Betriebsausgaben"), totalExpenseNet,
+                       QStringLiteral("Summe Betriebsausgaben"), euer.totalExpenseNet,
                        NativeReportPdfBuilder::kExpenseRed);
 
     pdf.drawSectionTitle(

@@ -33,12 +33,6 @@ QString accountType(const std::vector<AccountItem>& accounts, const QString& num
     return QString();
 }
 
-QString ddmm(const QString& isoDate) {
-    const QStringList parts = isoDate.split(QLatin1Char('-'));
-    if (parts.size() != 3) return QStringLiteral("0101");
-    return parts.at(2) + parts.at(1);
-}
-
 // Every control character a blank, so a record never breaks; quotes are doubled.
 QString datevText(const QString& text) {
     QString out = filetext::datevControlsAsBlanks(text);
@@ -50,16 +44,8 @@ QString datevText(const QString& text) {
 
 QString datevBuKeyFor(const JournalEntry& e, const CompanySettings& settings,
                       const std::vector<AccountItem>& accounts) {
-    QString key;
-    if (settings.taxMode == QLatin1String("KLEINUNTERNEHMER_19")) {
-        key = QString();
-    } else if (e.taxCase == QLatin1String("REVERSE_CHARGE")) {
-        key = QStringLiteral("94");
-    } else if (e.taxRate >= 18.0) {
-        key = QStringLiteral("3");
-    } else if (e.taxRate >= 6.0) {
-        key = QStringLiteral("2");
-    }
+    const QString key = filetext::datevBuKeyByTaxRate(
+        e, settings.taxMode == QLatin1String("KLEINUNTERNEHMER_19"));
     const bool revenue = accountType(accounts, e.creditAccount) == QLatin1String("REVENUE");
     const bool expense = accountType(accounts, e.debitAccount) == QLatin1String("EXPENSE");
     return filetext::mappedDatevBuKey(key, revenue, expense);
@@ -101,7 +87,7 @@ QString buildDatevExtfCsv(const std::vector<JournalEntry>& entries,
                                      : QLatin1String(";\"H\";\"EUR\";;;;");
         text += e.debitAccount + QLatin1Char(';') + e.creditAccount + QLatin1Char(';');
         text += quoted(datevBuKeyFor(e, settings, accounts)) + QLatin1Char(';');
-        text += ddmm(e.bookingDate) + QLatin1Char(';');
+        text += filetext::datevBelegdatum(e.bookingDate) + QLatin1Char(';');
         text += QLatin1Char('"') + datevText(e.docNumber) + QStringLiteral("\";\"\";;");
         text += QLatin1Char('"') + datevText(e.description) + QLatin1Char('"');
         text += trailing;

@@ -17,8 +17,8 @@ namespace dataexchange {
 // Entries whose booking date begins with "<year>-", in the given order.
 std::vector<JournalEntry> entriesOfYear(const std::vector<JournalEntry>& entries, int year);
 
-// The BU key of one booking: the rule by tax mode, case and rate, then moved onto the input-VAT
-// keys for an expense booking (accounts looked up in the chart).
+// The BU key of one booking: the rule by tax mode and rate (filetext::datevBuKeyByTaxRate),
+// then moved onto the input-VAT keys for an expense booking (accounts looked up in the chart).
 QString datevBuKeyFor(const JournalEntry& entry, const CompanySettings& settings,
                       const std::vector<AccountItem>& accounts);
 

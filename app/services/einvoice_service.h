@@ -35,7 +35,8 @@ struct ParsedEInvoice {
     std::vector<InvoiceItemRecord> items;  // at least one
 };
 
-// XRechnung 3.0 (UBL) writer, UBL/CII reader and the minimal structure check.
+// XRechnung 3.0 (UBL) writer, UBL/CII reader and the minimal structure check. The members are
+// defined by job: xrechnung_writer.cpp, einvoice_reader.cpp and einvoice_checks.cpp.
 class EInvoiceService {
   public:
     static constexpr qint64 kMaxFileBytes = 50LL * 1024 * 1024;
@@ -44,17 +45,13 @@ class EInvoiceService {
     static const QString& sellerAddress();  // seller endpoint without a profile e-mail
     static const QString& buyerPlaceholderAddress();  // buyer endpoint without e-mail
 
-    // Total: never fails on any record content. sellerEmail: the e-mail of the company profile
-    // extras (the settings hold none); empty gives sellerAddress().
+    // Total: never fails on any record content; texts are escaped by filetext::xmlEscape, so a
+    // pasted control character never makes a stored document ill-formed. sellerEmail: the
+    // e-mail of the company profile extras (the settings hold none); empty gives sellerAddress().
     static QString generateXRechnungXml(const ContactRecord& contact, const InvoiceRecord& invoice,
                                         const std::vector<InvoiceItemRecord>& items,
                                         const CompanySettings& settings,
                                         const QString& sellerEmail);
-
-    // XML text escape; also drops what XML 1.0 forbids (controls other than tab, LF and CR,
-    // U+FFFE, U+FFFF, lone surrogates), so a pasted control character never makes a stored
-    // document ill-formed.
-    static QString esc(const QString& text);
 
     // Throws FileSystemError (missing, unreadable or oversized file) or FormatError (no XML in
     // a PDF, invalid UTF-8, ill-formed XML, a DOCTYPE). `clock` gives "today" for missing dates.

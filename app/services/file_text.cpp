@@ -1,6 +1,7 @@
 #include "services/file_text.h"
 
 #include <QSaveFile>
+#include <QStringList>
 
 #include "models/errors.h"
 
@@ -98,6 +99,28 @@ QString datevQuoted(const QString& text) {
     QString inner = text;
     inner.replace(QLatin1String("\""), QLatin1String("\"\""));
     return QLatin1Char('"') + inner + QLatin1Char('"');
+}
+
+QString datevBelegdatum(const QString& isoDate) {
+    const QStringList parts = isoDate.split(QLatin1Char('-'));
+    if (parts.size() != 3) return QStringLiteral("0101");
+    return parts.at(2) + parts.at(1);
+}
+
+QString datevBuKeyByTaxCase(const JournalEntry& e, bool smallBusiness) {
+    if (e.taxCase == QLatin1String("REVERSE_CHARGE")) return QStringLiteral("94");
+    if (smallBusiness) return QString();
+    if (e.taxCase == QLatin1String("STANDARD") || e.taxRate >= 18.0) return QStringLiteral("3");
+    if (e.taxCase == QLatin1String("REDUCED") || e.taxRate >= 6.0) return QStringLiteral("2");
+    return QString();
+}
+
+QString datevBuKeyByTaxRate(const JournalEntry& e, bool smallBusiness) {
+    if (smallBusiness) return QString();
+    if (e.taxCase == QLatin1String("REVERSE_CHARGE")) return QStringLiteral("94");
+    if (e.taxRate >= 18.0) return QStringLiteral("3");
+    if (e.taxRate >= 6.0) return QStringLiteral("2");
+    return QString();
 }
 
 QString mappedDatevBuKey(const QString& ruleKey, bool revenueBooking, bool expenseBooking) {

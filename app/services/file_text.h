@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "models/journal_entry.h"
+
 namespace kassolto {
 
 // Text rules shared by every file writer, one place per rule.
@@ -29,6 +31,18 @@ QString datevBookingText(const QString& text);
 
 // A DATEV quoted text field: the text in double quotes, an inner quote doubled.
 QString datevQuoted(const QString& text);
+
+// The Belegdatum of a DATEV record: day then month of an ISO date, as stored (no zeros added);
+// "0101" for a date without exactly three parts.
+QString datevBelegdatum(const QString& isoDate);
+
+// The two DATEV files key their bookings by different rules; both are kept byte for byte.
+// The reports' Buchungsstapel keys the tax the UStVA sees: reverse charge first ("94", which a
+// small business owes too), then the tax case or the rate.
+QString datevBuKeyByTaxCase(const JournalEntry& entry, bool smallBusiness);
+// The export centre's EXTF file: a small business's file carries no key at all, and apart from
+// reverse charge the key follows the rate, not the tax case.
+QString datevBuKeyByTaxRate(const JournalEntry& entry, bool smallBusiness);
 
 // The BU key a DATEV writer puts on a booking, from the key its own rule gave. "3" and "2" are
 // output-VAT keys; on an expense they would turn input VAT into output VAT, so an expense

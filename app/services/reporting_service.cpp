@@ -21,9 +21,13 @@ const QString kIncome = QStringLiteral("INCOME");
 const QString kExpense = QStringLiteral("EXPENSE");
 const QString kEnDashSeparator = QStringLiteral(" – ");
 
+// The EÜR side a booking counts on: its revenue credit, its expense debit, or both.
+enum class Side { Income, Expense };
+
 // Account numbers -> slot, built once per call. Short ASCII numbers (every chart number) are
 // packed into one integer and found in an open-addressing table without hashing text; anything
-// else goes through a QHash.
+// else goes through a QHash. It pays: with a QHash<QString, int> (or one keyed by the packed
+// integer) a keystroke's recomputation in bench/report_bench takes about a third longer.
 class NumberIndex {
   public:
     explicit NumberIndex(std::size_t expected = 0) {
@@ -149,17 +153,23 @@ EuerResult ReportingService::computeEuer(const std::vector<AccountItem>& account
     std::vector<EuerLineSummary> lines;
     QHash<QString, int> lineByKey;
     std::vector<EuerAccountDetailRow> rows;
-    // Per account and side: its line and its account row, found at first use.
-    std::vector<int> lineSlot[2] = {std::vector<int>(n, -1), std::vector<int>(n, -1)};
-    std::vector<int> rowSlot[2] = {std::vector<int>(n, -1), std::vector<int>(n, -1)};
+    // Per account of one side: its line and its account row, found at first use.
+    struct SideSlots {
+        std::vector<int> line;
+        std::vector<int> row;
+    };
+    SideSlots incomeSlots{std::vector<int>(n, -1), std::vector<int>(n, -1)};
+    SideSlots expenseSlots{std::vector<int>(n, -1), std::vector<int>(n, -1)};
 
-    auto add = [&](int side, int account, const JournalEntry& e) {
+    auto add = [&](Side side, int account, const JournalEntry& e) {
+        const bool income = side == Side::Income;
+        SideSlots& sideSlots = income ? incomeSlots : expenseSlots;
         const auto a = static_cast<std::size_t>(account);
-        const QString& category = side == 0 ? kIncome : kExpense;
-        if (lineSlot[side][a] < 0) {
+        const QString& category = income ? kIncome : kExpense;
+        if (sideSlots.line[a] < 0) {
             const AccountItem& item = accounts[a];
             const QString line = !item.euerLine.isEmpty() ? item.euerLine
-                                 : side == 0              ? QStringLiteral("Anlage EÜR Zeile 14")
+                                 : income                 ? QStringLiteral("Anlage EÜR Zeile 14")
                                                           : QStringLiteral("Anlage EÜR Zeile 37");
             const QString key = line + kEnDashSeparator + item.name;
             auto it = lineByKey.constFind(key);
@@ -167,16 +177,16 @@ EuerResult ReportingService::computeEuer(const std::vector<AccountItem>& account
                 it = lineByKey.insert(key, static_cast<int>(lines.size()));
                 lines.push_back(EuerLineSummary{key, category, 0.0, 0});
             }
-            lineSlot[side][a] = it.value();
-            rowSlot[side][a] = static_cast<int>(rows.size());
+            sideSlots.line[a] = it.value();
+            sideSlots.row[a] = static_cast<int>(rows.size());
             rows.push_back(EuerAccountDetailRow{item.accountNumber, item.name, line, category, 0,
                                                 0.0, 0.0, 0.0});
         }
-        EuerLineSummary& summary = lines[static_cast<std::size_t>(lineSlot[side][a])];
+        EuerLineSummary& summary = lines[static_cast<std::size_t>(sideSlots.line[a])];
         summary.category = category;  // a line shared across categories takes the last one
         summary.count += 1;
         summary.net = roundCents(summary.net + e.netAmount);
-        EuerAccountDetailRow& row = rows[static_cast<std::size_t>(rowSlot[side][a])];
+        EuerAccountDetailRow& row = rows[static_cast<std::size_t>(sideSlots.row[a])];
         row.count += 1;
         row.net = roundCents(row.net + e.netAmount);
         row.tax = roundCents(row.tax + e.taxAmount);
@@ -185,9 +195,9 @@ EuerResult ReportingService::computeEuer(const std::vector<AccountItem>& account
 
     for (const JournalEntry& e : entries) {
         const int credit = index.find(e.creditAccount);
-        if (index.isRevenue(credit)) add(0, credit, e);
+        if (index.isRevenue(credit)) add(Side::Income, credit, e);
         const int debit = index.find(e.debitAccount);
-        if (index.isExpense(debit)) add(1, debit, e);
+        if (index.isExpense(debit)) add(Side::Expense, debit, e);
     }
 
     std::sort(lines.begin(), lines.end(), [](const EuerLineSummary& a, const EuerLineSummary& b) {
@@ -389,9 +399,8 @@ ElsterFormField field(const QString& section, const QString& code, const QString
 }  // namespace
 
 std::vector<ElsterFormField> ReportingService::computeElsterTransferSheet(
-    const std::vector<AssetItem>& assets, const std::vector<EuerLineSummary>& euerLines,
-    const CompanySettings& settings, const std::vector<UstvaLineSummary>& ustvaLines, int year,
-    double profitNet, double totalExpenseNet, double totalIncomeNet) {
+    const std::vector<AssetItem>& assets, const EuerResult& euer, const CompanySettings& settings,
+    const std::vector<UstvaLineSummary>& ustvaLines, int year) {
     const bool smallBusiness = settings.taxMode == QLatin1String("KLEINUNTERNEHMER_19");
     const QString y = QString::number(year);
     const QString ustva = QStringLiteral("USTVA");
@@ -454,7 +463,7 @@ std::vector<ElsterFormField> ReportingService::computeElsterTransferSheet(
     };
     std::vector<Group> incomeGroups;
     std::vector<Group> expenseGroups;
-    for (const EuerLineSummary& line : euerLines) {
+    for (const EuerLineSummary& line : euer.lines) {
         const qsizetype dash = line.key.indexOf(QChar(0x2013));
         const QString formLine = (dash < 0 ? line.key : line.key.left(dash)).trimmed();
         std::vector<Group>& groups = line.category == kIncome ? incomeGroups : expenseGroups;
@@ -504,16 +513,16 @@ std::vector<ElsterFormField> ReportingService::computeElsterTransferSheet(
     fields.push_back(field(result, QStringLiteral("Summe Einnahmen"),
                            QStringLiteral("Summe der Betriebseinnahmen (Anlage EÜR)"),
                            QStringLiteral("Kontrollsumme Betriebseinnahmen in Mein ELSTER"),
-                           totalIncomeNet));
+                           euer.totalIncomeNet));
     fields.push_back(field(result, QStringLiteral("Summe Ausgaben"),
                            QStringLiteral("Summe der Betriebsausgaben (Anlage EÜR)"),
                            QStringLiteral("Kontrollsumme Betriebsausgaben in Mein ELSTER"),
-                           totalExpenseNet));
+                           euer.totalExpenseNet));
     fields.push_back(field(result, QStringLiteral("Zeile 96"),
                            QStringLiteral("Steuerpflichtiger Gewinn / Verlust (Anlage EÜR)"),
                            QStringLiteral("Übertrag in Hauptvordruck ESt 1 A / Anlage S bzw. "
                                           "Anlage G in Mein ELSTER"),
-                           profitNet, true));
+                           euer.profitNet, true));
 
     double afa = 0.0;
     double rest = 0.0;
@@ -592,31 +601,13 @@ QString ReportingService::exportElsterXml(const std::vector<ElsterFormField>& fi
     return path;
 }
 
-namespace {
-
-// The BU key of the DATEV rule, before the input/output mapping.
-QString datevBuKey(const JournalEntry& e, const CompanySettings& settings) {
-    if (e.taxCase == QLatin1String("REVERSE_CHARGE")) return QStringLiteral("94");
-    if (settings.taxMode == QLatin1String("KLEINUNTERNEHMER_19")) return QString();
-    if (e.taxCase == QLatin1String("STANDARD") || e.taxRate >= 18.0) return QStringLiteral("3");
-    if (e.taxCase == QLatin1String("REDUCED") || e.taxRate >= 6.0) return QStringLiteral("2");
-    return QString();
-}
-
-QString belegdatum(const QString& bookingDate) {
-    const QStringList parts = bookingDate.split(QLatin1Char('-'));
-    if (parts.size() != 3) return QStringLiteral("0101");
-    return parts.at(2) + parts.at(1);
-}
-
-}  // namespace
-
 QByteArray ReportingService::buildDatevBuchungsstapelCsv(const std::vector<JournalEntry>& entries,
                                                          const std::vector<AccountItem>& accounts,
                                                          const CompanySettings& settings, int year,
                                                          const QDateTime& createdAt) {
     using filetext::datevQuoted;
     const AccountIndex index(accounts);
+    const bool smallBusiness = settings.taxMode == QLatin1String("KLEINUNTERNEHMER_19");
     const QString y = QString::number(year);
     const QString chart = settings.chartOfAccounts == QLatin1String("SKR04")
                               ? QStringLiteral("\"04\"")
@@ -637,14 +628,15 @@ QByteArray ReportingService::buildDatevBuchungsstapelCsv(const std::vector<Journ
         "Beleginfo - Inhalt 1;Festschreibung\n");
 
     for (const JournalEntry& e : entries) {
-        const QString buKey = filetext::mappedDatevBuKey(
-            datevBuKey(e, settings), index.isRevenueBooking(e), index.isExpenseBooking(e));
+        const QString buKey =
+            filetext::mappedDatevBuKey(filetext::datevBuKeyByTaxCase(e, smallBusiness),
+                                       index.isRevenueBooking(e), index.isExpenseBooking(e));
         const QString docNumber = datevQuoted(filetext::datevControlsAsBlanks(e.docNumber));
         text += money::commaAmount(std::fabs(e.grossAmount));
         text += e.grossAmount >= 0.0 ? QLatin1String(";\"S\";\"EUR\";;;;")
                                      : QLatin1String(";\"H\";\"EUR\";;;;");
         text += e.debitAccount + QLatin1Char(';') + e.creditAccount + QLatin1Char(';');
-        text += datevQuoted(buKey) + QLatin1Char(';') + belegdatum(e.bookingDate) +
+        text += datevQuoted(buKey) + QLatin1Char(';') + filetext::datevBelegdatum(e.bookingDate) +
                 QLatin1Char(';') + docNumber + QStringLiteral(";;;");
         text += QLatin1Char('"') + filetext::datevBookingText(e.description) +
                 QStringLiteral("\";0;;;;;;\"Beleg\";") + docNumber + QLatin1Char(';');

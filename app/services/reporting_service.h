@@ -100,10 +100,10 @@ class ReportingService {
                                                       int year,
                                                       const std::vector<JournalEntry>& entries);
 
+    // The EÜR gives its lines and its three totals; its account rows are not read.
     static std::vector<ElsterFormField> computeElsterTransferSheet(
-        const std::vector<AssetItem>& assets, const std::vector<EuerLineSummary>& euerLines,
-        const CompanySettings& settings, const std::vector<UstvaLineSummary>& ustvaLines, int year,
-        double profitNet, double totalExpenseNet, double totalIncomeNet);
+        const std::vector<AssetItem>& assets, const EuerResult& euer,
+        const CompanySettings& settings, const std::vector<UstvaLineSummary>& ustvaLines, int year);
 
     // The ELSTER transfer XML: UTF-8 without BOM, LF line ends. createdAt is local time.
     static QByteArray buildElsterXml(const std::vector<ElsterFormField>& fields,
@@ -128,7 +128,6 @@ class ReportingService {
                                                 const CompanySettings& settings,
                                                 const QString& path, int year,
                                                 const QDateTime& createdAt);
-    static QByteArray buildDetailedAnnualEuerPdf(const std::vector<EuerAccountDetailRow>& accountDetails, const std::vector<AssetItem>& assets, bool onlyLocked, const QString& periodLabel, const CompanySettings& settings, int bookingCount, double profitNet, double totalExpenseNet, double totalIncomeNet, const std::vector<UstvaLineSummary>& ustvaLines, int year, const QDateTime& createdAt);  // annual_euer_report.cpp
 };
 
 }  // namespace kassolto

@@ -18,9 +18,8 @@ ReportResults ReportResults::compute(const std::optional<CompanySettings>& setti
     r.ustva = ReportingService::computeUstva(accounts, r.filtered);
     r.reverseCharge = reports::reverseChargeTotals(r.filtered);
     if (settings) {
-        r.elsterFields = ReportingService::computeElsterTransferSheet(
-            assets, r.euer.lines, *settings, r.ustva.lines, year, r.euer.profitNet,
-            r.euer.totalExpenseNet, r.euer.totalIncomeNet);
+        r.elsterFields = ReportingService::computeElsterTransferSheet(assets, r.euer, *settings,
+                                                                     r.ustva.lines, year);
     }
     r.susa = ReportingService::computeSusa(accounts, r.filtered);
     r.bwa = ReportingService::computeMonthlyBwa(accounts, year, wholeYear ? r.filtered : yearEntries);

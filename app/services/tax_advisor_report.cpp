@@ -202,12 +202,13 @@ QByteArray TaxAdvisorPdf::assemble() const {
 
 }  // namespace
 
-QByteArray buildTaxAdvisorBundlePdfBytes(
-    const std::vector<EuerAccountDetailRow>& euerRows, const std::vector<BwaMonthRow>& bwaRows,
-    const QString& periodLabel, const CompanySettings& settings,
-    const std::vector<SusaAccountRow>& susaRows, double profitNet, double reverseChargeNetSum,
-    double reverseChargeTaxSum, double totalExpenseNet, double totalIncomeNet, int year,
-    const QDateTime& createdAt) {
+QByteArray buildTaxAdvisorBundlePdfBytes(const EuerResult& euer,
+                                         const std::vector<BwaMonthRow>& bwaRows,
+                                         const QString& periodLabel,
+                                         const CompanySettings& settings,
+                                         const std::vector<SusaAccountRow>& susaRows,
+                                         const reports::ReverseChargeTotals& reverseCharge,
+                                         int year, const QDateTime& createdAt) {
     const QString company =
         settings.companyName.isEmpty() ? QStringLiteral("Buchhaltung") : settings.companyName;
     const QString chart = settings.chartOfAccounts;
@@ -221,25 +222,25 @@ QByteArray buildTaxAdvisorBundlePdfBytes(
                 true, 11);
     pdf.y -= 16;
     pdf.drawRow(55, QStringLiteral("Summe Betriebseinnahmen (Netto):"));
-    pdf.drawRightText(545, amountText(totalIncomeNet), true);
+    pdf.drawRightText(545, amountText(euer.totalIncomeNet), true);
     pdf.y -= 14;
     pdf.drawRow(55, QStringLiteral("Summe Betriebsausgaben (Netto):"));
-    pdf.drawRightText(545, amountText(totalExpenseNet), true);
+    pdf.drawRightText(545, amountText(euer.totalExpenseNet), true);
     pdf.y -= 14;
     pdf.drawRow(55, QStringLiteral("Steuerlicher Gewinn / Verlust:"), true);
-    pdf.drawRightText(545, amountText(profitNet), true);
+    pdf.drawRightText(545, amountText(euer.profitNet), true);
     // A period holding only a reversal has negative sums; a cancelled pair rounds to zero.
-    if (money::roundCents(reverseChargeNetSum) != 0.0 ||
-        money::roundCents(reverseChargeTaxSum) != 0.0) {
+    if (money::roundCents(reverseCharge.netSum) != 0.0 ||
+        money::roundCents(reverseCharge.taxSum) != 0.0) {
         pdf.y -= 14;
         pdf.drawRow(55, QStringLiteral("Davon Reverse Charge § 13b UStG (Netto / 19 % Steuer):"));
-        pdf.drawRightText(545, amountText(reverseChargeNetSum) + QStringLiteral(" / ") +
-                                   amountText(reverseChargeTaxSum));
+        pdf.drawRightText(545, amountText(reverseCharge.netSum) + QStringLiteral(" / ") +
+                                   amountText(reverseCharge.taxSum));
     }
     pdf.y -= 24;
     pdf.drawRow(45, QStringLiteral("2. Kontenübersicht EÜR"), true, 11);
     pdf.y -= 16;
-    for (const EuerAccountDetailRow& row : euerRows) {
+    for (const EuerAccountDetailRow& row : euer.accountDetails) {
         const QString amount = amountText(row.net);
         pdf.drawCutRow(55, row.accountNumber + QStringLiteral("  ") + row.accountName,
                        TaxAdvisorPdf::rightStart(545, amount));

@@ -7,18 +7,21 @@
 
 #include "models/company_settings.h"
 #include "services/reporting_service.h"
+#include "services/reports_filters.h"
 
 namespace kassolto {
 
 // The tax-advisor report ("Steuerberaterbericht"): EÜR summary and accounts, monthly BWA and
 // SuSa of one period as a multi-page A4 PDF. createdAt (local time) gives the date in the
-// page headers. Cannot fail on data: unwritable characters become "?".
-QByteArray buildTaxAdvisorBundlePdfBytes(
-    const std::vector<EuerAccountDetailRow>& euerRows, const std::vector<BwaMonthRow>& bwaRows,
-    const QString& periodLabel, const CompanySettings& settings,
-    const std::vector<SusaAccountRow>& susaRows, double profitNet, double reverseChargeNetSum,
-    double reverseChargeTaxSum, double totalExpenseNet, double totalIncomeNet, int year,
-    const QDateTime& createdAt);
+// page headers; the EÜR's lines are not read. Cannot fail on data: unwritable characters
+// become "?".
+QByteArray buildTaxAdvisorBundlePdfBytes(const EuerResult& euer,
+                                         const std::vector<BwaMonthRow>& bwaRows,
+                                         const QString& periodLabel,
+                                         const CompanySettings& settings,
+                                         const std::vector<SusaAccountRow>& susaRows,
+                                         const reports::ReverseChargeTotals& reverseCharge,
+                                         int year, const QDateTime& createdAt);
 
 namespace taxadvisorpdf {
 

@@ -290,7 +290,7 @@ TEST_F(ReportFilesTest, ElsterXmlMatchesTheGoldenBytes) {
 TEST_F(ReportFilesTest, ElsterXmlOfAnEmptySheetIsWellFormedWithoutNegativeZeros) {
     const UstvaResult ustva = ReportingService::computeUstva(skr03(), {});
     const std::vector<ElsterFormField> fields = ReportingService::computeElsterTransferSheet(
-        {}, {}, CompanySettings{}, ustva.lines, 2025, 0.0, 0.0, 0.0);
+        {}, {}, CompanySettings{}, ustva.lines, 2025);
     const QString file = path("empty.xml");
     ReportingService::exportElsterXml(fields, QStringLiteral("YEAR"), s("Gesamtes Jahr 2025"),
                                       CompanySettings{}, file, 2025, kCreatedAt);

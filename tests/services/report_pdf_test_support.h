@@ -76,6 +76,14 @@ struct ReportFixture {
     double income = 0.0;
     double expense = 0.0;
     double profit = 0.0;
+
+    EuerResult euer() const {
+        return EuerResult{.accountDetails = accounts,
+                          .lines = {},
+                          .profitNet = profit,
+                          .totalExpenseNet = expense,
+                          .totalIncomeNet = income};
+    }
 };
 
 inline ReportFixture reportFixture() {

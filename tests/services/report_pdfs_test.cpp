@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "services/annual_euer_report.h"
 #include "services/letter_test_support.h"
 #include "services/native_report_pdf_builder.h"
 #include "services/report_pdf_test_support.h"
@@ -17,14 +18,13 @@ QString u(const char* text) { return QString::fromUtf8(text); }
 
 QByteArray annualPdf(const ReportFixture& f, const QString& period = u("Gesamtes Jahr 2025"),
                      bool onlyLocked = false) {
-    return ReportingService::buildDetailedAnnualEuerPdf(f.accounts, f.assets, onlyLocked, period,
-                                                        f.settings, 41, f.profit, f.expense,
-                                                        f.income, f.ustva, 2025, reportCreatedAt());
+    return buildDetailedAnnualEuerPdf(f.euer(), f.assets, onlyLocked, period, f.settings, 41,
+                                      f.ustva, 2025, reportCreatedAt());
 }
 
 QByteArray advisorPdf(const ReportFixture& f, double rcNet = 900.0, double rcTax = 171.0) {
-    return buildTaxAdvisorBundlePdfBytes(f.accounts, f.bwa, u("Gesamtes Jahr 2025"), f.settings,
-                                         f.susa, f.profit, rcNet, rcTax, f.expense, f.income, 2025,
+    return buildTaxAdvisorBundlePdfBytes(f.euer(), f.bwa, u("Gesamtes Jahr 2025"), f.settings,
+                                         f.susa, {.netSum = rcNet, .taxSum = rcTax}, 2025,
                                          reportCreatedAt());
 }
 
@@ -125,9 +125,10 @@ TEST(AnnualEuerReportTest, EdgeCases) {
         CompanySettings settings;
         settings.companyName = u("„Zitat“ GmbH");
         settings.taxMode = u("KLEINUNTERNEHMER_19");
-        const QByteArray pdf = ReportingService::buildDetailedAnnualEuerPdf(
-            {}, {}, false, u("Gesamtes Jahr 2025"), settings, 0, c.profit, 0.0, 0.0, {}, 2025,
-            reportCreatedAt());
+        EuerResult euer;
+        euer.profitNet = c.profit;
+        const QByteArray pdf = buildDetailedAnnualEuerPdf(
+            euer, {}, false, u("Gesamtes Jahr 2025"), settings, 0, {}, 2025, reportCreatedAt());
         const QByteArray hex = NativeReportPdfBuilder::encodeWinAnsiHex(u(c.shown));
         EXPECT_TRUE(pdf.contains(QByteArray("BT ") + c.colour + " rg /F2 12.0 Tf 1 0 0 1 ") &&
                     pdf.contains("<" + hex + "> Tj ET"));
@@ -268,8 +269,8 @@ TEST(TaxAdvisorReportTest, NoTextRunsOverAnotherOrOffThePage) {
         SCOPED_TRACE(c.name);
         f.settings.companyName = u(c.company);
         const QByteArray pdf = buildTaxAdvisorBundlePdfBytes(
-            f.accounts, f.bwa, u(c.period), f.settings, f.susa, f.profit, 900, 171, f.expense,
-            f.income, 2025, reportCreatedAt());
+            f.euer(), f.bwa, u(c.period), f.settings, f.susa, {.netSum = 900, .taxSum = 171}, 2025,
+            reportCreatedAt());
         if (const QString folder = qEnvironmentVariable("KASSOLTO_SCREENSHOT_DIR");
             !folder.isEmpty()) {
             QFile out(folder + u("/tax_advisor_") + QString::fromLatin1(c.name).replace(u' ', u'_') +
@@ -310,8 +311,8 @@ TEST(TaxAdvisorReportTest, NoBookingsGiveTwoPagesOfZeros) {
     std::vector<BwaMonthRow> months;
     for (const BwaMonthRow& m : f.bwa) months.push_back({m.monthName});
     const QByteArray pdf =
-        buildTaxAdvisorBundlePdfBytes({}, months, u("Gesamtes Jahr 2025"), f.settings, {}, 0, 0, 0,
-                                      0, 0, 2025, reportCreatedAt());
+        buildTaxAdvisorBundlePdfBytes({}, months, u("Gesamtes Jahr 2025"), f.settings, {}, {},
+                                      2025, reportCreatedAt());
     const QString text = checkedText(pdf, u("leer.pdf"), 2, "595 x 842");
     EXPECT_TRUE(text.contains(u("Buchhaltung - Steuerberaterbericht 2025")));
     EXPECT_FALSE(text.contains(u("Reverse Charge")));

@@ -42,12 +42,12 @@ struct CsvFixture {
     std::vector<ElsterFormField> elster;
 
     CsvFixture() {
-        std::vector<EuerLineSummary> lines;
+        EuerResult euer = f.euer();
         for (const EuerAccountDetailRow& r : f.accounts) {
-            lines.push_back({r.euerLine + u(" – ") + r.accountName, r.category, r.net, r.count});
+            euer.lines.push_back({r.euerLine + u(" – ") + r.accountName, r.category, r.net, r.count});
         }
-        elster = ReportingService::computeElsterTransferSheet(f.assets, lines, f.settings, f.ustva,
-                                                              2025, f.profit, f.expense, f.income);
+        elster = ReportingService::computeElsterTransferSheet(f.assets, euer, f.settings, f.ustva,
+                                                              2025);
     }
 
     QByteArray build(const char* code, double rcNet = 900.0, double rcTax = 171.0) const {

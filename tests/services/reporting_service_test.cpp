@@ -259,7 +259,7 @@ TEST_F(ReportingTest, ReversalPairsCancelInEveryReport) {
     const UstvaResult later = ReportingService::computeUstva(skr03(), q3);
     CompanySettings settings;
     const std::vector<ElsterFormField> fields = ReportingService::computeElsterTransferSheet(
-        {}, {}, settings, later.lines, 2025, 0.0, 0.0, 0.0);
+        {}, {}, settings, later.lines, 2025);
     EXPECT_EQ(fields[3].codeLabel, s("KZ 46"));
     EXPECT_EQ(fields[3].value, -9.5);
     EXPECT_EQ(fields[4].codeLabel, s("KZ 66"));
@@ -267,7 +267,7 @@ TEST_F(ReportingTest, ReversalPairsCancelInEveryReport) {
     EXPECT_EQ(fields[4].valueText, s("-9,50"));
     settings.taxMode = QStringLiteral("KLEINUNTERNEHMER_19");
     const std::vector<ElsterFormField> small = ReportingService::computeElsterTransferSheet(
-        {}, {}, settings, later.lines, 2025, 0.0, 0.0, 0.0);
+        {}, {}, settings, later.lines, 2025);
     EXPECT_EQ(small[0].codeLabel, s("KZ 46 / 47"));
     EXPECT_EQ(small[0].value, -9.5);
 }
@@ -347,7 +347,7 @@ TEST_F(ReportingTest, ElsterSheetOfAnEmptyPeriodHasThirteenFields) {
     const UstvaResult ustva = ReportingService::computeUstva(skr03(), {});
     CompanySettings settings;
     const std::vector<ElsterFormField> fields = ReportingService::computeElsterTransferSheet(
-        {}, {}, settings, ustva.lines, 2025, 0.0, 0.0, 0.0);
+        {}, {}, settings, ustva.lines, 2025);
     ASSERT_EQ(fields.size(), 13u);
     const char* codes[] = {"KZ 81",           "KZ 86",          "KZ 21",    "KZ 46",
                            "KZ 66",           "KZ 83",          "Zeile 14", "Zeile 37",
@@ -369,7 +369,7 @@ TEST_F(ReportingTest, ElsterSheetOfAnEmptyPeriodHasThirteenFields) {
 
     settings.taxMode = QStringLiteral("KLEINUNTERNEHMER_19");
     const std::vector<ElsterFormField> small = ReportingService::computeElsterTransferSheet(
-        {}, {}, settings, ustva.lines, 2025, 0.0, 0.0, 0.0);
+        {}, {}, settings, ustva.lines, 2025);
     ASSERT_EQ(small.size(), 7u);
     EXPECT_EQ(small[0].codeLabel, s("Zeile 11"));
     EXPECT_EQ(small[0].label, s("Betriebseinnahmen als Kleinunternehmer (§ 19 Abs. 1 UStG)"));
@@ -394,8 +394,7 @@ TEST_F(ReportingTest, ElsterSheetGroupsFormLinesAndCarriesTheUstvaValues) {
     asset.acquisitionNet = 3000.0;
     asset.usefulLifeYears = 3;
     const std::vector<ElsterFormField> fields = ReportingService::computeElsterTransferSheet(
-        {asset, asset}, euer.lines, settings, ustva.lines, 2025, euer.profitNet,
-        euer.totalExpenseNet, euer.totalIncomeNet);
+        {asset, asset}, euer, settings, ustva.lines, 2025);
 
     ASSERT_EQ(fields.size(), 14u);
     EXPECT_EQ(fields[3].value, 190.0);  // KZ 46
