@@ -12,7 +12,10 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "bench_data.h"
@@ -173,6 +176,11 @@ void BM_StableSortSameRecords(benchmark::State& state) {
 
 void BM_RecordPayment(benchmark::State& state) {
     Fixture& f = fixture();
+    // A helper of its own per repetition: its first payment reads the year's numbers once, as
+    // the raw side's does.
+    f.db = std::make_unique<DatabaseHelper>(
+        f.root.path(), std::make_shared<FixedClock>(QDateTime(QDate(2025, 12, 1), QTime(9, 0))));
+    f.db->database();
     for (auto _ : state) {
         const qint64 id = 2 + 4 * (f.nextPayment++ % 2400) ;  // open invoices of every year
         f.db->recordInvoicePayment(QStringLiteral("BANK"), id, QStringLiteral("2025-12-01"), 0.01);
@@ -195,7 +203,10 @@ void BM_RawPaymentTransaction(benchmark::State& state) {
         a.bind(6, hash.toStdString());
         a.exec();
     };
-    int n = 900000;
+    // The year's highest number the fast way: read once, raised by its own inserts, read again
+    // only when another connection has written (PRAGMA data_version).
+    std::optional<int64_t> highest;
+    int64_t dataVersion = -1;
     for (auto _ : state) {
         const int64_t id = 2 + 4 * (f.nextPayment++ % 2400);
         SQLite::Transaction t(d);
@@ -206,13 +217,26 @@ void BM_RawPaymentTransaction(benchmark::State& state) {
         settings.executeStep();
         SQLite::Statement accounts(d, "SELECT * FROM accounts WHERE chart_code = 'SKR03' AND is_active = 1 ORDER BY account_number");
         while (accounts.executeStep()) {}
-        SQLite::Statement num(d, "SELECT doc_number FROM journal_entries WHERE doc_number LIKE 'BU-2025-%'");
-        while (num.executeStep()) {}
+        const int64_t version = d.execAndGet("PRAGMA data_version").getInt64();
+        if (version != dataVersion) highest.reset();
+        dataVersion = version;
+        if (!highest) {
+            highest = 0;
+            SQLite::Statement num(
+                d, "SELECT doc_number FROM journal_entries WHERE doc_number LIKE 'BU-2025-%'");
+            while (num.executeStep()) {
+                const char* text = num.getColumn(0).getText();
+                if (std::strncmp(text, "BU-2025-", 8) != 0) continue;
+                char* end = nullptr;
+                const long long value = std::strtoll(text + 8, &end, 10);
+                if (*end == '\0' && value > *highest) highest = value;
+            }
+        }
         SQLite::Statement ins(d, "INSERT INTO journal_entries (doc_number, booking_date, document_date, account_channel, "
                                  "debit_account, credit_account, net_amount, tax_amount, gross_amount, tax_rate, tax_case, "
                                  "description, contact_id, invoice_id, is_locked, created_at) "
                                  "VALUES (?, '2025-12-01', '2025-01-01', 'BANK', '1100', '8400', 0.01, 0, 0.01, 19, 'STANDARD', 'Zahlung', 1, ?, 0, 'x')");
-        ins.bind(1, "BU-2025-" + std::to_string(++n));
+        ins.bind(1, "BU-2025-" + std::to_string(++*highest));
         ins.bind(2, id);
         ins.exec();
         audit("INSERT", "Beleg", std::to_string(d.getLastInsertRowid()), "journal_entries");
@@ -293,17 +317,22 @@ BENCHMARK(BM_GetInvoices)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_RawInvoiceLoop)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_FilteredInvoices)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StableSortSameRecords)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RecordPayment)->Unit(benchmark::kMicrosecond)->Iterations(300);
-BENCHMARK(BM_RawPaymentTransaction)->Unit(benchmark::kMicrosecond)->Iterations(300);
-BENCHMARK(BM_SaveInvoiceWithItems)->Unit(benchmark::kMicrosecond)->Iterations(300);
-BENCHMARK(BM_RawSaveInserts)->Unit(benchmark::kMicrosecond)->Iterations(300);
+BENCHMARK(BM_RecordPayment)->Unit(benchmark::kMicrosecond)->Iterations(300)->Repetitions(3);
+BENCHMARK(BM_RawPaymentTransaction)->Unit(benchmark::kMicrosecond)->Iterations(300)->Repetitions(3);
+BENCHMARK(BM_SaveInvoiceWithItems)->Unit(benchmark::kMicrosecond)->Iterations(300)->Repetitions(3);
+BENCHMARK(BM_RawSaveInserts)->Unit(benchmark::kMicrosecond)->Iterations(300)->Repetitions(3);
 
-// Keeps each run's real time per iteration, for the ratios.
+// Keeps each benchmark's real time per iteration for the ratios: the median where it repeats.
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
     std::map<std::string, double> times;
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
+        for (const Run& r : runs) {
+            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+            if (median || (r.run_type == Run::RT_Iteration && r.repetitions <= 1)) {
+                times[r.run_name.function_name] = r.GetAdjustedRealTime();
+            }
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 };

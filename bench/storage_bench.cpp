@@ -405,6 +405,58 @@ int main(int argc, char** argv) {
                   }
               }),
           benchmark::kMillisecond);
+    // The first draw of a helper reads the year once, as every draw did before the counter.
+    benchmark::RegisterBenchmark(
+        "getNextBookingDocNumber_first",
+        [&](benchmark::State& state) {
+            const QString root = copyDatabase(master, temp.filePath(QStringLiteral("first_draw")));
+            for (auto _ : state) {
+                state.PauseTiming();
+                {
+                    DatabaseHelper fresh(root, clock);
+                    fresh.database();
+                    state.ResumeTiming();
+                    benchmark::DoNotOptimize(fresh.getNextBookingDocNumber(kBenchLastYear));
+                    state.PauseTiming();
+                }
+                state.ResumeTiming();
+            }
+        })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(quick ? 1 : 10)
+        ->Repetitions(quick ? 1 : 3)
+        ->ReportAggregatesOnly(!quick);
+    // Bookings entered one by one into an empty journal, each drawing its number first: the time
+    // per booking should not grow with the journal.
+    for (const int count : {1000, 8000}) {
+        benchmark::RegisterBenchmark(
+            ("drawAndInsertOneByOne_" + std::to_string(count)).c_str(),
+            [&, count](benchmark::State& state) {
+                int run = 0;
+                for (auto _ : state) {
+                    state.PauseTiming();
+                    {
+                        const QString root = temp.filePath(
+                            QStringLiteral("one_by_one_%1_%2").arg(count).arg(++run));
+                        DatabaseHelper fresh(root, clock);
+                        fresh.database();
+                        JournalEntry entry = booking;
+                        state.ResumeTiming();
+                        for (int i = 0; i < count; ++i) {
+                            entry.docNumber = fresh.getNextBookingDocNumber(2025);
+                            benchmark::DoNotOptimize(fresh.insertJournalEntry(entry));
+                        }
+                        state.PauseTiming();
+                    }
+                    state.ResumeTiming();
+                }
+            })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(1)
+            ->Repetitions(quick ? 1 : 3)
+            ->ReportAggregatesOnly(!quick);
+    }
 
     // A save on the UI thread while the window's worker reads the whole journal through the same
     // helper: the time of the save alone (target: at most 50 ms).
@@ -451,7 +503,20 @@ int main(int argc, char** argv) {
                     *save / 1e6, slowestSaveMs, slowestSaveMs <= 50 ? "" : "  MISSED");
     }
     if (const auto next = reporter.nanos("getNextBookingDocNumber")) {
-        std::printf("getNextBookingDocNumber with %d bookings = %.3f ms\n", bookings, *next / 1e6);
+        std::printf("getNextBookingDocNumber from the second draw on, %d bookings = %.3f ms "
+                    "(target <= 1)%s\n",
+                    bookings, *next / 1e6, *next <= 1e6 ? "" : "  MISSED");
+    }
+    if (const auto first = reporter.nanos("getNextBookingDocNumber_first")) {
+        std::printf("getNextBookingDocNumber, first draw of a helper = %.2f ms\n", *first / 1e6);
+    }
+    const auto small = reporter.nanos("drawAndInsertOneByOne_1000");
+    const auto large = reporter.nanos("drawAndInsertOneByOne_8000");
+    if (small && large) {
+        const double growth = (*large / 8000) / (*small / 1000);
+        std::printf("one by one: 1,000 bookings %.2f s, 8,000 bookings %.2f s; time per booking "
+                    "8,000 / 1,000 = %.2f (linear: <= 1.5)%s\n",
+                    *small / 1e9, *large / 1e9, growth, growth <= 1.5 ? "" : "  MISSED");
     }
     return 0;
 }

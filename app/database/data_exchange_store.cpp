@@ -75,7 +75,6 @@ int DatabaseHelper::importJournalEntries(const std::vector<JournalEntry>& entrie
                 insert.exec();
                 insert.reset();
                 const qint64 id = db.getLastInsertRowid();
-                noteStoredDocNumber(e.docNumber);
                 const QString details =
                     QStringLiteral("Beleg %1: Soll %2 an Haben %3, Brutto %4 EUR (%5).")
                         .arg(e.docNumber, e.debitAccount, e.creditAccount,

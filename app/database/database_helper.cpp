@@ -217,6 +217,7 @@ DatabaseHelper::DatabaseHelper(QString appDataRoot, std::shared_ptr<Clock> clock
 DatabaseHelper::~DatabaseHelper() {
     // The reader goes first: the last connection to close checkpoints the WAL.
     m_readDatabase.reset();
+    m_journalWatch.detach();
     m_database.reset();
 }
 
@@ -236,6 +237,7 @@ SQLite::Database& DatabaseHelper::database() {
             m_readDatabase = std::make_unique<SQLite::Database>(
                 utf8(getDatabaseFilePath()), SQLite::OPEN_READONLY, kBusyTimeoutMs);
             m_database = std::move(opened);
+            m_journalWatch.attach(*m_database);
         } catch (const std::exception&) {
             rethrowAsDatabaseError();
         }
@@ -256,6 +258,7 @@ void DatabaseHelper::closeConnections() {
     std::lock_guard lock(m_mutex);
     std::lock_guard readLock(m_readMutex);
     m_readDatabase.reset();
+    m_journalWatch.detach();
     m_database.reset();
 }
 
@@ -398,7 +401,7 @@ void DatabaseHelper::commitWrite() {
 void DatabaseHelper::rollbackWrite() noexcept {
     if (m_writeDepth <= 0 || !m_database) return;
     // Numbers counted inside the undone part are gone again.
-    m_docNumbers.highest.clear();
+    m_journalWatch.forget();
     SQLite::Database& db = *m_database;
     if (m_writeDepth > 1) {
         const std::string name = savepointName(m_writeDepth - 1);

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "database/journal_watch.h"
 #include "models/account_item.h"
 #include "models/asset_item.h"
 #include "models/clock.h"
@@ -93,6 +94,8 @@ public:
 
     // --- journal store ---
     std::vector<JournalEntry> getJournalEntries();
+    // Taken before a getJournalEntries: an equal stamp later means that read is still current.
+    JournalWatch::Stamp journalStamp();
     QString getNextBookingDocNumber(int year);
     qint64 insertJournalEntry(const JournalEntry& entry);
     void updateUnlockedJournalEntry(const JournalEntry& entry);
@@ -242,7 +245,7 @@ private:
     };
 
     // A run of bookings (due recurring bookings, yearly depreciation, imports): holds the lock
-    // for the whole run, so the number draw may count on from what it read once.
+    // for the whole run, so nothing else writes between its bookings.
     class BookingRun {
     public:
         explicit BookingRun(DatabaseHelper& helper);
@@ -251,17 +254,8 @@ private:
         BookingRun& operator=(const BookingRun&) = delete;
 
     private:
-        DatabaseHelper& m_helper;
         std::unique_lock<std::recursive_mutex> m_lock;
     };
-
-    // Highest running number per year while a run holds the lock; dropped on every rollback
-    // and when the last run ends.
-    struct DocNumberCounter {
-        int runs = 0;
-        std::map<int, qint64> highest;
-    };
-    void noteStoredDocNumber(const QString& docNumber);
 
     // What a run books recurring templates against; nothing can change it while the run
     // holds the lock, so a due run reads it once.
@@ -305,7 +299,7 @@ private:
     std::recursive_mutex m_mutex;
     int m_writeDepth = 0;
     std::vector<AuditRow> m_lastingAuditRows;
-    DocNumberCounter m_docNumbers;
+    JournalWatch m_journalWatch;
     std::unique_ptr<SQLite::Database> m_readDatabase;
     std::mutex m_readMutex;
     std::atomic<std::thread::id> m_writeThread{};  // the thread with an open write transaction

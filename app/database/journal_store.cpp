@@ -49,19 +49,15 @@ std::vector<JournalEntry> DatabaseHelper::getJournalEntries() {
     return readSnapshot([](SQLite::Database& db) { return journalrows::readAll(db); });
 }
 
+JournalWatch::Stamp DatabaseHelper::journalStamp() {
+    return read([this](SQLite::Database& db) { return m_journalWatch.stamp(db); });
+}
+
 QString DatabaseHelper::getNextBookingDocNumber(int year) {
     return read([this, year](SQLite::Database& db) {
-        const QString prefix = QStringLiteral("BU-%1-").arg(year);
-        const auto counted = m_docNumbers.highest.find(year);
-        qint64 highest = 0;
-        if (counted != m_docNumbers.highest.end()) {
-            highest = counted->second;
-        } else {
-            highest = sql::highestRunningNumber(
-                db, "SELECT doc_number FROM journal_entries WHERE doc_number LIKE ?", prefix, 0);
-            if (m_docNumbers.runs > 0) m_docNumbers.highest[year] = highest;
-        }
-        return prefix + QString::number(highest + 1).rightJustified(4, QLatin1Char('0'));
+        const qint64 highest = m_journalWatch.highestDocNumber(db, year);
+        return QStringLiteral("BU-%1-").arg(year) +
+               QString::number(highest + 1).rightJustified(4, QLatin1Char('0'));
     });
 }
 
@@ -84,7 +80,6 @@ qint64 DatabaseHelper::insertJournalEntry(const JournalEntry& entry) {
         }
 
         const qint64 id = sql::insertRow(db, kTable, entry.toMap());
-        noteStoredDocNumber(entry.docNumber);
         writeAuditLog(QStringLiteral("INSERT"),
                       QStringLiteral("Beleg %1: Soll %2 an Haben %3, Brutto %4 EUR (%5).")
                           .arg(entry.docNumber, entry.debitAccount, entry.creditAccount,
@@ -239,21 +234,8 @@ void DatabaseHelper::attachDocumentToJournalEntry(qint64 documentId, qint64 book
 }
 
 DatabaseHelper::BookingRun::BookingRun(DatabaseHelper& helper)
-    : m_helper(helper), m_lock(helper.m_mutex) {
-    ++m_helper.m_docNumbers.runs;
-}
+    : m_lock(helper.m_mutex) {}
 
-DatabaseHelper::BookingRun::~BookingRun() {
-    if (--m_helper.m_docNumbers.runs == 0) m_helper.m_docNumbers.highest.clear();
-}
-
-void DatabaseHelper::noteStoredDocNumber(const QString& docNumber) {
-    // Every stored number counts, typed ones included, as the query of a fresh draw would.
-    for (auto& [year, highest] : m_docNumbers.highest) {
-        const QString prefix = QStringLiteral("BU-%1-").arg(year);
-        if (!docNumber.startsWith(prefix, Qt::CaseInsensitive)) continue;
-        highest = std::max(highest, sql::runningNumber(docNumber, prefix));
-    }
-}
+DatabaseHelper::BookingRun::~BookingRun() = default;
 
 }  // namespace kassolto

@@ -75,6 +75,109 @@ TEST_F(JournalStoreTest, NextDocNumberRunsOnFromTheHighestNumberOfTheYear) {
     }
 }
 
+// Once a year is counted, every later change must give what a fresh read of the journal gives.
+TEST_F(JournalStoreTest, CountedDrawFollowsEveryChangeMadeThroughThisConnection) {
+    const auto store = [this](const char* number) {
+        return db().insertJournalEntry(
+            booking(QString::fromLatin1(number), QStringLiteral("2025-05-01")));
+    };
+    const auto renumber = [this](qint64 id, const char* number) {
+        JournalEntry edited = booking(QString::fromLatin1(number), QStringLiteral("2025-05-01"));
+        edited.id = id;
+        db().updateUnlockedJournalEntry(edited);
+    };
+    const qint64 first = store("BU-2025-0007");
+    qint64 high = 0;
+    ASSERT_EQ(db().getNextBookingDocNumber(2025), QStringLiteral("BU-2025-0008"));
+    ASSERT_EQ(db().getNextBookingDocNumber(2024), QStringLiteral("BU-2024-0001"));
+
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+        const char* next2025;
+        const char* next2024;
+    };
+    const std::vector<Case> cases = {
+        {"typed number", [&] { store("BU-2025-0050"); }, "BU-2025-0051", "BU-2024-0001"},
+        {"lower case counts as 0", [&] { store("bu-2025-0099"); }, "BU-2025-0051",
+         "BU-2024-0001"},
+        {"suffix counts as 0", [&] { store("BU-2025-0060a"); }, "BU-2025-0051", "BU-2024-0001"},
+        {"other year", [&] { store("BU-2024-0500"); }, "BU-2025-0051", "BU-2024-0501"},
+        {"four digits end", [&] { high = store("BU-2025-9999"); }, "BU-2025-10000",
+         "BU-2024-0501"},
+        // Sorted as text this would come before 9999.
+        {"past 9999", [&] { store("BU-2025-10000"); }, "BU-2025-10001", "BU-2024-0501"},
+        {"highest deleted",
+         [&] {
+             db().deleteUnlockedJournalEntry(
+                 scalarInt(QStringLiteral("SELECT id FROM journal_entries WHERE doc_number = "
+                                          "'BU-2025-10000'")));
+         },
+         "BU-2025-10000", "BU-2024-0501"},
+        {"highest renumbered down", [&] { renumber(high, "BU-2025-0070"); }, "BU-2025-0071",
+         "BU-2024-0501"},
+        {"raw insert on the helper's connection",
+         [&] {
+             db().database().exec(
+                 "INSERT INTO journal_entries (doc_number, booking_date, document_date, "
+                 "debit_account, credit_account, net_amount, tax_amount, gross_amount, "
+                 "description, created_at) VALUES ('BU-2025-0080', '2025-05-01', '2025-05-01', "
+                 "'4930', '1200', 1, 0, 1, 'x', '2025-05-01T00:00:00.000')");
+         },
+         "BU-2025-0081", "BU-2024-0501"},
+        {"reversal numbers itself",
+         [&] {
+             db().lockJournalEntry(first);
+             db().reverseLockedJournalEntry(first);
+         },
+         "BU-2025-0082", "BU-2024-0501"},
+        {"rolled back insert",
+         [&] {
+             EXPECT_THROW(db().write([&](SQLite::Database&) {
+                 store("BU-2025-0900");
+                 store("BU-2024-0900");
+                 throw StateError(QStringLiteral("abgebrochen"));
+             }),
+                          StateError);
+         },
+         "BU-2025-0082", "BU-2024-0501"},
+        {"gap stays", [&] { store("BU-2025-0200"); }, "BU-2025-0201", "BU-2024-0501"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        c.apply();
+        EXPECT_EQ(db().getNextBookingDocNumber(2025), QString::fromLatin1(c.next2025));
+        EXPECT_EQ(db().getNextBookingDocNumber(2024), QString::fromLatin1(c.next2024));
+    }
+}
+
+TEST_F(JournalStoreTest, CountedDrawSeesWhatAnotherConnectionCommitted) {
+    db().insertJournalEntry(booking(QStringLiteral("BU-2025-0007"), QStringLiteral("2025-05-01")));
+    ASSERT_EQ(db().getNextBookingDocNumber(2025), QStringLiteral("BU-2025-0008"));
+
+    SQLite::Database other(db().getDatabaseFilePath().toStdString(), SQLite::OPEN_READWRITE);
+    struct Case {
+        const char* sql;
+        const char* next;
+    };
+    const std::vector<Case> cases = {
+        {"INSERT INTO journal_entries (doc_number, booking_date, document_date, debit_account, "
+         "credit_account, net_amount, tax_amount, gross_amount, description, created_at) VALUES "
+         "('BU-2025-0500', '2025-05-01', '2025-05-01', '4930', '1200', 1, 0, 1, 'x', "
+         "'2025-05-01T00:00:00.000')",
+         "BU-2025-0501"},
+        {"UPDATE journal_entries SET doc_number = 'BU-2025-0300' WHERE doc_number = "
+         "'BU-2025-0500'",
+         "BU-2025-0301"},
+        {"DELETE FROM journal_entries WHERE doc_number = 'BU-2025-0300'", "BU-2025-0008"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        other.exec(c.sql);
+        EXPECT_EQ(db().getNextBookingDocNumber(2025), QString::fromLatin1(c.next));
+    }
+}
+
 TEST_F(JournalStoreTest, InsertStoresTheEntryAndWritesItsAuditRow) {
     const JournalEntry entry =
         booking(QStringLiteral("BU-2025-0001"), QStringLiteral("2025-05-01"));
