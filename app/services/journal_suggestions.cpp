@@ -9,12 +9,60 @@ namespace kassolto {
 JournalSuggestions::JournalSuggestions(std::shared_ptr<const std::vector<JournalEntry>> entries)
     : m_entries(std::move(entries)) {}
 
+namespace {
+
+// Below U+0100 toLower maps one character to one, inside the same range, so a text of such
+// characters can be lowered while it is searched instead of copied first.
+struct Latin1Lower {
+    char16_t map[256];
+    constexpr Latin1Lower() : map() {
+        for (int c = 0; c < 256; ++c) {
+            const bool upper = (c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7);
+            map[c] = static_cast<char16_t>(upper ? c + 0x20 : c);
+        }
+    }
+};
+constexpr Latin1Lower kLatin1Lower;
+
+enum class Found { No, Yes, NotLatin1 };
+
+// Whether text.toLower() contains lowered (already lower case, not empty), for texts below
+// U+0100; NotLatin1 as soon as another character shows up.
+Found containsLowered(QStringView text, QStringView lowered) {
+    const char16_t* s = text.utf16();
+    const qsizetype n = text.size();
+    const char16_t* t = lowered.utf16();
+    const qsizetype m = lowered.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (s[i] > 0xFF) return Found::NotLatin1;
+    }
+    const char16_t first = t[0];
+    for (qsizetype i = 0; i + m <= n; ++i) {
+        if (kLatin1Lower.map[s[i]] != first) continue;
+        qsizetype k = 1;
+        while (k < m && kLatin1Lower.map[s[i + k]] == t[k]) ++k;
+        if (k == m) return Found::Yes;
+    }
+    return Found::No;
+}
+
+}  // namespace
+
 const JournalEntry* JournalSuggestions::findOffer(const QString& typedText) const {
     const QString t = typedText.trimmed().toLower();
     if (t.size() < 3 || !m_entries) return nullptr;
     for (const JournalEntry& entry : *m_entries) {
         if (entry.reversalOfId) continue;
-        if (entry.description.toLower().contains(t)) return &entry;
+        switch (containsLowered(entry.description, t)) {
+            case Found::Yes:
+                return &entry;
+            case Found::No:
+                break;
+            case Found::NotLatin1:
+                // Full case mapping may change the length ("İ"), so lower the copy.
+                if (entry.description.toLower().contains(t)) return &entry;
+                break;
+        }
     }
     return nullptr;
 }

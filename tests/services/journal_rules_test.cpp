@@ -329,6 +329,45 @@ TEST_F(JournalRulesTest, OfferMatchSkipsReversalsAndNeedsThreeCharacters) {
                 "(0 % Steuerfrei / Ohne)"));
 }
 
+// The lookup lowers as QString::toLower() does, also where the lowered text grows (U+0130) or
+// leaves Latin-1 (the Kelvin sign becomes "k"); the first booking in list order wins.
+TEST_F(JournalRulesTest, OfferMatchLowersEveryTextAsToLowerDoes) {
+    const auto entries =
+        std::make_shared<const std::vector<JournalEntry>>(std::vector<JournalEntry>{
+            booking(6, "2025-06-01", "4930", "1200", 10, 0, false,
+                    "\u0130stanbul Messe \u03A3\u039F\u03A6\u0399\u0391"),
+            booking(5, "2025-05-01", "4930", "1200", 10, 0, false, "\u212A-Wert Kabel"),
+            booking(4, "2025-04-01", "4930", "1200", 10, 0, false, "\u00C6RA Stra\u00DFe"),
+            booking(3, "2025-03-01", "4930", "1200", 10, 0, false, "Kabel kaufen"),
+        });
+    const JournalSuggestions suggestions(entries);
+    struct Case {
+        const char* typed;
+        std::optional<qint64> id;
+    };
+    const std::vector<Case> cases = {
+        {"\u00E6ra", 4},        {"stra\u00DFe", 4},      {"STRASSE", std::nullopt},
+        {"k-w", 5},              {"kabel", 5},             {"kaufen", 3},
+        {"\u0130STA", 6},       {"ista", std::nullopt},   {"\u03C3\u03BF\u03C6", 6},
+        {"messe \u03C3", 6},    {"\u00C6RA STRA", 4},    {"sofia", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const JournalEntry* match = suggestions.findOffer(QString::fromUtf8(c.typed));
+        EXPECT_EQ(match ? match->id : std::nullopt, c.id);
+        // The rule the lookup must keep.
+        std::optional<qint64> plain;
+        const QString lowered = QString::fromUtf8(c.typed).trimmed().toLower();
+        for (const JournalEntry& e : *entries) {
+            if (e.description.toLower().contains(lowered)) {
+                plain = e.id;
+                break;
+            }
+        }
+        EXPECT_EQ(plain, c.id);
+    }
+}
+
 TEST_F(JournalRulesTest, TakeOverSetsTheBookingTypeFromTheMoneySides) {
     const auto& accounts = chart(QStringLiteral("SKR03"));
     struct Case {
