@@ -1,8 +1,11 @@
 // The journal screen against the storage it waits for, on the 100,000-booking database of
 // buildBenchDatabase (25,000 in the fiscal year), offscreen at 1280 x 720:
-//  - JournalScreen from creation to loaded and painted, against getJournalEntries alone;
+//  - JournalScreen from creation to loaded and painted, against getJournalEntries alone: once
+//    reading the journal itself, once handed the main window's journal (unchanged since);
+//  - the memory the open screen adds to the main window's lists;
 //  - the offer lookup for a text that matches nothing, against the plain loop over all
-//    bookings (description.toLower().contains(t)).
+//    bookings with Qt's own case-insensitive search (description.contains(t,
+//    Qt::CaseInsensitive)), which allocates nothing per row.
 //
 //   build/bench/journal_bench [--bookings=N] [--quick] [google benchmark flags]
 
@@ -10,11 +13,13 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -65,11 +70,28 @@ void printRatio(const CollectingReporter& reporter, const char* label, const cha
                 ratio <= target ? "" : "  MISSED");
 }
 
-// Creation to the first paint with the data shown, as the user sees it.
-void openJournal(DatabaseHelper& db) {
+// Resident memory of this process in MB (VmRSS of /proc/self/status).
+double residentMb() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
+}
+
+// Creation to the first paint with the data shown, as the user sees it. With main, the screen
+// is handed the main window's lists; onLoaded runs while the loaded screen is still open.
+void openJournal(DatabaseHelper& db, MainWindowData* main = nullptr,
+                 const std::function<void()>& onLoaded = {}) {
     SectionArgs args;
     args.fiscalYear = kBenchLastYear;
     args.db = &db;
+    args.mainData = main;
+    if (main) {
+        args.settings = main->settings;
+        args.accounts = main->accounts;
+    }
     auto* screen = new JournalScreen(args);
     screen->resize(1280, 720);
     screen->show();
@@ -81,14 +103,16 @@ void openJournal(DatabaseHelper& db) {
     }
     if (screen->isLoading()) std::fprintf(stderr, "the journal did not load\n");
     screen->repaint();
+    if (onLoaded) onLoaded();
     delete screen;
 }
 
-// The plain loop of the rule: every booking's text lower-cased and searched.
+// The plainest fast loop for the same question: Qt's case-insensitive search on every text.
 const JournalEntry* plainOfferLoop(const std::vector<JournalEntry>& entries, const QString& typed) {
-    const QString t = typed.trimmed().toLower();
+    const QString t = typed.trimmed();
     for (const JournalEntry& e : entries) {
-        if (e.description.toLower().contains(t)) return &e;
+        if (e.reversalOfId) continue;
+        if (e.description.contains(t, Qt::CaseInsensitive)) return &e;
     }
     return nullptr;
 }
@@ -127,7 +151,22 @@ int main(int argc, char** argv) {
     std::printf("built %d bookings in %lld ms\n", bookings,
                 static_cast<long long>(timer.elapsed()));
     DatabaseHelper db(temp.path());
-    const auto entries = std::make_shared<const std::vector<JournalEntry>>(db.getJournalEntries());
+    // What the main window holds after its load, read the way it reads it.
+    MainWindowData main;
+    main.settings = std::make_shared<const CompanySettings>(db.getCompanySettings());
+    main.accounts =
+        std::make_shared<const std::vector<AccountItem>>(db.getAccounts(main.settings->chartOfAccounts));
+    main.journalStamp = db.journalStamp();
+    main.journalEntries = std::make_shared<const std::vector<JournalEntry>>(db.getJournalEntries());
+    const auto entries = main.journalEntries;
+
+    // Memory first, before the timed opens leave freed blocks behind.
+    openJournal(db, &main);  // warm-up: fonts, styles, the number draw's first read
+    const double mainOnly = residentMb();
+    double sharedOpen = 0;
+    openJournal(db, &main, [&] { sharedOpen = residentMb(); });
+    double ownOpen = 0;
+    openJournal(db, nullptr, [&] { ownOpen = residentMb(); });
 
     const auto setUp = [quick](benchmark::internal::Benchmark* b, benchmark::TimeUnit unit) {
         b->Unit(unit)->UseRealTime();
@@ -141,6 +180,11 @@ int main(int argc, char** argv) {
     setUp(benchmark::RegisterBenchmark("journalScreenLoadedAndPainted",
                                        [&](benchmark::State& state) {
                                            for (auto _ : state) openJournal(db);
+                                       }),
+          benchmark::kMillisecond);
+    setUp(benchmark::RegisterBenchmark("journalScreenSharingMainJournal",
+                                       [&](benchmark::State& state) {
+                                           for (auto _ : state) openJournal(db, &main);
                                        }),
           benchmark::kMillisecond);
     setUp(benchmark::RegisterBenchmark("getJournalEntries",
@@ -176,6 +220,12 @@ int main(int argc, char** argv) {
     std::printf("\n");
     printRatio(reporter, "journalScreen/getJournalEntries", "journalScreenLoadedAndPainted",
                "getJournalEntries", 1.3);
-    printRatio(reporter, "offerLookup/plain loop", "offerLookup", "offerLookupPlainLoop", 1.2);
+    printRatio(reporter, "journalScreen sharing the main journal/getJournalEntries",
+               "journalScreenSharingMainJournal", "getJournalEntries", 1.3);
+    printRatio(reporter, "offerLookup/plain loop", "offerLookup", "offerLookupPlainLoop", 1.0);
+    const double added = sharedOpen - mainOnly;
+    std::printf("memory with the journal open: main window %.0f MB, + %.1f MB sharing its journal "
+                "(target <= 25)%s, + %.1f MB reading its own\n",
+                mainOnly, added, added <= 25 ? "" : "  MISSED", ownOpen - mainOnly);
     return 0;
 }

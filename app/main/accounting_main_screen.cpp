@@ -52,8 +52,10 @@ struct AccountingMainScreen::LoadOutcome {
     std::shared_ptr<const CompanySettings> settings;
     std::shared_ptr<const std::vector<AccountItem>> accounts;
     std::shared_ptr<const std::vector<JournalEntry>> journalEntries;
+    std::optional<JournalWatch::Stamp> journalStamp;
     std::shared_ptr<const std::vector<InvoiceRecord>> invoices;
     std::shared_ptr<const std::vector<ContactRecord>> contacts;
+    std::shared_ptr<const PreparedOverview> preparedOverview;
 };
 
 AccountingMainScreen::AccountingMainScreen(QWidget* parent)
@@ -365,15 +367,21 @@ void AccountingMainScreen::loadData() {
     const quint64 loadId = static_cast<quint64>(++m_loadsStarted);
     QPointer<AccountingMainScreen> guard(this);
     DatabaseHelper* db = &m_db;
+    // The overview's figures for what it will most likely show, so applying the load stays cheap.
+    auto overview = std::make_shared<PreparedOverview>();
+    overview->year = m_fiscalYear;
+    overview->filter = m_data.bookingFilter;
+    overview->search = m_data.searchText;
     // The five reads run in order on their own thread; the window stays responsive while a large
     // journal is read. Only the posted result touches the window.
     m_workers.emplace(
-        loadId, std::thread([db, guard, loadId, probe = m_loadProbe] {
+        loadId, std::thread([db, guard, loadId, probe = m_loadProbe, overview] {
             auto outcome = std::make_shared<LoadOutcome>();
             try {
                 auto settings = std::make_shared<const CompanySettings>(db->getCompanySettings());
                 auto accounts = std::make_shared<const std::vector<AccountItem>>(
                     db->getAccounts(settings->chartOfAccounts));
+                const JournalWatch::Stamp journalStamp = db->journalStamp();
                 auto journal =
                     std::make_shared<const std::vector<JournalEntry>>(db->getJournalEntries());
                 auto invoices =
@@ -383,8 +391,16 @@ void AccountingMainScreen::loadData() {
                 outcome->settings = std::move(settings);
                 outcome->accounts = std::move(accounts);
                 outcome->journalEntries = std::move(journal);
+                outcome->journalStamp = journalStamp;
                 outcome->invoices = std::move(invoices);
                 outcome->contacts = std::move(contacts);
+                overview->accounts = outcome->accounts;
+                overview->entries = outcome->journalEntries;
+                overview->invoices = outcome->invoices;
+                overview->figures = OverviewFigures::compute(
+                    overview->year, *overview->accounts, *overview->entries, *overview->invoices,
+                    overview->filter, overview->search);
+                outcome->preparedOverview = overview;
                 outcome->ok = true;
             } catch (const KassoltoError& error) {
                 outcome->error = error.textForm();
@@ -417,8 +433,10 @@ void AccountingMainScreen::finishLoad(quint64 loadId, const std::shared_ptr<Load
         m_data.settings = outcome->settings;
         m_data.accounts = outcome->accounts;
         m_data.journalEntries = outcome->journalEntries;
+        m_data.journalStamp = outcome->journalStamp;
         m_data.invoices = outcome->invoices;
         m_data.contacts = outcome->contacts;
+        m_data.preparedOverview = outcome->preparedOverview;
         m_hasLoaded = true;
     } else if (userAsked) {
         // A reload the user started is never silent; the others keep the data on screen quietly.

@@ -160,14 +160,29 @@ void JournalScreen::loadData() {
         m_tableCard ? m_tableCard->sortAscending() : JournalTableIndex::kDefaultSortAscending;
     DatabaseHelper* db = &database();
     QPointer<JournalScreen> guard(this);
+    // The main window's journal, used instead of a second copy while the journal is unchanged.
+    std::shared_ptr<const std::vector<JournalEntry>> mainEntries;
+    std::optional<JournalWatch::Stamp> mainStamp;
+    if (const MainWindowData* main = args().mainData) {
+        mainEntries = main->journalEntries;
+        mainStamp = main->journalStamp;
+    }
     // The reads run in order on their own thread, so the window stays responsive.
     try {
         m_workers.emplace(
-            loadId, std::thread([db, guard, loadId, year, sortColumn, sortAscending] {
+            loadId, std::thread([db, guard, loadId, year, sortColumn, sortAscending,
+                                 mainEntries = std::move(mainEntries), mainStamp] {
                 auto outcome = std::make_shared<LoadOutcome>();
                 try {
-                    // The number draw scans the year on the write connection; it overlaps with
-                    // the journal read on the read-only one.
+                    // Settings, accounts and the stamp go first: once the number draw runs,
+                    // the write connection is its own until it is done.
+                    auto settings =
+                        std::make_shared<const CompanySettings>(db->getCompanySettings());
+                    auto accounts = std::make_shared<const std::vector<AccountItem>>(
+                        db->getAccounts(settings->chartOfAccounts));
+                    const bool shareMain =
+                        mainEntries && mainStamp && db->journalStamp() == *mainStamp;
+                    // The draw overlaps with the journal read on the read-only connection.
                     std::future<QString> nextDocNumber;
                     try {
                         nextDocNumber = std::async(std::launch::async, [db, year] {
@@ -178,12 +193,10 @@ void JournalScreen::loadData() {
                             return db->getNextBookingDocNumber(year);
                         });
                     }
-                    auto settings =
-                        std::make_shared<const CompanySettings>(db->getCompanySettings());
-                    auto accounts = std::make_shared<const std::vector<AccountItem>>(
-                        db->getAccounts(settings->chartOfAccounts));
                     auto entries =
-                        std::make_shared<const std::vector<JournalEntry>>(db->getJournalEntries());
+                        shareMain ? mainEntries
+                                  : std::make_shared<const std::vector<JournalEntry>>(
+                                        db->getJournalEntries());
                     // The table's index is built while the last reads run (here when no
                     // thread starts); its failure counts as the load's.
                     JournalTableIndex& index = outcome->tableIndex;

@@ -265,10 +265,17 @@ void OverviewScreen::rebuild() {
     const QString search = data ? data->searchText : QString();
     // Held, so the listed rows stay valid until the next rebuild whatever the main window loads.
     m_heldEntries = data ? data->journalEntries : nullptr;
-    m_figures = OverviewFigures::compute(
-        year, data && data->accounts ? *data->accounts : noAccounts,
-        m_heldEntries ? *m_heldEntries : noEntries(),
-        data && data->invoices ? *data->invoices : noInvoices, filter, search);
+    const PreparedOverview* prepared = data ? data->preparedOverview.get() : nullptr;
+    if (prepared && prepared->year == year && prepared->filter == filter &&
+        prepared->search == search && prepared->entries == m_heldEntries &&
+        prepared->accounts == data->accounts && prepared->invoices == data->invoices) {
+        m_figures = prepared->figures;
+    } else {
+        m_figures = OverviewFigures::compute(
+            year, data && data->accounts ? *data->accounts : noAccounts,
+            m_heldEntries ? *m_heldEntries : noEntries(),
+            data && data->invoices ? *data->invoices : noInvoices, filter, search);
+    }
     const int contacts = data && data->contacts ? static_cast<int>(data->contacts->size()) : 0;
 
     // A rebuild of the main window may bring a search text set elsewhere; typing here does not

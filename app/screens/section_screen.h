@@ -3,18 +3,32 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
 #include <memory>
 #include <vector>
 
+#include "database/journal_watch.h"
 #include "models/account_item.h"
 #include "models/company_settings.h"
 #include "models/contact_record.h"
 #include "models/invoice_record.h"
 #include "models/journal_entry.h"
+#include "services/overview_figures.h"
 
 namespace kassolto {
 
 class DatabaseHelper;
+
+// The overview's figures computed by a load on its worker, for the inputs they name.
+struct PreparedOverview {
+    int year = 0;
+    QString filter;
+    QString search;
+    std::shared_ptr<const std::vector<AccountItem>> accounts;
+    std::shared_ptr<const std::vector<JournalEntry>> entries;
+    std::shared_ptr<const std::vector<InvoiceRecord>> invoices;
+    OverviewFigures figures;  // points into entries
+};
 
 // What the main window holds and shows at a glance. Each load replaces the lists as a whole and
 // never changes one in place, so a screen may keep the pointers it was handed.
@@ -22,12 +36,16 @@ struct MainWindowData {
     std::shared_ptr<const CompanySettings> settings;
     std::shared_ptr<const std::vector<AccountItem>> accounts;
     std::shared_ptr<const std::vector<JournalEntry>> journalEntries;
+    // Taken before journalEntries was read; a screen whose own stamp is equal may share the list.
+    std::optional<JournalWatch::Stamp> journalStamp;
     std::shared_ptr<const std::vector<InvoiceRecord>> invoices;
     std::shared_ptr<const std::vector<ContactRecord>> contacts;
     // The overview's booking list search and filter (ALL, LOCKED, OPEN) live here, so they
     // survive switching to another section and back.
     QString searchText;
     QString bookingFilter = QStringLiteral("ALL");
+    // From the last load; the overview uses it while its inputs are the ones named there.
+    std::shared_ptr<const PreparedOverview> preparedOverview;
 };
 
 // The arguments the main window hands a section screen at creation and at every rebuild.

@@ -38,12 +38,13 @@ class JournalScreenTest : public ::testing::Test {
     FixedClock& clock() { return *m_clock; }
     const QString& rootPath() const { return m_rootPath; }
 
-    JournalScreen& open(int fiscalYear = 2025) {
+    JournalScreen& open(int fiscalYear = 2025, MainWindowData* mainData = nullptr) {
         m_window = std::make_unique<QWidget>();
         m_window->resize(1280, 720);
         SectionArgs args;
         args.fiscalYear = fiscalYear;
         args.db = m_db.get();
+        args.mainData = mainData;
         args.onDataChanged = [this] { ++dataChangedCalls; };
         m_screen = new JournalScreen(args, m_window.get());
         m_screen->setGeometry(0, 0, 1280, 720);

@@ -227,5 +227,49 @@ TEST_F(JournalScreenTest, NewFiscalYearReloadsAndTheRegistryBuildsTheScreen) {
     EXPECT_NE(qobject_cast<JournalScreen*>(built.get()), nullptr);
 }
 
+
+// The main window's journal stands in for the screen's own read only while nothing has changed
+// since the main window read it; otherwise the screen would show a stale list.
+TEST_F(JournalScreenTest, UsesTheMainWindowsJournalOnlyWhileItIsCurrent) {
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+        bool shared;
+        std::size_t shown;
+    };
+    int next = 1;
+    const auto storeNext = [&] {
+        store(booking(QStringLiteral("BU-2025-%1").arg(next++, 4, 10, QLatin1Char('0')).toUtf8().constData(),
+                      "2025-03-01", "4930", "1200", 11.9, "STANDARD", "Porto"));
+    };
+    const std::vector<Case> cases = {
+        {"nothing changed", [] {}, true, 1},
+        {"booked since", storeNext, false, 2},
+        {"another connection booked since",
+         [&] {
+             SQLite::Database other(db().getDatabaseFilePath().toStdString(),
+                                    SQLite::OPEN_READWRITE);
+             other.exec("UPDATE journal_entries SET description = 'Briefmarken'");
+         },
+         false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        db().database().exec("DELETE FROM journal_entries");
+        next = 1;
+        storeNext();
+        MainWindowData main;
+        main.journalStamp = db().journalStamp();
+        main.journalEntries =
+            std::make_shared<const std::vector<JournalEntry>>(db().getJournalEntries());
+        c.apply();
+        open(2025, &main);
+        EXPECT_EQ(form().entries() == main.journalEntries, c.shared);
+        ASSERT_EQ(form().entries()->size(), c.shown);
+        EXPECT_EQ(form().entries()->front().description,
+                  db().getJournalEntries().front().description);
+    }
+}
+
 }  // namespace
 }  // namespace kassolto::test
