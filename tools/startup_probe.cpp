@@ -1,7 +1,7 @@
 // kassolto_startup_probe <appDataRoot>
 //   Starts the program on the data folder <appDataRoot>/Kassolto and prints the milliseconds from
 //   process start to the first painted frame after the first load, and the longest stall of the
-//   event loop while that load ran.
+//   event loop from the start until the first heartbeat after the load was applied.
 // kassolto_startup_probe --fill <bookings> <appDataRoot>
 //   Creates the database there with that many bookings (bench/bench_data), then exits.
 #include <unistd.h>
@@ -71,12 +71,10 @@ class FrameProbe : public QObject {
   public:
     FrameProbe(AccountingMainScreen& window, SteadyClock::time_point mainEntry)
         : m_window(window), m_mainEntry(mainEntry) {
-        QObject::connect(&window, &AccountingMainScreen::dataLoaded, this, [this] {
-            if (!m_loaded) {
-                m_loaded = true;
-                m_heartbeat.stop();
-            }
-        });
+        // dataLoaded comes after the window has applied the load; the beat after it ends the
+        // measurement, so applying it counts too.
+        QObject::connect(&window, &AccountingMainScreen::dataLoaded, this,
+                         [this] { m_loaded = true; });
         // A heartbeat every 5 ms; the longest gap between beats is the longest stall.
         m_heartbeat.setInterval(5);
         QObject::connect(&m_heartbeat, &QTimer::timeout, this, [this] {
@@ -85,6 +83,11 @@ class FrameProbe : public QObject {
                 std::max(m_longestGapMs,
                          std::chrono::duration<double, std::milli>(now - m_lastBeat).count());
             m_lastBeat = now;
+            if (m_loaded) {
+                m_heartbeat.stop();
+                m_beatAfterLoad = true;
+                reportWhenDone();
+            }
         });
         m_lastBeat = SteadyClock::now();
         m_heartbeat.start();
@@ -97,18 +100,25 @@ class FrameProbe : public QObject {
             m_reported = true;
             // Queued: runs when this frame has been painted and flushed.
             QMetaObject::invokeMethod(
-                this, [this] { report(); }, Qt::QueuedConnection);
+                this,
+                [this] {
+                    m_framePainted = true;
+                    m_frameAgeMs = processAgeMs();
+                    m_frameSinceMainMs = std::chrono::duration<double, std::milli>(
+                                             SteadyClock::now() - m_mainEntry)
+                                             .count();
+                    reportWhenDone();
+                },
+                Qt::QueuedConnection);
         }
         return false;
     }
 
   private:
-    void report() {
-        const double age = processAgeMs();
-        const double sinceMain =
-            std::chrono::duration<double, std::milli>(SteadyClock::now() - m_mainEntry).count();
-        std::printf("process_start_to_first_data_frame_ms: %.0f\n", age);
-        std::printf("main_to_first_data_frame_ms: %.0f\n", sinceMain);
+    void reportWhenDone() {
+        if (!m_framePainted || !m_beatAfterLoad) return;
+        std::printf("process_start_to_first_data_frame_ms: %.0f\n", m_frameAgeMs);
+        std::printf("main_to_first_data_frame_ms: %.0f\n", m_frameSinceMainMs);
         std::printf("bookings_loaded: %zu\n", m_window.data().journalEntries->size());
         std::printf("longest_event_loop_stall_during_load_ms: %.0f\n", m_longestGapMs);
         std::fflush(stdout);
@@ -122,6 +132,10 @@ class FrameProbe : public QObject {
     double m_longestGapMs = 0;
     bool m_loaded = false;
     bool m_reported = false;
+    bool m_framePainted = false;
+    bool m_beatAfterLoad = false;
+    double m_frameAgeMs = 0;
+    double m_frameSinceMainMs = 0;
 };
 
 }  // namespace
