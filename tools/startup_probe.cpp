@@ -1,7 +1,8 @@
 // kassolto_startup_probe <appDataRoot>
 //   Starts the program on the data folder <appDataRoot>/Kassolto and prints the milliseconds from
 //   process start to the first painted frame after the first load, and the longest stall of the
-//   event loop from the start until the first heartbeat after the load was applied.
+//   event loop from the start until the first heartbeat after the load was applied, and of
+//   these the one that ended with that heartbeat (the window applying the load).
 // kassolto_startup_probe --fill <bookings> <appDataRoot>
 //   Creates the database there with that many bookings (bench/bench_data), then exits.
 #include <unistd.h>
@@ -82,8 +83,11 @@ class FrameProbe : public QObject {
             m_longestGapMs =
                 std::max(m_longestGapMs,
                          std::chrono::duration<double, std::milli>(now - m_lastBeat).count());
+            m_previousBeat = m_lastBeat;
             m_lastBeat = now;
             if (m_loaded) {
+                m_applyingGapMs =
+                    std::chrono::duration<double, std::milli>(now - m_previousBeat).count();
                 m_heartbeat.stop();
                 m_beatAfterLoad = true;
                 reportWhenDone();
@@ -121,6 +125,7 @@ class FrameProbe : public QObject {
         std::printf("main_to_first_data_frame_ms: %.0f\n", m_frameSinceMainMs);
         std::printf("bookings_loaded: %zu\n", m_window.data().journalEntries->size());
         std::printf("longest_event_loop_stall_during_load_ms: %.0f\n", m_longestGapMs);
+        std::printf("event_loop_stall_applying_load_ms: %.0f\n", m_applyingGapMs);
         std::fflush(stdout);
         QCoreApplication::quit();
     }
@@ -129,6 +134,8 @@ class FrameProbe : public QObject {
     SteadyClock::time_point m_mainEntry;
     QTimer m_heartbeat;
     SteadyClock::time_point m_lastBeat;
+    SteadyClock::time_point m_previousBeat;
+    double m_applyingGapMs = 0;
     double m_longestGapMs = 0;
     bool m_loaded = false;
     bool m_reported = false;

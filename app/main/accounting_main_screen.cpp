@@ -11,6 +11,7 @@
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 #include <utility>
@@ -57,6 +58,13 @@ struct AccountingMainScreen::LoadOutcome {
     std::shared_ptr<const std::vector<ContactRecord>> contacts;
     std::shared_ptr<const PreparedOverview> preparedOverview;
 };
+
+namespace {
+
+constexpr int kOverviewSection = 0;
+constexpr int kOverviewBuildDelayMs = 20;
+
+}  // namespace
 
 AccountingMainScreen::AccountingMainScreen(QWidget* parent)
     : AccountingMainScreen(DatabaseHelper::instance(), systemClock(), parent) {}
@@ -294,6 +302,17 @@ void AccountingMainScreen::rebuild() {
 
     if (m_isLoading) {
         m_body->setCurrentWidget(m_spinnerPage);
+        if (!m_screen && shown == kOverviewSection) {
+            // The overview shows only what the load brings: built and styled while the worker
+            // reads, so applying the load only fills it in. A little later, so the first frame
+            // is painted and handled on its own first.
+            QTimer::singleShot(kOverviewBuildDelayMs, this, [this] {
+                if (!m_isLoading || m_screen || shownSection() != kOverviewSection) return;
+                buildCurrentScreen(kOverviewSection);
+                // Styled in a turn of its own: each half stays short.
+                QTimer::singleShot(0, m_screen, [screen = m_screen] { screen->ensurePolished(); });
+            });
+        }
         return;
     }
     m_body->setCurrentWidget(m_screenPage);

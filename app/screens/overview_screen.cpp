@@ -3,6 +3,8 @@
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPalette>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -31,10 +33,15 @@ QLabel* plain(const QString& text, qreal px, QFont::Weight weight, const char* c
     QFont f = AppTheme::font(l->font(), px);
     f.setWeight(weight);
     l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(QLatin1String(color)));
+    // A palette, not a style sheet: fifty rows of style sheets cost more than the whole load.
+    QPalette palette = l->palette();
+    palette.setColor(QPalette::WindowText, QColor(QLatin1String(color)));
+    l->setPalette(palette);
     if (!name.isEmpty()) l->setObjectName(name);
     return l;
 }
+
+constexpr int kRowsAtOnce = 4;
 
 const std::vector<JournalEntry>& noEntries() {
     static const std::vector<JournalEntry> none;
@@ -231,17 +238,14 @@ QWidget* OverviewScreen::buildList() {
     m_rowsPage->setObjectName(QStringLiteral("overviewRowsPage"));
     m_rowsPage->setStyleSheet(QStringLiteral(
         "#overviewRowsPage { background: #FFFFFF; } #overviewRow { border-bottom: 1px solid #F1F5F9; }"));
-    auto* rows = new QVBoxLayout(m_rowsPage);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(0);
-    for (int i = 0; i < OverviewFigures::kMaxListed; ++i) {
-        auto* row = new OverviewBookingRow;
-        row->setAttribute(Qt::WA_StyledBackground);
-        row->hide();
-        rows->addWidget(row);
-        m_rows.push_back(row);
-    }
-    rows->addStretch(1);
+    m_rowsLayout = new QVBoxLayout(m_rowsPage);
+    m_rowsLayout->setContentsMargins(0, 0, 0, 0);
+    m_rowsLayout->setSpacing(0);
+    m_rowsLayout->addStretch(1);
+    // Under the application's style sheet each row costs about a millisecond and a half: the
+    // rows a window shows at first now, the others a few at a time from the event loop, so
+    // the window never stalls for all fifty at once.
+    addRows(kRowsAtOnce);
     scroll->setWidget(m_rowsPage);
     // The rows page stands in the stack through its scroll area.
     m_listStack->addWidget(scroll);
@@ -323,15 +327,32 @@ void OverviewScreen::rebuild() {
     const int listed = static_cast<int>(m_figures.listed.size());
     m_listHeader->setText(
         QStringLiteral("Buchungen im Wirtschaftsjahr %1 (%2 angezeigt)").arg(year).arg(listed));
-    for (int i = 0; i < static_cast<int>(m_rows.size()); ++i) {
-        if (i < listed) {
-            m_rows[static_cast<size_t>(i)]->setEntry(*m_figures.listed[static_cast<size_t>(i)]);
-            m_rows[static_cast<size_t>(i)]->show();
-        } else {
-            m_rows[static_cast<size_t>(i)]->hide();
-        }
-    }
+    for (int i = 0; i < static_cast<int>(m_rows.size()); ++i) fillRow(i);
     m_listStack->setCurrentIndex(listed > 0 ? 1 : 0);
+}
+
+void OverviewScreen::fillRow(int index) {
+    OverviewBookingRow* row = m_rows[static_cast<size_t>(index)];
+    if (index < static_cast<int>(m_figures.listed.size())) {
+        row->setEntry(*m_figures.listed[static_cast<size_t>(index)]);
+        row->show();
+    } else {
+        row->hide();
+    }
+}
+
+void OverviewScreen::addRows(int count) {
+    for (int added = 0; added < count && m_rows.size() < OverviewFigures::kMaxListed; ++added) {
+        auto* row = new OverviewBookingRow;
+        row->setAttribute(Qt::WA_StyledBackground);
+        row->hide();
+        m_rowsLayout->insertWidget(static_cast<int>(m_rows.size()), row);
+        m_rows.push_back(row);
+        fillRow(static_cast<int>(m_rows.size()) - 1);
+    }
+    if (m_rows.size() < OverviewFigures::kMaxListed) {
+        QTimer::singleShot(0, this, [this] { addRows(kRowsAtOnce); });
+    }
 }
 
 }  // namespace kassolto

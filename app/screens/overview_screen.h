@@ -7,6 +7,7 @@
 
 class QButtonGroup;
 class QHBoxLayout;
+class QVBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -41,6 +42,9 @@ class OverviewScreen : public SectionScreen {
   private:
     QWidget* buildToolbar();
     QWidget* buildList();
+    // Adds up to count rows (at most kMaxListed in all), filled from the current figures.
+    void addRows(int count);
+    void fillRow(int index);
 
     std::shared_ptr<const std::vector<JournalEntry>> m_heldEntries;
     OverviewFigures m_figures;
@@ -52,6 +56,7 @@ class OverviewScreen : public SectionScreen {
     QStackedWidget* m_listStack = nullptr;
     QWidget* m_emptyNotice = nullptr;
     QWidget* m_rowsPage = nullptr;
+    QVBoxLayout* m_rowsLayout = nullptr;
     std::vector<OverviewBookingRow*> m_rows;
 };
 

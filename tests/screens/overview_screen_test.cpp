@@ -95,5 +95,30 @@ TEST_F(OverviewScreenTest, ListsFiftySearchesFiltersAndOpensJournal) {
     EXPECT_TRUE(overview()->findChild<QPushButton*>(QStringLiteral("overviewFilter_OPEN"))->isChecked());
 }
 
+// The rows are made a few at a time after the first ones; every listed booking still gets its
+// row, in list order.
+TEST_F(OverviewScreenTest, EveryListedBookingGetsItsRowOnceTheWindowIsIdle) {
+    for (int i = 0; i < 60; ++i) book(i, false);
+    openWindow();
+    ASSERT_TRUE(waitForLoad(window()));
+    ASSERT_NE(overview(), nullptr);
+    const auto shownRows = [this] {
+        QStringList shown;
+        for (QWidget* row : overview()->findChildren<QWidget*>(QStringLiteral("overviewRow"))) {
+            if (row->isVisibleTo(overview())) {
+                shown.append(row->findChild<QLabel*>(QStringLiteral("overviewRowDoc"))->text());
+            }
+        }
+        return shown;
+    };
+    QTest::qWaitFor([&] { return shownRows().size() >= 50; }, 10000);
+    const QStringList shown = shownRows();
+    QStringList expected;
+    for (const JournalEntry* e : overview()->figures().listed) expected.append(e->docNumber);
+    EXPECT_EQ(expected.size(), 50);
+    EXPECT_EQ(shown.size(), expected.size());
+    EXPECT_EQ(shown, expected);
+}
+
 }  // namespace
 }  // namespace kassolto::test
