@@ -1,7 +1,8 @@
 // One character typed into the journal table's search (rows filtered, model updated, viewport
-// painted, offscreen at 1280 x 720) against a plain loop over the same loaded records that keeps
-// the fiscal year's bookings whose lower-cased booking text contains the query. Both on the
-// generated 100,000-booking journal (25,000 in the fiscal year); medians of repetitions.
+// painted, offscreen at 1280 x 720) against a plain loop that keeps the fiscal year's bookings
+// whose search text contains the query, over texts lower-cased once beforehand as the table's
+// index holds them (number, text, both account labels, both date forms). Both on the generated
+// 100,000-booking journal (25,000 in the fiscal year); medians of repetitions.
 //
 //   build/bench/journal_table_bench [--bookings=N] [--quick] [google benchmark flags]
 
@@ -9,6 +10,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDate>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -24,6 +26,7 @@
 #include "bench_data.h"
 #include "database/database_helper.h"
 #include "screens/journal_table_card.h"
+#include "services/journal_table_rows.h"
 #include "theme/app_theme.h"
 
 namespace kassolto::bench {
@@ -64,14 +67,36 @@ void printRatio(const CollectingReporter& reporter, const char* label, const std
                 *b / 1e6, target, ratio <= target ? "" : "  MISSED");
 }
 
-// The plain loop the search is compared with.
-std::vector<const JournalEntry*> plainSearch(const std::vector<JournalEntry>& entries,
-                                             const QString& prefix, const QString& query) {
-    std::vector<const JournalEntry*> kept;
+// The year's bookings with their search texts, lower-cased once, as a load prepares them.
+struct PreparedRow {
+    const JournalEntry* entry;
+    QString text;
+};
+
+std::vector<PreparedRow> prepareRows(const std::vector<JournalEntry>& entries,
+                                     const std::vector<AccountItem>& accounts,
+                                     const QString& prefix) {
+    std::vector<PreparedRow> rows;
     for (const JournalEntry& e : entries) {
-        if (e.bookingDate.startsWith(prefix) && e.description.toLower().contains(query)) {
-            kept.push_back(&e);
-        }
+        if (!e.bookingDate.startsWith(prefix)) continue;
+        const QString german =
+            QDate::fromString(e.bookingDate, Qt::ISODate).toString(QStringLiteral("dd.MM.yyyy"));
+        const QString text = e.docNumber + QChar(0x1F) + e.description + QChar(0x1F) +
+                             JournalTableRules::accountLabel(accounts, e.debitAccount) +
+                             QChar(0x1F) +
+                             JournalTableRules::accountLabel(accounts, e.creditAccount) +
+                             QChar(0x1F) + e.bookingDate + QChar(0x1F) + german;
+        rows.push_back({&e, text.toLower()});
+    }
+    return rows;
+}
+
+// The plain loop the search is compared with.
+std::vector<const JournalEntry*> plainSearch(const std::vector<PreparedRow>& rows,
+                                             const QString& query) {
+    std::vector<const JournalEntry*> kept;
+    for (const PreparedRow& row : rows) {
+        if (row.text.contains(query)) kept.push_back(row.entry);
     }
     return kept;
 }
@@ -124,6 +149,7 @@ int main(int argc, char** argv) {
         if (!e.isLocked) ++open;
     }
     std::printf("%zu bookings loaded, %d in %d\n", entries->size(), inYear, year);
+    const std::vector<PreparedRow> prepared = prepareRows(*entries, *accounts, prefix);
 
     QWidget window;
     window.resize(1280, 720);
@@ -181,7 +207,7 @@ int main(int argc, char** argv) {
                 std::size_t rows = 0;
                 for (auto _ : state) {
                     const auto start = std::chrono::steady_clock::now();
-                    const auto kept = plainSearch(*entries, prefix, query);
+                    const auto kept = plainSearch(prepared, query);
                     benchmark::DoNotOptimize(kept.data());
                     const auto end = std::chrono::steady_clock::now();
                     state.SetIterationTime(std::chrono::duration<double>(end - start).count());

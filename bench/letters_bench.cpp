@@ -1,5 +1,7 @@
-// letters_bench: the letter PDF writer against QPdfWriter + QPainter drawing the same page, and
-// the e-invoice writer/reader against libxml2's parser on the same bytes. Prints the ratios.
+// letters_bench: the letter PDF writer against libharu drawing the same page with the same
+// base-14 fonts, not embedded (and against QPdfWriter + QPainter, which embeds a font subset, as
+// a peer figure), and the e-invoice writer/reader against libxml2's parser on the same bytes.
+// Each runs three times; the ratios compare medians of CPU time.
 #include <benchmark/benchmark.h>
 #include <libxml/parser.h>
 
@@ -11,6 +13,9 @@
 #include <QPdfWriter>
 #include <cstdio>
 #include <map>
+#ifdef KASSOLTO_HAVE_HPDF
+#include <hpdf.h>
+#endif
 #include <string>
 
 #include "models/clock.h"
@@ -90,42 +95,40 @@ QImage imageOf(const LetterLogo& logo) {
     return image.copy();
 }
 
-// The same page drawn the usual Qt way: texts, rules, boxes and the image on one A4 page.
-QByteArray qtLetter(const std::vector<InvoiceItemRecord>& lines, const QImage* logo) {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setResolution(72);
-    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    QPainter p(&writer);
-    QFont regular(QStringLiteral("Helvetica"), 10);
-    QFont bold = regular;
-    bold.setBold(true);
+// The drawing steps of the letter page, in Qt's page coordinates (origin top left) except the
+// text baselines, which count from the bottom as in PDF.
+class LetterCanvas {
+  public:
+    virtual ~LetterCanvas() = default;
+    virtual void text(double x, double y, const QString& t, bool bold) = 0;
+    virtual void fill(const QRectF& r, const QColor& c) = 0;
+    virtual void frame(const QRectF& r) = 0;
+    virtual void line(const QPointF& a, const QPointF& b) = 0;
+    virtual void logo(const QRectF& r) = 0;
+};
+
+// The same page as our letter: texts, rules, boxes and the logo on one A4 page.
+void drawLetter(LetterCanvas& c, const std::vector<InvoiceItemRecord>& lines, bool withLogo) {
+    const auto text = [&](double x, double y, const QString& t, bool b = false) { c.text(x, y, t, b); };
     const QColor accent(0x1E, 0x3A, 0x8A);
-    const auto text = [&](double x, double y, const QString& t, bool b = false) {
-        p.setFont(b ? bold : regular);
-        p.drawText(QPointF(x, 842 - y), t);
-    };
-    p.fillRect(QRectF(0, 0, 595, 10), accent);
-    if (logo) p.drawImage(QRectF(405, 26, 135, 45), *logo);
+    c.fill(QRectF(0, 0, 595, 10), accent);
+    if (withLogo) c.logo(QRectF(405, 26, 135, 45));
     text(400, 90, QStringLiteral("Müller & Söhne GmbH"), true);
     for (int i = 0; i < 4; ++i) text(420, 76 - i * 11.5, QStringLiteral("Lindenstraße 5"));
     text(55, 725, QStringLiteral("Müller & Söhne GmbH - Lindenstraße 5 - 10115 Berlin"));
-    p.drawLine(QPointF(55, 842 - 721.5), QPointF(290, 842 - 721.5));
+    c.line(QPointF(55, 842 - 721.5), QPointF(290, 842 - 721.5));
     text(55, 705, QStringLiteral("Bäckerei Größl"), true);
     text(55, 691, QStringLiteral("Marktplatz 3"));
     text(55, 677, QStringLiteral("14774 Brandenburg an der Havel"));
-    p.fillRect(QRectF(330, 170, 210, 98), QColor(245, 247, 252));
-    p.drawRect(QRectF(330, 170, 210, 98));
+    c.fill(QRectF(330, 170, 210, 98), QColor(245, 247, 252));
+    c.frame(QRectF(330, 170, 210, 98));
     for (int i = 0; i < 6; ++i) {
         text(340, 657 - 14 * i, QStringLiteral("Beleg-Nr.:"));
         text(480, 657 - 14 * i, QStringLiteral("RE-2025-0001"), i == 0);
     }
     text(55, 552, QStringLiteral("Rechnung RE-2025-0001"), true);
     text(55, 532, QStringLiteral("Vielen Dank für Ihren Auftrag und das entgegengebrachte Vertrauen."));
-    p.fillRect(QRectF(55, 842 - 500, 485, 22), accent);
+    c.fill(QRectF(55, 842 - 500, 485, 22), accent);
     for (const char* h : {"Pos.", "Leistungsbeschreibung", "Menge", "USt", "Einzelpreis", "Gesamt Netto"}) {
         text(61, 506, QString::fromLatin1(h), true);
     }
@@ -137,20 +140,136 @@ QByteArray qtLetter(const std::vector<InvoiceItemRecord>& lines, const QImage* l
         text(380, y, QStringLiteral("19 %"));
         text(430, y, QStringLiteral("45,00 €"));
         text(500, y, QStringLiteral("90,00 €"), true);
-        p.drawLine(QPointF(55, 842 - y + 8), QPointF(540, 842 - y + 8));
+        c.line(QPointF(55, 842 - y + 8), QPointF(540, 842 - y + 8));
         y -= 14;
     }
-    p.fillRect(QRectF(315, 842 - y + 20, 225, 64), QColor(245, 247, 252));
+    c.fill(QRectF(315, 842 - y + 20, 225, 64), QColor(245, 247, 252));
     text(327, y - 4, QStringLiteral("Summe Netto:"));
     text(327, y - 20, QStringLiteral("Umsatzsteuer:"));
     text(327, y - 46, QStringLiteral("Rechnungsbetrag Brutto:"), true);
     text(55, y - 80, QStringLiteral("Zahlbar innerhalb von 14 Tagen ohne Abzug."));
     text(55, y - 95, QStringLiteral("Zahlungsempfänger: Müller & Söhne GmbH  |  IBAN: DE02 1203 0000 0000 2020 51"), true);
-    p.drawLine(QPointF(55, 760), QPointF(540, 760));
+    c.line(QPointF(55, 760), QPointF(540, 760));
     for (int i = 0; i < 9; ++i) text(55 + (i % 3) * 165, 70 - (i / 3) * 10, QStringLiteral("Bank & Steuerdaten"));
+}
+
+// The usual Qt way: QPdfWriter and QPainter (which embeds a font subset).
+class QtCanvas : public LetterCanvas {
+  public:
+    QtCanvas(QPainter& p, const QImage* image) : m_p(p), m_image(image) {
+        m_bold.setBold(true);
+    }
+    void text(double x, double y, const QString& t, bool bold) override {
+        m_p.setFont(bold ? m_bold : m_regular);
+        m_p.drawText(QPointF(x, 842 - y), t);
+    }
+    void fill(const QRectF& r, const QColor& c) override { m_p.fillRect(r, c); }
+    void frame(const QRectF& r) override { m_p.drawRect(r); }
+    void line(const QPointF& a, const QPointF& b) override { m_p.drawLine(a, b); }
+    void logo(const QRectF& r) override {
+        if (m_image) m_p.drawImage(r, *m_image);
+    }
+
+  private:
+    QPainter& m_p;
+    const QImage* m_image;
+    QFont m_regular{QStringLiteral("Helvetica"), 10};
+    QFont m_bold{QStringLiteral("Helvetica"), 10};
+};
+
+QByteArray qtLetter(const std::vector<InvoiceItemRecord>& lines, const QImage* logo) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setResolution(72);
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    QPainter p(&writer);
+    QtCanvas canvas(p, logo);
+    drawLetter(canvas, lines, logo != nullptr);
     p.end();
     return bytes;
 }
+
+#ifdef KASSOLTO_HAVE_HPDF
+// libharu with the base-14 fonts our letter uses, not embedded, in WinAnsi: the same work.
+class HaruCanvas : public LetterCanvas {
+  public:
+    HaruCanvas(HPDF_Doc pdf, HPDF_Page page, const LetterLogo* logo)
+        : m_pdf(pdf), m_page(page), m_logo(logo),
+          m_regular(HPDF_GetFont(pdf, "Helvetica", "WinAnsiEncoding")),
+          m_bold(HPDF_GetFont(pdf, "Helvetica-Bold", "WinAnsiEncoding")) {}
+    void text(double x, double y, const QString& t, bool bold) override {
+        QByteArray bytes;
+        bytes.reserve(t.size());
+        for (const QChar ch : t) {
+            bytes.append(ch == QChar(0x20AC) ? '\x80' : ch.unicode() < 0x100 ? static_cast<char>(ch.unicode()) : '?');
+        }
+        HPDF_Page_BeginText(m_page);
+        HPDF_Page_SetFontAndSize(m_page, bold ? m_bold : m_regular, 10);
+        HPDF_Page_TextOut(m_page, static_cast<HPDF_REAL>(x), static_cast<HPDF_REAL>(y), bytes.constData());
+        HPDF_Page_EndText(m_page);
+    }
+    void fill(const QRectF& r, const QColor& c) override {
+        HPDF_Page_SetRGBFill(m_page, static_cast<HPDF_REAL>(c.redF()), static_cast<HPDF_REAL>(c.greenF()),
+                             static_cast<HPDF_REAL>(c.blueF()));
+        rect(r);
+        HPDF_Page_Fill(m_page);
+    }
+    void frame(const QRectF& r) override {
+        rect(r);
+        HPDF_Page_Stroke(m_page);
+    }
+    void line(const QPointF& a, const QPointF& b) override {
+        HPDF_Page_MoveTo(m_page, static_cast<HPDF_REAL>(a.x()), static_cast<HPDF_REAL>(842 - a.y()));
+        HPDF_Page_LineTo(m_page, static_cast<HPDF_REAL>(b.x()), static_cast<HPDF_REAL>(842 - b.y()));
+        HPDF_Page_Stroke(m_page);
+    }
+    void logo(const QRectF& r) override {
+        if (!m_logo) return;
+        HPDF_Image image = HPDF_LoadRawImageFromMem(
+            m_pdf, reinterpret_cast<const HPDF_BYTE*>(m_logo->rgbBytes.constData()),
+            static_cast<HPDF_UINT>(m_logo->width), static_cast<HPDF_UINT>(m_logo->height),
+            HPDF_CS_DEVICE_RGB, 8);
+        HPDF_Page_DrawImage(m_page, image, static_cast<HPDF_REAL>(r.x()),
+                            static_cast<HPDF_REAL>(842 - r.y() - r.height()),
+                            static_cast<HPDF_REAL>(r.width()), static_cast<HPDF_REAL>(r.height()));
+    }
+
+  private:
+    void rect(const QRectF& r) {
+        HPDF_Page_Rectangle(m_page, static_cast<HPDF_REAL>(r.x()),
+                            static_cast<HPDF_REAL>(842 - r.y() - r.height()),
+                            static_cast<HPDF_REAL>(r.width()), static_cast<HPDF_REAL>(r.height()));
+    }
+    HPDF_Doc m_pdf;
+    HPDF_Page m_page;
+    const LetterLogo* m_logo;
+    HPDF_Font m_regular;
+    HPDF_Font m_bold;
+};
+
+QByteArray haruLetter(const std::vector<InvoiceItemRecord>& lines, const LetterLogo* logo) {
+    HPDF_Doc pdf = HPDF_New(nullptr, nullptr);
+    if (!pdf) return {};
+    // Our letter compresses the logo only (zlib); so does this side.
+    HPDF_SetCompressionMode(pdf, HPDF_COMP_IMAGE);
+    HPDF_Page page = HPDF_AddPage(pdf);
+    HPDF_Page_SetSize(page, HPDF_PAGE_SIZE_A4, HPDF_PAGE_PORTRAIT);
+    HaruCanvas canvas(pdf, page, logo);
+    drawLetter(canvas, lines, logo != nullptr);
+    QByteArray bytes;
+    if (HPDF_SaveToStream(pdf) == HPDF_OK) {
+        bytes.resize(static_cast<qsizetype>(HPDF_GetStreamSize(pdf)));
+        HPDF_UINT32 size = static_cast<HPDF_UINT32>(bytes.size());
+        HPDF_ReadFromStream(pdf, reinterpret_cast<HPDF_BYTE*>(bytes.data()), &size);
+        bytes.resize(static_cast<qsizetype>(size));
+    }
+    HPDF_Free(pdf);
+    return bytes;
+}
+#endif
 
 void BM_OurLetterNoLogo(benchmark::State& state) {
     const auto lines = items(20);
@@ -180,6 +299,20 @@ void BM_QtLetterLogo(benchmark::State& state) {
     const QImage image = imageOf(logo600x200());
     for (auto _ : state) benchmark::DoNotOptimize(qtLetter(lines, &image));
 }
+
+#ifdef KASSOLTO_HAVE_HPDF
+void BM_HaruLetterNoLogo(benchmark::State& state) {
+    const auto lines = items(20);
+    for (auto _ : state) benchmark::DoNotOptimize(haruLetter(lines, nullptr));
+}
+void BM_HaruLetterLogo(benchmark::State& state) {
+    const auto lines = items(20);
+    const LetterLogo logo = logo600x200();
+    for (auto _ : state) benchmark::DoNotOptimize(haruLetter(lines, &logo));
+}
+BENCHMARK(BM_HaruLetterNoLogo)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_HaruLetterLogo)->Repetitions(3)->ReportAggregatesOnly(true);
+#endif
 
 void BM_XRechnungRoundTrip(benchmark::State& state) {
     const auto lines = items(20);
@@ -229,14 +362,14 @@ void BM_LibXml2WithAttachment(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_OurLetterNoLogo);
-BENCHMARK(BM_QtLetterNoLogo);
-BENCHMARK(BM_OurLetterLogo);
-BENCHMARK(BM_QtLetterLogo);
-BENCHMARK(BM_XRechnungRoundTrip);
-BENCHMARK(BM_LibXml2RoundTripBytes);
-BENCHMARK(BM_ReadWithAttachment);
-BENCHMARK(BM_LibXml2WithAttachment);
+BENCHMARK(BM_OurLetterNoLogo)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_QtLetterNoLogo)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_OurLetterLogo)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_QtLetterLogo)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_XRechnungRoundTrip)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LibXml2RoundTripBytes)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReadWithAttachment)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LibXml2WithAttachment)->Repetitions(3)->ReportAggregatesOnly(true);
 
 class CollectingReporter : public benchmark::ConsoleReporter {
   public:
@@ -280,8 +413,15 @@ int main(int argc, char** argv) {
     xmlInitParser();
     CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.ratio("letter without logo / QPdfWriter", "BM_OurLetterNoLogo", "BM_QtLetterNoLogo", 1.0);
-    reporter.ratio("letter with 600x200 logo / QPdfWriter", "BM_OurLetterLogo", "BM_QtLetterLogo", 1.0);
+#ifdef KASSOLTO_HAVE_HPDF
+    reporter.ratio("letter without logo / libharu", "BM_OurLetterNoLogo", "BM_HaruLetterNoLogo", 1.0);
+    reporter.ratio("letter with 600x200 logo / libharu", "BM_OurLetterLogo", "BM_HaruLetterLogo", 1.0);
+#else
+    std::printf("built without libharu (apt-get install libhpdf-dev): its comparison is skipped\n");
+#endif
+    // Peer figures: QPdfWriter embeds a font subset, so it does more work.
+    reporter.ratio("letter without logo / QPdfWriter (peer)", "BM_OurLetterNoLogo", "BM_QtLetterNoLogo", 0);
+    reporter.ratio("letter with 600x200 logo / QPdfWriter (peer)", "BM_OurLetterLogo", "BM_QtLetterLogo", 0);
     reporter.ratio("XRechnung write+read / libxml2 parse", "BM_XRechnungRoundTrip", "BM_LibXml2RoundTripBytes", 4.0);
     reporter.ratio("200 KB XRechnung read / libxml2 parse", "BM_ReadWithAttachment", "BM_LibXml2WithAttachment", 0);
     xmlCleanupParser();

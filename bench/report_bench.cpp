@@ -3,16 +3,19 @@
 //
 //   build/bench/report_bench [--bookings=N] [google benchmark flags]
 //
-// On a busy machine --benchmark_repetitions=5 compares medians.
+// Each benchmark runs three times; the ratios compare medians. The full recomputation is also
+// compared with a plain C++ loop that totals the same records per account and month.
 // Without ledger installed (apt-get install ledger) the ratios are skipped.
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -52,6 +55,21 @@ bool writeLedgerJournal(const QString& path, const std::vector<JournalEntry>& en
     }
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(text) == text.size();
+}
+
+// The plainest fast way to total the year's records per account and month: the net amount onto
+// both accounts of each booking, into twelve months per account found through a hash.
+std::size_t plainMonthlyTotals(const std::vector<JournalEntry>& entries, int year) {
+    const QString prefix = QString::number(year) + QLatin1Char('-');
+    QHash<QString, std::array<double, 12>> totals;
+    for (const JournalEntry& e : entries) {
+        if (!e.bookingDate.startsWith(prefix) || e.bookingDate.size() < 7) continue;
+        const int month = e.bookingDate.at(5).digitValue() * 10 + e.bookingDate.at(6).digitValue();
+        if (month < 1 || month > 12) continue;
+        totals[e.debitAccount][month - 1] += e.netAmount;
+        totals[e.creditAccount][month - 1] -= e.netAmount;
+    }
+    return static_cast<std::size_t>(totals.size());
 }
 
 class CollectingReporter : public benchmark::ConsoleReporter {
@@ -139,7 +157,7 @@ int main(int argc, char** argv) {
                 }
                 benchmark::DoNotOptimize(process.readAllStandardOutput());
             }
-        })->Unit(benchmark::kMillisecond);
+        })->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
     }
 
     // What the reports screen does on opening the section: load, then the year's reports.
@@ -153,27 +171,27 @@ int main(int argc, char** argv) {
             benchmark::DoNotOptimize(ReportingService::computeUstva(accounts, year));
             benchmark::DoNotOptimize(ReportingService::computeSusa(accounts, year));
         }
-    })->Unit(benchmark::kMillisecond);
+    })->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
     benchmark::RegisterBenchmark("load_journal", [&](benchmark::State& state) {
         for (auto _ : state) benchmark::DoNotOptimize(db.getJournalEntries());
-    })->Unit(benchmark::kMillisecond);
+    })->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
     benchmark::RegisterBenchmark("load_settings_accounts", [&](benchmark::State& state) {
         for (auto _ : state) {
             const CompanySettings settings = db.getCompanySettings();
             benchmark::DoNotOptimize(db.getAccounts(settings.chartOfAccounts));
         }
-    })->Unit(benchmark::kMillisecond);
+    })->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
     benchmark::RegisterBenchmark("euer_ustva_susa", [&](benchmark::State& state) {
         for (auto _ : state) {
             benchmark::DoNotOptimize(ReportingService::computeEuer(loadedAccounts, loadedEntries));
             benchmark::DoNotOptimize(ReportingService::computeUstva(loadedAccounts, loadedEntries));
             benchmark::DoNotOptimize(ReportingService::computeSusa(loadedAccounts, loadedEntries));
         }
-    })->Unit(benchmark::kMillisecond);
+    })->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
     benchmark::RegisterBenchmark("year_filter", [&](benchmark::State& state) {
         for (auto _ : state) benchmark::DoNotOptimize(yearEntries(loadedEntries, kYear));
-    })->Unit(benchmark::kMillisecond);
+    })->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
     // What the reports screen does at every keystroke, on the loaded records.
     benchmark::RegisterBenchmark("recompute_all", [&](benchmark::State& state) {
@@ -196,7 +214,11 @@ int main(int argc, char** argv) {
             benchmark::DoNotOptimize(
                 ReportingService::computeMonthlyBwa(loadedAccounts, kYear, filtered));
         }
-    })->Unit(benchmark::kMillisecond);
+    })->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
+
+    benchmark::RegisterBenchmark("plain_monthly_totals", [&](benchmark::State& state) {
+        for (auto _ : state) benchmark::DoNotOptimize(plainMonthlyTotals(loadedEntries, kYear));
+    })->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
     const QString datevPath = temp.filePath(QStringLiteral("EXTF_Buchungsstapel.csv"));
     benchmark::RegisterBenchmark("datev_export", [&](benchmark::State& state) {
@@ -204,12 +226,22 @@ int main(int argc, char** argv) {
             ReportingService::exportDatevBuchungsstapelCsv(
                 loadedEntries, loadedAccounts, loadedSettings, datevPath, kYear, db.clock().now());
         }
-    })->Unit(benchmark::kMillisecond);
+    })->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
     CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     printRatio(reporter, "load + EÜR + UStVA + SuSa", "load_and_reports", 0.2);
     printRatio(reporter, "full recomputation", "recompute_all", 0.05);
+    const auto recompute = reporter.nanos("recompute_all");
+    const auto plain = reporter.nanos("plain_monthly_totals");
+    if (recompute && plain && *plain > 0) {
+        const double ratio = *recompute / *plain;
+        std::printf("ratio full recomputation / plain C++ loop = %.2f (target <= 2.0)%s\n", ratio,
+                    ratio <= 2.0 ? "" : "  MISSED");
+    }
+    if (const auto datev = reporter.nanos("datev_export")) {
+        std::printf("DATEV export of %d bookings = %.1f ms\n", bookings, *datev / 1e6);
+    }
     return 0;
 }

@@ -1,6 +1,8 @@
 // The report PDFs:
 //  - the annual EÜR report of one page (eight accounts, three assets, six VAT lines) against
-//    QPdfWriter with QPainter drawing the same texts, rectangles and lines on one A4 page;
+//    libharu drawing the same texts, rectangles and lines on one A4 page with the same
+//    base-14 fonts, not embedded (the fair side), and against QPdfWriter with QPainter (which
+//    embeds a font subset, so it does more work: a peer figure only);
 //  - the tax-advisor report with 300 SuSa rows.
 //
 //   build/bench/report_ui_bench [--quick] [google benchmark flags]
@@ -17,6 +19,10 @@
 #include <map>
 #include <optional>
 #include <string>
+
+#ifdef KASSOLTO_HAVE_HPDF
+#include <hpdf.h>
+#endif
 
 #include "models/money.h"
 #include "services/annual_euer_report.h"
@@ -178,6 +184,57 @@ QByteArray qtPdf(const std::vector<DrawOp>& ops) {
     return bytes;
 }
 
+#ifdef KASSOLTO_HAVE_HPDF
+// The same page from libharu with the same base-14 fonts, not embedded, in WinAnsi, and
+// uncompressed like ours: the plainest writer doing the same work.
+QByteArray haruPdf(const std::vector<DrawOp>& ops) {
+    HPDF_Doc pdf = HPDF_New(nullptr, nullptr);
+    if (!pdf) return {};
+    HPDF_Page page = HPDF_AddPage(pdf);
+    HPDF_Page_SetSize(page, HPDF_PAGE_SIZE_A4, HPDF_PAGE_PORTRAIT);
+    HPDF_Font regular = HPDF_GetFont(pdf, "Helvetica", "WinAnsiEncoding");
+    HPDF_Font bold = HPDF_GetFont(pdf, "Helvetica-Bold", "WinAnsiEncoding");
+    for (const DrawOp& op : ops) {
+        switch (op.kind) {
+            case DrawOp::Text: {
+                const QByteArray text = op.text.toLatin1();
+                HPDF_Page_BeginText(page);
+                HPDF_Page_SetFontAndSize(page, op.bold ? bold : regular,
+                                         static_cast<HPDF_REAL>(op.size));
+                HPDF_Page_SetRGBFill(page, 26 / 255.0f, 36 / 255.0f, 51 / 255.0f);
+                HPDF_Page_TextOut(page, static_cast<HPDF_REAL>(op.x),
+                                  static_cast<HPDF_REAL>(op.y), text.constData());
+                HPDF_Page_EndText(page);
+                break;
+            }
+            case DrawOp::Rect:
+                HPDF_Page_SetRGBFill(page, 237 / 255.0f, 242 / 255.0f, 250 / 255.0f);
+                HPDF_Page_Rectangle(page, static_cast<HPDF_REAL>(op.x),
+                                    static_cast<HPDF_REAL>(op.y), static_cast<HPDF_REAL>(op.w),
+                                    static_cast<HPDF_REAL>(op.h));
+                HPDF_Page_Fill(page);
+                break;
+            case DrawOp::Line:
+                HPDF_Page_SetLineWidth(page, 0.4f);
+                HPDF_Page_SetRGBStroke(page, 217 / 255.0f, 224 / 255.0f, 235 / 255.0f);
+                HPDF_Page_MoveTo(page, static_cast<HPDF_REAL>(op.x), static_cast<HPDF_REAL>(op.y));
+                HPDF_Page_LineTo(page, static_cast<HPDF_REAL>(op.w), static_cast<HPDF_REAL>(op.y));
+                HPDF_Page_Stroke(page);
+                break;
+        }
+    }
+    QByteArray bytes;
+    if (HPDF_SaveToStream(pdf) == HPDF_OK) {
+        bytes.resize(static_cast<qsizetype>(HPDF_GetStreamSize(pdf)));
+        HPDF_UINT32 size = static_cast<HPDF_UINT32>(bytes.size());
+        HPDF_ReadFromStream(pdf, reinterpret_cast<HPDF_BYTE*>(bytes.data()), &size);
+        bytes.resize(static_cast<qsizetype>(size));
+    }
+    HPDF_Free(pdf);
+    return bytes;
+}
+#endif
+
 void printRatio(const CollectingReporter& reporter, const char* label, const char* ours,
                 const char* base, double target) {
     const auto a = reporter.nanos(ours);
@@ -242,6 +299,15 @@ int main(int argc, char** argv) {
     setUp(benchmark::RegisterBenchmark("qPdfWriterSamePage", [&](benchmark::State& state) {
         for (auto _ : state) benchmark::DoNotOptimize(qtPdf(ops).size());
     }));
+#ifdef KASSOLTO_HAVE_HPDF
+    std::printf("libharu draws the same page: %lld bytes\n",
+                static_cast<long long>(haruPdf(ops).size()));
+    setUp(benchmark::RegisterBenchmark("libharuSamePage", [&](benchmark::State& state) {
+        for (auto _ : state) benchmark::DoNotOptimize(haruPdf(ops).size());
+    }));
+#else
+    std::printf("built without libharu (apt-get install libhpdf-dev): its comparison is skipped\n");
+#endif
     setUp(benchmark::RegisterBenchmark("taxAdvisorPdf300SusaRows", [&](benchmark::State& state) {
         for (auto _ : state) {
             benchmark::DoNotOptimize(
@@ -254,7 +320,9 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::printf("\n");
-    printRatio(reporter, "annual EÜR PDF/QPdfWriter", "annualEuerPdf", "qPdfWriterSamePage", 0.25);
+    printRatio(reporter, "annual EÜR PDF/libharu", "annualEuerPdf", "libharuSamePage", 1.0);
+    printRatio(reporter, "annual EÜR PDF/QPdfWriter (peer, embeds a font subset)", "annualEuerPdf",
+               "qPdfWriterSamePage", 0.25);
     if (const auto t = reporter.nanos("taxAdvisorPdf300SusaRows")) {
         std::printf("tax-advisor PDF, 300 SuSa rows: %.3f ms\n", *t / 1e6);
     }

@@ -406,14 +406,14 @@ int main(int argc, char** argv) {
               }),
           benchmark::kMillisecond);
     // The first draw of a helper reads the year once, as every draw did before the counter.
+    const QString firstDrawRoot = copyDatabase(master, temp.filePath(QStringLiteral("first_draw")));
     benchmark::RegisterBenchmark(
         "getNextBookingDocNumber_first",
         [&](benchmark::State& state) {
-            const QString root = copyDatabase(master, temp.filePath(QStringLiteral("first_draw")));
             for (auto _ : state) {
                 state.PauseTiming();
                 {
-                    DatabaseHelper fresh(root, clock);
+                    DatabaseHelper fresh(firstDrawRoot, clock);
                     fresh.database();
                     state.ResumeTiming();
                     benchmark::DoNotOptimize(fresh.getNextBookingDocNumber(kBenchLastYear));
@@ -428,16 +428,16 @@ int main(int argc, char** argv) {
         ->ReportAggregatesOnly(!quick);
     // Bookings entered one by one into an empty journal, each drawing its number first: the time
     // per booking should not grow with the journal.
+    int oneByOneRuns = 0;  // each run in a folder of its own, so every run starts empty
     for (const int count : {1000, 8000}) {
         benchmark::RegisterBenchmark(
             ("drawAndInsertOneByOne_" + std::to_string(count)).c_str(),
             [&, count](benchmark::State& state) {
-                int run = 0;
                 for (auto _ : state) {
                     state.PauseTiming();
                     {
                         const QString root = temp.filePath(
-                            QStringLiteral("one_by_one_%1_%2").arg(count).arg(++run));
+                            QStringLiteral("one_by_one_%1_%2").arg(count).arg(++oneByOneRuns));
                         DatabaseHelper fresh(root, clock);
                         fresh.database();
                         JournalEntry entry = booking;
