@@ -355,7 +355,8 @@ int main(int argc, char** argv) {
         const double x = find(a);
         const double y = find(b);
         if (x <= 0 || y <= 0) return;
-        std::printf("%-26s / %-26s = %.2f (target <= %.1f)\n", a, b, x / y, target);
+        std::printf("%-26s / %-26s = %.2f (target <= %.1f)%s\n", a, b, x / y, target,
+                    x / y <= target ? "" : "  MISSED");
     };
     ratio("BM_GetInvoices", "BM_RawInvoiceLoop", 1.5);
     ratio("BM_FilteredInvoices", "BM_StableSortSameRecords", 4.0);
