@@ -242,10 +242,9 @@ QWidget* OverviewScreen::buildList() {
     m_rowsLayout->setContentsMargins(0, 0, 0, 0);
     m_rowsLayout->setSpacing(0);
     m_rowsLayout->addStretch(1);
-    // Under the application's style sheet each row costs about a millisecond and a half: the
-    // rows a window shows at first now, the others a few at a time from the event loop, so
-    // the window never stalls for all fifty at once.
-    addRows(kRowsAtOnce);
+    // Under the application's style sheet each row costs about a millisecond and a half: they
+    // are made a few at a time from the event loop, so the window never stalls for all fifty.
+    QTimer::singleShot(0, this, [this] { addRows(kRowsAtOnce); });
     scroll->setWidget(m_rowsPage);
     // The rows page stands in the stack through its scroll area.
     m_listStack->addWidget(scroll);
