@@ -69,6 +69,9 @@ public:
     SQLite::Database& database();
     QString getAppDataDirectoryPath();  // created when missing
     QString getDatabaseFilePath();
+    // Closes both connections; the next use opens them again (a restore replaces the file; the
+    // end of the program checkpoints the write-ahead log). Not while a write transaction is open.
+    void closeConnections();
 
     // --- audit log ---
     void writeAuditLog(const QString& action, const QString& details, const QString& recordId,
@@ -284,9 +287,6 @@ private:
     // The read-only handle, opened after the write connection has created or migrated the file.
     // The caller holds m_readMutex through lock; nobody waits for m_mutex while holding it.
     SQLite::Database& readDatabase(std::unique_lock<std::mutex>& lock);
-    // Closes both connections; the next use opens them again (a restore replaces the file).
-    // Not while a write transaction is open.
-    void closeConnections();
     static bool accountsNeedRepair(SQLite::Database& db);
     // --- GoBD check, backup and restore ---
     static void deleteFileIfExists(const QString& path);

@@ -93,9 +93,8 @@ std::unique_ptr<AccountingMainScreen> KassoltoApp::createHome() {
     return window;
 }
 
-int KassoltoApp::run(QApplication& app, DatabaseHelper& db,
-                     const std::function<void(const QString&)>& showFatal) {
-    std::unique_ptr<QLockFile> lock;
+int KassoltoApp::start(DatabaseHelper& db, std::unique_ptr<QLockFile>& lock,
+                       const std::function<void(const QString&)>& showFatal) {
     if (!lockDataFolder(db, lock)) {
         showFatal(QStringLiteral("Kassolto ist bereits geöffnet."));
         return kAlreadyRunning;
@@ -104,6 +103,13 @@ int KassoltoApp::run(QApplication& app, DatabaseHelper& db,
         showFatal(*failure);
         return kDatabaseOpenFailed;
     }
+    return 0;
+}
+
+int KassoltoApp::run(QApplication& app, DatabaseHelper& db,
+                     const std::function<void(const QString&)>& showFatal) {
+    std::unique_ptr<QLockFile> lock;
+    if (const int code = start(db, lock, showFatal); code != 0) return code;
     auto window = createHome();
     window->show();
     return app.exec();

@@ -40,8 +40,13 @@ class KassoltoApp {
     // the file and the reason.
     static std::optional<QString> openDatabase(DatabaseHelper& db);
 
-    // Locks the data folder and opens the database before any window exists, then shows the home
-    // screen and runs the event loop. A second start ("Kassolto ist bereits geöffnet.", touching
+    // Locks the data folder into lock and opens the database, before any window exists. Returns
+    // 0, or kAlreadyRunning ("Kassolto ist bereits geöffnet.", touching no file) or
+    // kDatabaseOpenFailed after showing the reason through showFatal.
+    static int start(DatabaseHelper& db, std::unique_ptr<QLockFile>& lock,
+                     const std::function<void(const QString&)>& showFatal);
+
+    // start(), then shows the home screen and runs the event loop. A second start ("Kassolto ist bereits geöffnet.", touching
     // no file) or a database that cannot be opened is reported through showFatal and ends with
     // kAlreadyRunning or kDatabaseOpenFailed, without a window.
     static int run(QApplication& app, DatabaseHelper& db,
