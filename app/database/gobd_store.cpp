@@ -23,6 +23,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 #endif
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 namespace kassolto {
 
@@ -69,11 +72,19 @@ void copyFileSynced(const QString& from, const QString& to) {
     syncFile(to);
 }
 
-// One atomic step that replaces whatever file was at `to`.
+// One atomic step that replaces whatever file was at `to`. Windows' rename refuses an existing
+// target; MoveFileEx replaces it, and is on disk when it returns.
 void replaceFile(const QString& from, const QString& to) {
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0) {
-        throw FileSystemError(QStringLiteral("Datei konnte nicht ersetzt werden."), to);
-    }
+#ifdef Q_OS_WIN
+    const bool moved =
+        MoveFileExW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(from).utf16()),
+                    reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(to).utf16()),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+#else
+    const bool moved =
+        std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+#endif
+    if (!moved) throw FileSystemError(QStringLiteral("Datei konnte nicht ersetzt werden."), to);
 }
 
 QString folderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
@@ -405,8 +416,10 @@ void DatabaseHelper::restoreDatabaseFromFile(const QString& sourcePath) {
         }
         step(RestoreStep::SafetyCopied);
 
-        oldFileTouched = true;
+        // Windows refuses to delete a write-ahead file that another program holds open: then
+        // nothing is touched yet, and the safety copy goes again.
         deleteFileIfExists(wal);
+        oldFileTouched = true;
         deleteFileIfExists(shm);
         replaceFile(candidate, databasePath);
         syncDirectory(folder);

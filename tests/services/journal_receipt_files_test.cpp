@@ -6,6 +6,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 #include "support/test_support.h"
 
 namespace kassolto {
@@ -15,6 +19,17 @@ void touch(const QString& path) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("x");
+}
+
+// A symbolic link on every system: QFile::link makes a shell shortcut file on Windows.
+bool makeSymbolicLink(const QString& target, const QString& link) {
+#ifdef Q_OS_WIN
+    return CreateSymbolicLinkW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(link).utf16()),
+                               reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(target).utf16()),
+                               SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) != 0;
+#else
+    return QFile::link(target, link);
+#endif
 }
 
 TEST(JournalReceiptFilesTest, OpensOnlyReceiptFilesInsideTheArchive) {
@@ -30,8 +45,8 @@ TEST(JournalReceiptFilesTest, OpensOnlyReceiptFilesInsideTheArchive) {
           "belegarchiv/8_noext"}) {
         touch(base.filePath(QString::fromLatin1(name)));
     }
-    ASSERT_TRUE(QFile::link(base.filePath(QStringLiteral("7_out.pdf")),
-                            base.filePath(QStringLiteral("belegarchiv/9_link.pdf"))));
+    ASSERT_TRUE(makeSymbolicLink(base.filePath(QStringLiteral("7_out.pdf")),
+                                 base.filePath(QStringLiteral("belegarchiv/9_link.pdf"))));
 
     struct Case {
         const char* stored;
