@@ -16,13 +16,38 @@ PREFIX="${KASSOLTO_WIN_DEPS:-$CACHE_BASE/win64-qt$QT_VERSION-sqlitecpp$SQLITECPP
 JOBS="${JOBS:-$(nproc)}"
 TOOLCHAIN="$ROOT/host/cmake/mingw-w64-x86_64.cmake"
 
+# A CMake package for the headers in the prefix alone.
+write_nlohmann_config() {
+    local dir="$1/lib/cmake/nlohmann_json" version
+    version="$(dpkg-query -W -f='${Version}' nlohmann-json3-dev | sed 's/-[^-]*$//')"
+    mkdir -p "$dir"
+    cat > "$dir/nlohmann_jsonConfig.cmake" <<'CONFIG'
+if(NOT TARGET nlohmann_json::nlohmann_json)
+  add_library(nlohmann_json::nlohmann_json INTERFACE IMPORTED)
+  get_filename_component(_nlohmann_prefix "${CMAKE_CURRENT_LIST_DIR}/../../.." ABSOLUTE)
+  set_target_properties(nlohmann_json::nlohmann_json PROPERTIES
+    INTERFACE_INCLUDE_DIRECTORIES "${_nlohmann_prefix}/include")
+endif()
+CONFIG
+    cat > "$dir/nlohmann_jsonConfigVersion.cmake" <<CONFIG
+set(PACKAGE_VERSION "$version")
+if(PACKAGE_FIND_VERSION_MAJOR AND NOT PACKAGE_FIND_VERSION_MAJOR STREQUAL "${version%%.*}")
+  set(PACKAGE_VERSION_COMPATIBLE FALSE)
+elseif(PACKAGE_FIND_VERSION VERSION_GREATER PACKAGE_VERSION)
+  set(PACKAGE_VERSION_COMPATIBLE FALSE)
+else()
+  set(PACKAGE_VERSION_COMPATIBLE TRUE)
+endif()
+CONFIG
+}
+
 if [ -f "$PREFIX/.complete" ]; then
     echo "$PREFIX"
     exit 0
 fi
 
 for tool in x86_64-w64-mingw32-g++-posix cmake ninja dpkg-source; do
-    command -v "$tool" >/dev/null || { echo "windows-deps: $tool is missing (scripts/packages-windows.txt)" >&2; exit 1; }
+    command -v "$tool" >/dev/null || { echo "windows-deps: $tool is missing (scripts/packages-test.txt)" >&2; exit 1; }
 done
 [ -f /usr/x86_64-w64-mingw32/lib/libz.a ] || { echo "windows-deps: libz-mingw-w64-dev is missing" >&2; exit 1; }
 [ -x /usr/lib/qt6/libexec/moc ] || { echo "windows-deps: the host Qt tools (qt6-base-dev-tools) are missing" >&2; exit 1; }
@@ -82,8 +107,9 @@ cmake --build "$WORK/gtest-build" --parallel "$JOBS" > /dev/null
 cmake --install "$WORK/gtest-build" > /dev/null
 
 # nlohmann-json is header-only: its headers alone, without Debian's config that adds /usr/include.
-mkdir -p "$PREFIX/include/nlohmann"
+mkdir -p "$PREFIX/include/nlohmann" "$PREFIX/lib/cmake/nlohmann_json"
 cp -r /usr/include/nlohmann/. "$PREFIX/include/nlohmann/"
+write_nlohmann_config "$PREFIX"
 
 touch "$PREFIX/.complete"
 echo "$PREFIX"

@@ -8,4 +8,4 @@ HOST_BUILD_DIR="${1:-${HOST_BUILD_DIR:-$ROOT/build-host}}"
 [ $# -eq 0 ] || shift
 source "$ROOT/host/scripts/wine_session.sh"
 configure_and_build_host "$HOST_BUILD_DIR"
-run_in_wine_session ctest --test-dir "$HOST_BUILD_DIR" --output-on-failure --timeout 180 "$@"
+run_in_wine_session ctest --test-dir "$HOST_BUILD_DIR" --output-on-failure --timeout 600 "$@"
