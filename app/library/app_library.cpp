@@ -44,26 +44,32 @@ class LibraryApplication final : public QApplication {
     int m_deliveryDepth = 0;
 };
 
-// Tells the engine once that the main window has been painted.
+// Tells the engine when the main window has first been painted, and first painted with its data.
 class FirstPaintWatch final : public QObject {
   public:
-    FirstPaintWatch(QObject* parent, KassoltoAppPainted painted, void* userData)
-        : QObject(parent), m_painted(painted), m_userData(userData) {}
+    FirstPaintWatch(AccountingMainScreen* window, KassoltoAppPainted painted, void* userData)
+        : QObject(window), m_painted(painted), m_userData(userData) {
+        connect(window, &AccountingMainScreen::dataLoaded, this, [this] { m_loaded = true; });
+        window->installEventFilter(this);
+    }
     bool eventFilter(QObject* /*watched*/, QEvent* event) override {
-        if (event->type() == QEvent::Paint && m_painted) {
-            // Queued: it runs once the painted frame has been flushed to the window.
-            const KassoltoAppPainted painted = m_painted;
-            void* const userData = m_userData;
-            m_painted = nullptr;
-            QMetaObject::invokeMethod(
-                this, [painted, userData] { painted(userData); }, Qt::QueuedConnection);
-        }
+        if (event->type() != QEvent::Paint || m_next > 1 || (m_next == 1 && !m_loaded))
+            return false;
+        // Queued: it runs once the painted frame has been flushed to the window.
+        const KassoltoAppPainted painted = m_painted;
+        void* const userData = m_userData;
+        const int loaded = m_next++;
+        QMetaObject::invokeMethod(
+            this, [painted, userData, loaded] { painted(loaded, userData); },
+            Qt::QueuedConnection);
         return false;
     }
 
   private:
     KassoltoAppPainted m_painted;
     void* m_userData;
+    bool m_loaded = false;
+    int m_next = 0;
 };
 
 struct LibraryState {
@@ -119,7 +125,7 @@ uintptr_t kassolto_app_create_window(uintptr_t parent, int width, int height,
     if (!s.parent) return 0;
     s.window = KassoltoApp::createHome();
     s.window->setWindowFlag(Qt::FramelessWindowHint);
-    if (painted) s.window->installEventFilter(new FirstPaintWatch(s.window.get(), painted, userData));
+    if (painted) new FirstPaintWatch(s.window.get(), painted, userData);
     // A native window first, so that it can be placed inside the engine's view.
     const WId handle = s.window->winId();
     QWindow* native = s.window->windowHandle();

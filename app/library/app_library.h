@@ -19,8 +19,9 @@ extern "C" {
 
 /* Shows a message that ends the start (the library has no window then). */
 typedef void (*KassoltoAppFatalMessage)(const uint16_t* text, void* userData);
-/* Runs once, after the main window's first paint. */
-typedef void (*KassoltoAppPainted)(void* userData);
+/* Runs twice: after the main window's first paint (loaded 0), and after its first paint once
+ * the first load of its data has been shown (loaded 1). */
+typedef void (*KassoltoAppPainted)(int loaded, void* userData);
 
 /* Creates the application object, locks the data folder and opens the database. Returns 0, or
  * the exit code of a start that has ended (the message was shown through fatalMessage and the

@@ -114,7 +114,6 @@ struct KeEngine {
     void* nextFrameData = nullptr;
     std::map<std::string, std::unique_ptr<KePluginRegistrar>> registrars;
     HWND appWindow = nullptr;  // the application's main window, a child of the view
-    bool painted = false;
 };
 
 struct KeView {
@@ -145,12 +144,7 @@ void EndEngine(KeEngine* engine) {
     Log("engine_end");
 }
 
-void AppPainted(void* data) {
-    auto* engine = static_cast<KeEngine*>(data);
-    if (engine->painted) return;
-    engine->painted = true;
-    Log("first_paint");
-}
+void AppPainted(int loaded, void* /*data*/) { Log(loaded ? "loaded_paint" : "first_paint"); }
 
 void RenderFrame(KeViewController* controller) {
     KeEngine* engine = controller->engine;

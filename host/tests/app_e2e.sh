@@ -123,7 +123,8 @@ scenario_run() {
     probe close >/dev/null || true
     check "WM_CLOSE ends it with 0" [ "$(finish first)" = 0 ]
     check "the application ends before the view and the engine" in_order "$WORK/first.log" \
-        "frame_shown" "first_paint" "close" "controller_destroy" "app_shutdown" "engine_end"
+        "frame_shown" "first_paint" "loaded_paint" "close" "controller_destroy" "app_shutdown" \
+        "engine_end"
     check "the write-ahead log was checkpointed" [ ! -e "$DB-wal" ]
     check "the lock file was released" [ ! -e "$DATA_DIR/kassolto.lock" ]
     check "integrity_check ok" [ "$(sql 'PRAGMA integrity_check')" = ok ]
