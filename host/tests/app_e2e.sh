@@ -104,6 +104,11 @@ scenario_run() {
     local client; client="$(sed -n 's/^client=\([^ ]*\).*/\1/p' "$WORK/layout.probe")"
     check "the view and the application fill the client area" \
         has "$WORK/layout.probe" "client=$client view=$client app=$client"
+    # A click on the second section reaches the application: its tile takes its teal icon, the
+    # first one gives its navy up.
+    probe click 150 222 >/dev/null || true
+    check "a click selects the second section" probe_to clicked.probe pixels 30 \
+        "$(winpath "$WORK/clicked.bmp")" 28,212=0F766E 28,140=E4E7F1
     probe resize 1000 640 >/dev/null || true
     sleep 1
     probe layout > "$WORK/resized.probe" || true

@@ -7,6 +7,7 @@
 //   probe layout                     prints the client area, the engine's view and the
 //                                    application's window inside it
 //   probe resize WIDTH HEIGHT        resizes the top-level window
+//   probe click X Y                  a left click of the mouse at that point of the client area
 //   probe close                      posts WM_CLOSE to the window
 //   probe message TITLE SECONDS      waits for a message box titled TITLE, prints its text
 //                                    (UTF-8) and presses its OK button
@@ -239,6 +240,21 @@ BOOL CALLBACK ListOne(HWND window, LPARAM) {
     return TRUE;
 }
 
+int Click(int x, int y) {
+    HWND window = ShownHostWindow();
+    if (!window) return 1;
+    SetForegroundWindow(window);
+    POINT point{x, y};
+    ClientToScreen(window, &point);
+    SetCursorPos(point.x, point.y);
+    Sleep(100);
+    INPUT inputs[2] = {};
+    inputs[0].type = inputs[1].type = INPUT_MOUSE;
+    inputs[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    return SendInput(2, inputs, sizeof(INPUT)) == 2 ? 0 : 1;
+}
+
 int Close() {
     HWND window = FindWindowW(kHostClass, nullptr);
     if (!window) {
@@ -277,9 +293,10 @@ int main(int argc, char** argv) {
     if (command == "pixels" && argc >= 4) return Pixels(atof(argv[2]), argv[3], argc - 4, argv + 4);
     if (command == "layout" && argc == 2) return Layout();
     if (command == "resize" && argc == 4) return Resize(atoi(argv[2]), atoi(argv[3]));
+    if (command == "click" && argc == 4) return Click(atoi(argv[2]), atoi(argv[3]));
     if (command == "close" && argc == 2) return Close();
     if (command == "list" && argc == 2) return EnumWindows(ListOne, 0) ? 0 : 1;
     if (command == "message" && argc == 4) return Message(Wide(argv[2]), atof(argv[3]));
-    fprintf(stderr, "usage: probe window|pixels|layout|resize|close|message ...\n");
+    fprintf(stderr, "usage: probe window|pixels|layout|resize|click|close|message ...\n");
     return 2;
 }
