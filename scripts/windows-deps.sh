@@ -42,6 +42,8 @@ CONFIG
 }
 
 if [ -f "$PREFIX/.complete" ]; then
+    # A cache from before the nlohmann package was written gets it now.
+    [ -f "$PREFIX/lib/cmake/nlohmann_json/nlohmann_jsonConfig.cmake" ] || write_nlohmann_config "$PREFIX"
     echo "$PREFIX"
     exit 0
 fi
