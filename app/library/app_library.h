@@ -36,7 +36,8 @@ KASSOLTO_APP_EXPORT uintptr_t kassolto_app_create_window(uintptr_t parent, int w
                                                          void* userData);
 
 /* Deletes the objects whose deletion was deferred, as an event loop would after each turn.
- * Does nothing while a nested loop (a modal dialog) runs: that loop does it itself. */
+ * Does nothing while a nested loop (a modal dialog) runs, which does it itself, or while an
+ * event is being delivered. */
 KASSOLTO_APP_EXPORT void kassolto_app_flush_deferred_deletes(void);
 
 /* Whether the main window may go now. While a nested loop runs it may not: the modal dialogs

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cwchar>
 #include <map>
 #include <memory>
 #include <string>
@@ -80,9 +81,22 @@ void Log(const std::string& line) {
     CloseHandle(file);
 }
 
+// Whether a message is one that the application's event dispatcher posts to its own window to
+// wake itself. A flush of deferred deletes wakes the dispatcher whenever other events wait, so
+// flushing on these messages too would post the next one at once: the queue would never run
+// empty, and the dispatcher's timer, which sends the waiting events, would never fire.
+bool IsDispatcherWakeUp(const MSG& message) {
+    if (message.message != WM_USER + 1 || !message.hwnd) return false;
+    static const wchar_t prefix[] = L"QEventDispatcherWin32_Internal_Widget";
+    wchar_t className[128] = {};
+    GetClassNameW(message.hwnd, className, 128);
+    return wcsncmp(className, prefix, wcslen(prefix)) == 0;
+}
+
 // Each message the UI thread takes from its queue is a turn of the loop.
 LRESULT CALLBACK MessageHook(int code, WPARAM removal, LPARAM message) {
-    if (code == HC_ACTION && removal == PM_REMOVE && runningApp)
+    if (code == HC_ACTION && removal == PM_REMOVE && runningApp &&
+        !IsDispatcherWakeUp(*reinterpret_cast<const MSG*>(message)))
         runningApp->flushDeferredDeletes();
     return CallNextHookEx(messageHook, code, removal, message);
 }

@@ -51,6 +51,14 @@ probe() {
     tr -d '\r' < "$WORK/probe.out"
     return "$code"
 }
+wait_for_line() {  # wait_for_line NAME TEXT: the engine's log has a line starting so (60 s)
+    local tries=0
+    while ! grep -q "^$2" "$WORK/$1.log" && [ $tries -lt 600 ]; do
+        sleep 0.1
+        tries=$((tries + 1))
+    done
+    grep -q "^$2" "$WORK/$1.log"
+}
 probe_to() { local file="$1"; shift; probe "$@" > "$WORK/$file"; }
 sql() { sqlite3 -readonly "$DB" "$1"; }
 
@@ -97,6 +105,9 @@ scenario_run() {
     start first
     probe window 60 > "$WORK/window.probe" || true
     check "shown at (10,10) with 1280x720" has "$WORK/window.probe" "window=10,10,1280,720"
+    # Untouched, the loaded overview is painted: the host's loop alone delivers the load's
+    # result from its worker thread and the repaint (a stalled dispatcher waits for input).
+    check "the loaded overview is painted without any input" wait_for_line first "loaded_paint"
     # shellcheck disable=SC2086
     check "sidebar, logo tile and card row drawn" \
         probe_to pixels.probe pixels 60 "$(winpath "$WORK/first.bmp")" $SIDEBAR $LOGO $CARDS
@@ -123,6 +134,7 @@ scenario_run() {
     check "the second start says so" [ "$(cat "$WORK/message.probe")" = "Kassolto ist bereits geöffnet." ]
     check "the second start ends with 1" [ "$(finish second)" = 1 ]
     check "the second start made no view" lacks "$WORK/second.log" "controller_create"
+    check "the host reports the failed start" has "$WORK/second.err" "Failed to create view controller."
     check "the first one still runs" [ ! -s "$WORK/first.code" ]
 
     probe close >/dev/null || true
