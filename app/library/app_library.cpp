@@ -110,6 +110,7 @@ int kassolto_app_start(int argc, const char** argv, KassoltoAppFatalMessage fata
     KassoltoApp::setIdentity();
     s.app = std::make_unique<LibraryApplication>(s.argc, s.argv.data());
     KassoltoApp::applyTheme(*s.app);
+    KassoltoApp::installQtTranslations(*s.app);
     const int code = KassoltoApp::start(DatabaseHelper::instance(), s.lock, [&](const QString& text) {
         if (fatalMessage) fatalMessage(reinterpret_cast<const uint16_t*>(text.utf16()), userData);
     });
