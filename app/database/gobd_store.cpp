@@ -574,9 +574,21 @@ void DatabaseHelper::makeRestoreCandidate(const QString& sourcePath, const QStri
         if ((e.getErrorCode() & 0xFF) == SQLITE_NOTADB) refuseForeignFile();
         refuseDamagedFile(QString::fromUtf8(e.what()).toLower());
     };
+    const QString sourceWal = sourcePath + QStringLiteral("-wal");
+    {
+        // A WAL file without its log is complete and no connection has it open (one would keep
+        // the log in place): copied as it is, so that no -shm or -wal is left beside it.
+        QFile file(sourcePath);
+        const QByteArray header = file.open(QIODevice::ReadOnly) ? file.read(20) : QByteArray();
+        if (header.size() == 20 && header.at(18) == 2 && header.at(19) == 2 &&
+            !QFileInfo::exists(sourceWal)) {
+            copyFileSynced(sourcePath, copyPath);
+            return;
+        }
+    }
     try {
         // Read through SQLite, so that changes committed only to the file's write-ahead log
-        // come along.
+        // come along, and a writer of another program is waited for.
         SQLite::Database source(sql::utf8(sourcePath), SQLite::OPEN_READONLY, kBusyTimeoutMs);
         SQLite::Database copy(sql::utf8(copyPath), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
         copy.exec("PRAGMA journal_mode = OFF");
@@ -587,7 +599,6 @@ void DatabaseHelper::makeRestoreCandidate(const QString& sourcePath, const QStri
     } catch (const SQLite::Exception&) {
         // The read-only open fails where the log has no -shm beside it and none can be made (a
         // read-only folder): the file and its log are copied, and the copy is opened instead.
-        const QString sourceWal = sourcePath + QStringLiteral("-wal");
         for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
             deleteFileIfExists(copyPath + QLatin1String(suffix));
         }

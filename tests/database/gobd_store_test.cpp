@@ -316,6 +316,9 @@ TEST_F(GobdStoreTest, RestoreBringsBackTheBackupAndRecordsItNewest) {
               QStringLiteral("Datenbank aus Backup wiederhergestellt: ") + backup);
     EXPECT_TRUE(db().verifyAuditLogIntegrity().valid);
     EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(QLatin1Char(' ')).toStdString();
+    // Nothing is left beside the chosen file.
+    EXPECT_EQ(QDir(backupFolder()).entryList(QDir::Files | QDir::Hidden),
+              QStringList({QFileInfo(backup).fileName()}));
     // The database is writable again.
     book(QStringLiteral("BU-2025-0003"));
     EXPECT_EQ(docNumbers().size(), 2);
