@@ -82,6 +82,13 @@ QString folderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
 
 bool fileExists(const QString& path) { return QFileInfo::exists(path); }
 
+// A copy takes the permissions of its source; the books must be writable whatever the backup's
+// were (a file from a CD, or one marked read-only).
+void makeWritable(const QString& path) {
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                    QFileDevice::ReadGroup | QFileDevice::ReadOther);
+}
+
 // The files a restore works with beside the database file D.
 struct RestoreFiles {
     explicit RestoreFiles(const QString& databasePath)
@@ -583,6 +590,7 @@ void DatabaseHelper::makeRestoreCandidate(const QString& sourcePath, const QStri
         if (header.size() == 20 && header.at(18) == 2 && header.at(19) == 2 &&
             !QFileInfo::exists(sourceWal)) {
             copyFileSynced(sourcePath, copyPath);
+            makeWritable(copyPath);
             return;
         }
     }
@@ -603,7 +611,11 @@ void DatabaseHelper::makeRestoreCandidate(const QString& sourcePath, const QStri
             deleteFileIfExists(copyPath + QLatin1String(suffix));
         }
         copyFileSynced(sourcePath, copyPath);
-        if (QFileInfo::exists(sourceWal)) copyFileSynced(sourceWal, copyPath + QStringLiteral("-wal"));
+        makeWritable(copyPath);
+        if (QFileInfo::exists(sourceWal)) {
+            copyFileSynced(sourceWal, copyPath + QStringLiteral("-wal"));
+            makeWritable(copyPath + QStringLiteral("-wal"));
+        }
         try {
             SQLite::Database copy(sql::utf8(copyPath), SQLite::OPEN_READWRITE);
             sqlite3_db_config(copy.getHandle(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);

@@ -324,6 +324,16 @@ TEST_F(GobdStoreTest, RestoreBringsBackTheBackupAndRecordsItNewest) {
     EXPECT_EQ(docNumbers().size(), 2);
 }
 
+TEST_F(GobdStoreTest, AWriteProtectedBackupGivesWritableBooks) {
+    const QString backup = backupWith({QStringLiteral("BU-2025-0001")});
+    ASSERT_TRUE(QFile::setPermissions(backup, QFileDevice::ReadOwner | QFileDevice::ReadGroup |
+                                                  QFileDevice::ReadOther));
+    db().restoreDatabaseFromFile(backup);
+    EXPECT_EQ(text(lastAudit(), "action"), QStringLiteral("RESTORE"));
+    book(QStringLiteral("BU-2025-0002"));
+    EXPECT_EQ(docNumbers().size(), 2);
+}
+
 TEST_F(GobdStoreTest, RestoreMigratesAnOlderBackup) {
     const QString backup = backupWith({QStringLiteral("BU-2025-0001")});
     {
