@@ -202,8 +202,8 @@ std::string savepointName(int depth) { return "s" + std::to_string(depth); }
 
 // The ten tables in the order of creation.
 const char* const kCreateStatements[] = {
-    kCreateCompanySettings, kCreateAccounts, kCreateContacts,          kCreateDocuments,
-    kCreateInvoices,        kCreateInvoiceItems, kCreateJournalEntries, kCreateAssets,
+    kCreateCompanySettings,   kCreateAccounts,     kCreateContacts,       kCreateDocuments,
+    kCreateInvoices,          kCreateInvoiceItems, kCreateJournalEntries, kCreateAssets,
     kCreateRecurringBookings, kCreateAuditLog};
 
 // Column names per table of the current schema, read from the creation statements themselves.
@@ -371,8 +371,8 @@ std::unique_ptr<SQLite::Database> DatabaseHelper::initDatabase() {
 
 std::set<QString> DatabaseHelper::schemaColumns(const QString& table, int version) {
     if (version < 1 || version > kSchemaVersion) return {};
-    if (version < 3 && (table == QLatin1String("assets") ||
-                        table == QLatin1String("recurring_bookings"))) {
+    if (version < 3 &&
+        (table == QLatin1String("assets") || table == QLatin1String("recurring_bookings"))) {
         return {};
     }
     const auto found = currentSchemaColumns().find(table);

@@ -3,10 +3,10 @@
 #include <sqlite3.h>
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QDateTime>
 #include <QLatin1String>
 #include <QSaveFile>
 #include <QStringList>
@@ -139,9 +139,8 @@ void swapIntoPlace(const RestoreFiles& files, const QString& replacement,
 // replaced.
 void keepSafetyCopy(const RestoreFiles& files) {
     if (!fileExists(files.safety)) return;
-    const QString stamp = QFileInfo(files.safety)
-                              .lastModified()
-                              .toString(QStringLiteral("yyyy-MM-dd'T'HH-mm-ss"));
+    const QString stamp =
+        QFileInfo(files.safety).lastModified().toString(QStringLiteral("yyyy-MM-dd'T'HH-mm-ss"));
     const QString base = files.database + QStringLiteral(".vor-wiederherstellung-") + stamp;
     QString kept = base;
     for (int n = 2; fileExists(kept); ++n) kept = base + QStringLiteral("-%1").arg(n);
@@ -420,7 +419,8 @@ void DatabaseHelper::checkRestoreCandidate(const QString& copyPath) {
             std::set<QString> columns;
             SQLite::Statement info(candidate, "SELECT name FROM pragma_table_info(?)");
             info.bind(1, sql::utf8(table));
-            while (info.executeStep()) columns.insert(QString::fromUtf8(info.getColumn(0).getText()));
+            while (info.executeStep())
+                columns.insert(QString::fromUtf8(info.getColumn(0).getText()));
             // Compared as sets: migrated files have their added columns at the end.
             if (columns != schemaColumns(table, static_cast<int>(version))) {
                 throw FormatError(
@@ -643,7 +643,8 @@ void DatabaseHelper::recoverInterruptedRestore() {
             // second interruption cannot make them look restored.
             deleteFileIfExists(files.marker);
             removeCandidateFiles(files);
-            if (!safetyKept && QFileInfo::exists(files.safetyWal) && !QFileInfo::exists(files.wal)) {
+            if (!safetyKept && QFileInfo::exists(files.safetyWal) &&
+                !QFileInfo::exists(files.wal)) {
                 // A rollback stopped between putting back the old file and its write-ahead log.
                 replaceFile(files.safetyWal, files.wal);
             }

@@ -77,7 +77,8 @@ bool KassoltoApp::lockDataFolder(DatabaseHelper& db, std::unique_ptr<QLockFile>&
         reason = QStringLiteral("Die Datei konnte nicht geschrieben werden.");
     }
     if (refusal) {
-        *refusal = QStringLiteral("Die Sperrdatei %1 kann nicht angelegt werden: %2").arg(path, reason);
+        *refusal =
+            QStringLiteral("Die Sperrdatei %1 kann nicht angelegt werden: %2").arg(path, reason);
     }
     return false;
 }

@@ -1,9 +1,9 @@
 #include "services/csv_reading.h"
 
 #include <QDate>
-#include <algorithm>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <algorithm>
 #include <cmath>
 
 #include "models/errors.h"

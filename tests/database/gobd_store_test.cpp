@@ -288,7 +288,8 @@ TEST_F(GobdStoreTest, ABackupClearsThePartFilesOfKilledBackupsInItsFolder) {
     writeBytes(other, "bleibt");
 
     const QString path = db().createDatabaseBackup(backupFolder());
-    EXPECT_EQ(backupFiles(), QStringList({QFileInfo(path).fileName(), QStringLiteral("notizen.part")}));
+    EXPECT_EQ(backupFiles(),
+              QStringList({QFileInfo(path).fileName(), QStringLiteral("notizen.part")}));
     EXPECT_EQ(fileBytes(other), QByteArray("bleibt"));
 }
 
@@ -326,8 +327,8 @@ TEST_F(GobdStoreTest, RestoreBringsBackTheBackupAndRecordsItNewest) {
 
 TEST_F(GobdStoreTest, AWriteProtectedBackupGivesWritableBooks) {
     const QString backup = backupWith({QStringLiteral("BU-2025-0001")});
-    ASSERT_TRUE(QFile::setPermissions(backup, QFileDevice::ReadOwner | QFileDevice::ReadGroup |
-                                                  QFileDevice::ReadOther));
+    ASSERT_TRUE(QFile::setPermissions(
+        backup, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
     db().restoreDatabaseFromFile(backup);
     EXPECT_EQ(text(lastAudit(), "action"), QStringLiteral("RESTORE"));
     book(QStringLiteral("BU-2025-0002"));
@@ -363,8 +364,9 @@ TEST_F(GobdStoreTest, RestoreRefusesEveryFileThatIsNotASoundBackup) {
         "nicht eingespielt.");
     const QString damaged = QStringLiteral("Integritätsprüfung der Backup-Datei fehlgeschlagen: ");
     const auto otherColumns = [](const char* table) {
-        return QStringLiteral("Die Datei ist keine Kassolto-Sicherung: Tabelle %1 hat andere "
-                              "Spalten.")
+        return QStringLiteral(
+                   "Die Datei ist keine Kassolto-Sicherung: Tabelle %1 hat andere "
+                   "Spalten.")
             .arg(QLatin1String(table));
     };
 
@@ -409,8 +411,7 @@ TEST_F(GobdStoreTest, RestoreRefusesEveryFileThatIsNotASoundBackup) {
              fromGood(p, {"DROP TABLE assets", "PRAGMA user_version = 3"});
          },
          foreign},
-        {"stamped 0", [&](const QString& p) { fromGood(p, {"PRAGMA user_version = 0"}); },
-         foreign},
+        {"stamped 0", [&](const QString& p) { fromGood(p, {"PRAGMA user_version = 0"}); }, foreign},
         {"stamped 6", [&](const QString& p) { fromGood(p, {"PRAGMA user_version = 6"}); }, newer},
         {"trigger",
          [&](const QString& p) {
@@ -563,7 +564,8 @@ TEST_F(GobdStoreTest, RestoreTakesChangesCommittedOnlyToTheFilesWriteAheadLog) {
     };
     const std::vector<Case> cases = {
         {"the file of a running instance", [&] { return running; }},
-        {"a file and its -wal without -shm", [&] { return copiedPair(QStringLiteral("kopie.db")); }},
+        {"a file and its -wal without -shm",
+         [&] { return copiedPair(QStringLiteral("kopie.db")); }},
         {"a -shm that cannot be opened",
          [&] {
              const QString copy = copiedPair(QStringLiteral("gesperrt.db"));
@@ -597,10 +599,10 @@ TEST_F(GobdStoreTest, RestoreAcceptsAnOlderBackupWithTheColumnsOfItsVersion) {
     db().restoreDatabaseFromFile(backup);
     EXPECT_EQ(docNumbers(), QStringList({QStringLiteral("BU-2025-0001")}));
     // Migrated: the three columns are back, at the end of the table.
-    EXPECT_EQ(scalarInt(QStringLiteral(
-                  "SELECT COUNT(*) FROM pragma_table_info('contacts') WHERE name IN "
-                  "('company_name', 'first_name', 'last_name') AND cid >= 14")),
-              3);
+    EXPECT_EQ(
+        scalarInt(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('contacts') WHERE name IN "
+                                 "('company_name', 'first_name', 'last_name') AND cid >= 14")),
+        3);
 }
 
 TEST_F(GobdStoreTest, ARestoreNeverDeletesASafetyCopyAnEarlierOneLeft) {
@@ -614,8 +616,7 @@ TEST_F(GobdStoreTest, ARestoreNeverDeletesASafetyCopyAnEarlierOneLeft) {
         ASSERT_TRUE(file.setFileTime(made, QFileDevice::FileModificationTime));
     }
     db().restoreDatabaseFromFile(backup);
-    const QString kept =
-        livePath() + QStringLiteral(".vor-wiederherstellung-2025-06-01T08-09-10");
+    const QString kept = livePath() + QStringLiteral(".vor-wiederherstellung-2025-06-01T08-09-10");
     EXPECT_EQ(fileBytes(kept), QByteArray("ältere Bücher"));
     EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(QLatin1Char(' ')).toStdString();
 }
@@ -688,8 +689,9 @@ TEST(GobdRestoreKillTest, TheNextStartFindsOneWholeSetOfBooksAndKeepsTheOldOnes)
             next.recoverInterruptedRestore();
             EXPECT_EQ(docNumbersOf(next),
                       c.endsRestored ? QStringList({QStringLiteral("BU-2025-0001")}) : oldBooks);
-            const std::vector<Row> restores = queryRows(
-                next.database(), QStringLiteral("SELECT id FROM audit_log WHERE action = 'RESTORE'"));
+            const std::vector<Row> restores =
+                queryRows(next.database(),
+                          QStringLiteral("SELECT id FROM audit_log WHERE action = 'RESTORE'"));
             EXPECT_EQ(restores.size(), c.endsRestored ? 1u : 0u);
 
             const QDir folder = QFileInfo(live).absoluteDir();
@@ -698,19 +700,19 @@ TEST(GobdRestoreKillTest, TheNextStartFindsOneWholeSetOfBooksAndKeepsTheOldOnes)
                 if (name.contains(QLatin1String(".restore_"))) unexpected << name;
             }
             EXPECT_TRUE(unexpected.isEmpty()) << unexpected.join(QLatin1Char(' ')).toStdString();
-            const QStringList kept =
-                folder.entryList({QStringLiteral("kassolto.db.vor-wiederherstellung-*")}, QDir::Files);
+            const QStringList kept = folder.entryList(
+                {QStringLiteral("kassolto.db.vor-wiederherstellung-*")}, QDir::Files);
             QStringList keptMain;
             for (const QString& name : kept) {
                 if (!name.endsWith(QLatin1String("-wal"))) keptMain << name;
             }
-            ASSERT_EQ(keptMain.size(), c.keepsOldBooksAside ? 1 : 0) << kept.join(QLatin1Char(' ')).toStdString();
+            ASSERT_EQ(keptMain.size(), c.keepsOldBooksAside ? 1 : 0)
+                << kept.join(QLatin1Char(' ')).toStdString();
             if (keptMain.isEmpty()) continue;
             const QString keptPath = folder.filePath(keptMain.front());
-            EXPECT_EQ(keptMain.front(),
-                      QStringLiteral("kassolto.db.vor-wiederherstellung-") +
-                          QFileInfo(keptPath).lastModified().toString(
-                              QStringLiteral("yyyy-MM-dd'T'HH-mm-ss")));
+            EXPECT_EQ(keptMain.front(), QStringLiteral("kassolto.db.vor-wiederherstellung-") +
+                                            QFileInfo(keptPath).lastModified().toString(
+                                                QStringLiteral("yyyy-MM-dd'T'HH-mm-ss")));
             // The kept copy holds the old books whole.
             QTemporaryDir look;
             QDir().mkpath(look.filePath(QStringLiteral("Kassolto")));

@@ -181,7 +181,8 @@ TEST_F(MigrationTest, FileThatIsNotOursNewerOrReadOnlyIsRefusedUnchanged) {
         return QStringLiteral("Die Datei %1 ist keine Kassolto-Datenbank.").arg(path());
     };
     const auto newer = [](int version) {
-        return QStringLiteral("Die Datenbank stammt aus einer neueren Kassolto-Version (Schema %1).")
+        return QStringLiteral(
+                   "Die Datenbank stammt aus einer neueren Kassolto-Version (Schema %1).")
             .arg(version);
     };
     struct Case {
@@ -204,7 +205,10 @@ TEST_F(MigrationTest, FileThatIsNotOursNewerOrReadOnlyIsRefusedUnchanged) {
                               "CREATE TABLE future_things (id INTEGER PRIMARY KEY, note TEXT)"});
          },
          [&] { return newer(6); }},
-        {"version 9", [&] { writeOldFile(9, {kSettingsV1, kContactsV2}); },
+        {"version 9",
+         [&] {
+             writeOldFile(9, {kSettingsV1, kContactsV2});
+         },
          [&] { return newer(9); }},
         {"read-only file of version 5",
          [&] {

@@ -130,7 +130,8 @@ TEST(KassoltoAppTest, StartRefusalsAreShownAsTheyStandAndEndTheProgram) {
         {"another program's database file",
          [](const QString& folder) {
              const QString file = folder + QStringLiteral("/kassolto.db");
-             SQLite::Database other(file.toStdString(), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+             SQLite::Database other(file.toStdString(),
+                                    SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
              other.exec("CREATE TABLE rezepte (name TEXT)");
              return QStringLiteral("Die Datei %1 ist keine Kassolto-Datenbank.").arg(file);
          },

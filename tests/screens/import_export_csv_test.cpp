@@ -115,10 +115,10 @@ TEST_F(ImportExportScreenTest, AHugeCellIsPreviewedCutAndItsBookingTextIsCutOnIm
     ImportExportCsvTab* tab = screen.csvTab();
     const QByteArray huge(500000, 'x');
     const QByteArray thousandAndOne(1001, 'y');
-    tab->parseCsvFile(writeFile(QStringLiteral("lang.csv"),
-                                "Datum;Beschreibung;Betrag\n01.03.2025;" + huge +
-                                    ";10\n02.03.2025;" + thousandAndOne +
-                                    ";20\n03.03.2025;kurz;30\n"));
+    tab->parseCsvFile(
+        writeFile(QStringLiteral("lang.csv"), "Datum;Beschreibung;Betrag\n01.03.2025;" + huge +
+                                                  ";10\n02.03.2025;" + thousandAndOne +
+                                                  ";20\n03.03.2025;kurz;30\n"));
     auto* preview = tab->findChild<QTableWidget*>(QStringLiteral("csvPreview"));
     ASSERT_NE(preview, nullptr);
     ASSERT_EQ(preview->rowCount(), 3);
@@ -160,10 +160,10 @@ TEST_F(ImportExportScreenTest, AnEmptyOrUtf16FileIsNamedAsSuchInBothTabs) {
     const QString empty = QStringLiteral("Die Datei ist leer.");
     const QString notText =
         QStringLiteral("Die Datei ist keine Textdatei in UTF-8 oder Windows-1252.");
-    const QByteArray utf16 = QByteArray("\xFF\xFE", 2) +
-                             QByteArray::fromRawData(reinterpret_cast<const char*>(
-                                                         u"Datum;Betrag\n01.03.2025;10\n"),
-                                                     2 * 26);
+    const QByteArray utf16 =
+        QByteArray("\xFF\xFE", 2) +
+        QByteArray::fromRawData(reinterpret_cast<const char*>(u"Datum;Betrag\n01.03.2025;10\n"),
+                                2 * 26);
     struct Case {
         const char* name;
         QByteArray bytes;
@@ -175,8 +175,7 @@ TEST_F(ImportExportScreenTest, AnEmptyOrUtf16FileIsNamedAsSuchInBothTabs) {
         {"UTF-16 with its mark", utf16, notText},
         // Chinese text in UTF-16 holds no NUL byte: the mark alone tells.
         {"UTF-16 big-endian mark", QByteArray("\xFE\xFF\x4E\x2D\x65\x87", 6), notText},
-        {"NUL bytes without a mark", QByteArray("Datum;Betrag\n01.03.2025;1\0\0\n", 29),
-         notText},
+        {"NUL bytes without a mark", QByteArray("Datum;Betrag\n01.03.2025;1\0\0\n", 29), notText},
     };
     const QString good = writeFile(QStringLiteral("gut.csv"),
                                    "Buchungstag;Name;Verwendungszweck;Betrag\n"
