@@ -207,9 +207,6 @@ public:
         OldBooksBack
     };
     void setRestoreStepHook(std::function<void(RestoreStep)> hook);
-    // Column names of a table as a file of that schema version has them; empty for a table the
-    // version does not know.
-    static std::set<QString> schemaColumns(const QString& table, int version);
 
     // --- data exchange (mass import, bank booking) ---
     // Stores the entries in one transaction: all or none. An empty docNumber is drawn from
@@ -314,6 +311,9 @@ private:
     // --- GoBD check, backup and restore ---
     static void deleteFileIfExists(const QString& path);
     void checkRestoreCandidate(const QString& copyPath);
+    // Column names of a table as a file of that schema version has them; empty for a table the
+    // version does not know.
+    static std::set<QString> schemaColumns(const QString& table, int version);
     // A copy of the file through SQLite's online backup, its write-ahead log included.
     void makeRestoreCandidate(const QString& sourcePath, const QString& copyPath);
     void writeRestoreRow(const QString& sourcePath);
