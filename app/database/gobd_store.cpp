@@ -604,7 +604,13 @@ void DatabaseHelper::makeRestoreCandidate(const QString& sourcePath, const QStri
         SQLite::Backup backup(copy, source);
         const int rc = backup.executeStep(-1);
         if (rc != SQLITE_DONE) throw SQLite::Exception(sqlite3_errstr(rc), rc);
-    } catch (const SQLite::Exception&) {
+    } catch (const SQLite::Exception& e) {
+        const int primary = e.getErrorCode() & 0xFF;
+        // A writer that keeps its lock: copying the bytes now could tear them.
+        if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
+            throw DatabaseError(QString::fromUtf8(e.what()), e.getErrorCode());
+        }
+        if (primary != SQLITE_CANTOPEN && primary != SQLITE_READONLY) classified(e);
         // The read-only open fails where the log has no -shm beside it and none can be made (a
         // read-only folder): the file and its log are copied, and the copy is opened instead.
         for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {

@@ -587,6 +587,23 @@ TEST_F(GobdStoreTest, RestoreTakesChangesCommittedOnlyToTheFilesWriteAheadLog) {
     EXPECT_EQ(docNumbersOf(other).size(), 41);
 }
 
+TEST_F(GobdStoreTest, AFileAnotherProgramIsWritingIsNotCopiedHalfWritten) {
+    const QString backup = backupWith({QStringLiteral("BU-2025-0001")});
+    book(QStringLiteral("BU-2025-0002"));
+    const QString busy = QDir(backupFolder()).filePath(QStringLiteral("in-arbeit.db"));
+    ASSERT_TRUE(QFile::copy(backup, busy));
+    SQLite::Database writer(utf8(busy), SQLite::OPEN_READWRITE);
+    writer.exec("PRAGMA journal_mode = DELETE");
+    writer.exec("BEGIN EXCLUSIVE");
+    writer.exec("DELETE FROM journal_entries");
+
+    EXPECT_THROW(db().restoreDatabaseFromFile(busy), DatabaseError);
+    writer.exec("ROLLBACK");
+    EXPECT_EQ(docNumbers(),
+              QStringList({QStringLiteral("BU-2025-0001"), QStringLiteral("BU-2025-0002")}));
+    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(QLatin1Char(' ')).toStdString();
+}
+
 TEST_F(GobdStoreTest, RestoreAcceptsAnOlderBackupWithTheColumnsOfItsVersion) {
     const QString backup = backupWith({QStringLiteral("BU-2025-0001")});
     {
