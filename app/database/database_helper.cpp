@@ -4,7 +4,9 @@
 #include <sqlite3.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QStandardPaths>
+#include <map>
 #include <utility>
 
 #include "models/errors.h"
@@ -198,6 +200,65 @@ const char* const kCreateAuditLog =
 
 std::string savepointName(int depth) { return "s" + std::to_string(depth); }
 
+// The ten tables in the order of creation.
+const char* const kCreateStatements[] = {
+    kCreateCompanySettings,   kCreateAccounts,     kCreateContacts,       kCreateDocuments,
+    kCreateInvoices,          kCreateInvoiceItems, kCreateJournalEntries, kCreateAssets,
+    kCreateRecurringBookings, kCreateAuditLog};
+
+// Column names per table of the current schema, read from the creation statements themselves.
+const std::map<QString, std::set<QString>>& currentSchemaColumns() {
+    static const std::map<QString, std::set<QString>> columns = [] {
+        std::map<QString, std::set<QString>> result;
+        SQLite::Database scratch(":memory:", SQLite::OPEN_READWRITE);
+        for (const char* statement : kCreateStatements) scratch.exec(statement);
+        SQLite::Statement query(scratch,
+                                "SELECT m.name, p.name FROM sqlite_schema AS m, "
+                                "pragma_table_info(m.name) AS p WHERE m.type = 'table' "
+                                "AND m.name NOT LIKE 'sqlite%'");
+        while (query.executeStep()) {
+            result[QString::fromUtf8(query.getColumn(0).getText())].insert(
+                QString::fromUtf8(query.getColumn(1).getText()));
+        }
+        return result;
+    }();
+    return columns;
+}
+
+// Reads only: a file that holds tables but none of ours, or one of a newer schema, is refused
+// before the open writes anything (the switch to WAL included).
+void refuseFileThatIsNotOurs(SQLite::Database& db, const QString& path, int version) {
+    bool anyTable = false;
+    bool anyOfOurs = false;
+    SQLite::Statement tables(
+        db, "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite%'");
+    while (tables.executeStep()) {
+        anyTable = true;
+        if (currentSchemaColumns().count(QString::fromUtf8(tables.getColumn(0).getText()))) {
+            anyOfOurs = true;
+        }
+    }
+    if (anyTable && !anyOfOurs) {
+        throw StateError(QStringLiteral("Die Datei %1 ist keine Kassolto-Datenbank.").arg(path));
+    }
+    if (version > DatabaseHelper::kSchemaVersion) {
+        throw StateError(
+            QStringLiteral("Die Datenbank stammt aus einer neueren Kassolto-Version (Schema %1).")
+                .arg(version));
+    }
+}
+
+// SQLite opens a file it may not write read-only without a word; as an administrator it would
+// even write a file marked read-only. Either way the first booking would fail much later.
+bool isReadOnlyFile(SQLite::Database& db, const QString& path) {
+    if (sqlite3_db_readonly(db.getHandle(), "main") == 1) return true;
+    // The mode bits themselves (WriteUser would ask the system, which lets an administrator in).
+    constexpr auto kAnyWrite =
+        QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    const QFileInfo info(path);
+    return info.exists() && !(info.permissions() & kAnyWrite);
+}
+
 }  // namespace
 
 DatabaseHelper& DatabaseHelper::instance() {
@@ -282,10 +343,13 @@ std::unique_ptr<SQLite::Database> DatabaseHelper::initDatabase() {
     // A short write by another process (an SQLite tool) makes a statement wait, not fail.
     auto db = std::make_unique<SQLite::Database>(
         utf8(path), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE, kBusyTimeoutMs);
+    const int version = db->execAndGet("PRAGMA user_version").getInt();
+    refuseFileThatIsNotOurs(*db, path, version);
+    if (isReadOnlyFile(*db, path)) {
+        throw StateError(QStringLiteral("Die Datenbankdatei ist schreibgeschützt: ") + path);
+    }
     db->exec("PRAGMA foreign_keys = ON");
     db->exec("PRAGMA journal_mode = WAL");
-
-    const int version = db->execAndGet("PRAGMA user_version").getInt();
     if (version == kSchemaVersion) return db;
 
     // Creation or migration and the new version stand or fall together.
@@ -293,7 +357,7 @@ std::unique_ptr<SQLite::Database> DatabaseHelper::initDatabase() {
     try {
         if (version == 0) {
             onCreate(*db, kSchemaVersion);
-        } else if (version < kSchemaVersion) {
+        } else {
             onUpgrade(*db, version, kSchemaVersion);
         }
         db->exec("PRAGMA user_version = " + std::to_string(kSchemaVersion));
@@ -303,6 +367,23 @@ std::unique_ptr<SQLite::Database> DatabaseHelper::initDatabase() {
         throw;  // db closes on the way out, so no half-opened handle survives
     }
     return db;
+}
+
+std::set<QString> DatabaseHelper::schemaColumns(const QString& table, int version) {
+    if (version < 1 || version > kSchemaVersion) return {};
+    if (version < 3 &&
+        (table == QLatin1String("assets") || table == QLatin1String("recurring_bookings"))) {
+        return {};
+    }
+    const auto found = currentSchemaColumns().find(table);
+    if (found == currentSchemaColumns().end()) return {};
+    std::set<QString> columns = found->second;
+    if (version < 2 && table == QLatin1String("contacts")) {
+        for (const char* added : {"company_name", "first_name", "last_name"}) {
+            columns.erase(QLatin1String(added));
+        }
+    }
+    return columns;
 }
 
 void DatabaseHelper::onCreate(SQLite::Database& db, int /*version*/) {

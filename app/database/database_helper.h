@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -65,7 +66,9 @@ public:
 
     // --- file, schema, migrations ---
     // The open handle; opens (creating or migrating the file) on first use. A failed open
-    // throws and leaves no handle, so the next call tries again.
+    // throws and leaves no handle, so the next call tries again. A file that is not ours, one
+    // of a newer schema or one that cannot be written is refused (StateError) before anything
+    // is written to it.
     SQLite::Database& database();
     QString getAppDataDirectoryPath();  // created when missing
     QString getDatabaseFilePath();
@@ -184,11 +187,28 @@ public:
     AuditVerification verifyAuditLogIntegrity();
     // A consistent copy through SQLite's online backup, named by the clock; returns its path.
     QString createDatabaseBackup(const QString& targetFolder);
-    // Replaces the database by a checked copy of the file; on any failure the previous database
-    // is back in place and open before the error leaves.
+    // Replaces the database by a checked copy of the file (its committed write-ahead changes
+    // included); on any failure the previous database is back in place and open before the error
+    // leaves.
     void restoreDatabaseFromFile(const QString& sourcePath);
-    // Tests only: called at each step of a restore; a throw there fails the restore at that step.
-    enum class RestoreStep { Closed, SafetyCopied, Replaced, Reopened, Checked, Recorded };
+    // At start, before the database opens: finishes what a restore killed half-way left. The old
+    // books' safety copy is kept under a name with its time, never deleted; when the books in
+    // place are the restored ones, their RESTORE row is written if it is missing.
+    void recoverInterruptedRestore();
+    // Tests only: called at each step of a restore; a throw there fails the restore at that step
+    // (the two rollback steps are only reached after such a failure).
+    enum class RestoreStep {
+        Closed,
+        SafetyCopied,
+        Marked,
+        Replaced,
+        Reopened,
+        Checked,
+        Recorded,
+        Released,
+        RollingBack,
+        OldBooksBack
+    };
     void setRestoreStepHook(std::function<void(RestoreStep)> hook);
 
     // --- data exchange (mass import, bank booking) ---
@@ -291,6 +311,12 @@ private:
     // --- GoBD check, backup and restore ---
     static void deleteFileIfExists(const QString& path);
     void checkRestoreCandidate(const QString& copyPath);
+    // Column names of a table as a file of that schema version has them; empty for a table the
+    // version does not know.
+    static std::set<QString> schemaColumns(const QString& table, int version);
+    // A copy of the file through SQLite's online backup, its write-ahead log included.
+    void makeRestoreCandidate(const QString& sourcePath, const QString& copyPath);
+    void writeRestoreRow(const QString& sourcePath);
     std::function<void(RestoreStep)> m_restoreStepHook;
 
     QString m_appDataRoot;

@@ -3,10 +3,12 @@
 #include <sqlite3.h>
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLatin1String>
+#include <QSaveFile>
 #include <QStringList>
 #include <algorithm>
 #include <chrono>
@@ -88,6 +90,92 @@ void replaceFile(const QString& from, const QString& to) {
 }
 
 QString folderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
+
+bool fileExists(const QString& path) { return QFileInfo::exists(path); }
+
+// A copy takes the permissions of its source; the books must be writable whatever the backup's
+// were (a file from a CD, or one marked read-only).
+void makeWritable(const QString& path) {
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                    QFileDevice::ReadGroup | QFileDevice::ReadOther);
+}
+
+// The files a restore works with beside the database file D.
+struct RestoreFiles {
+    explicit RestoreFiles(const QString& databasePath)
+        : database(databasePath),
+          wal(databasePath + QStringLiteral("-wal")),
+          shm(databasePath + QStringLiteral("-shm")),
+          safety(databasePath + QStringLiteral(".restore_bak")),
+          safetyWal(safety + QStringLiteral("-wal")),
+          candidate(databasePath + QStringLiteral(".restore_new")),
+          marker(databasePath + QStringLiteral(".restore_marker")) {}
+    QString database, wal, shm;
+    QString safety, safetyWal;  // the old books while a restore runs
+    QString candidate;          // the checked copy; renamed over D by the swap
+    // Written before the swap, removed at the end: with the safety copy present and the
+    // candidate gone, the books in place are the restored ones.
+    QString marker;
+};
+
+void removeCandidateFiles(const RestoreFiles& files) {
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        const QString path = files.candidate + QLatin1String(suffix);
+        if (fileExists(path) && !QFile::remove(path)) {
+            throw FileSystemError(QStringLiteral("Datei konnte nicht gelöscht werden."), path);
+        }
+    }
+}
+
+void removeFile(const QString& path) {
+    if (fileExists(path) && !QFile::remove(path)) {
+        throw FileSystemError(QStringLiteral("Datei konnte nicht gelöscht werden."), path);
+    }
+}
+
+// The one place that puts a file in the database's place: the old write-ahead files go first,
+// or SQLite would replay them onto the new file.
+void swapIntoPlace(const RestoreFiles& files, const QString& replacement,
+                   const QString& replacementWal) {
+    removeFile(files.wal);
+    removeFile(files.shm);
+    replaceFile(replacement, files.database);
+    if (!replacementWal.isEmpty() && fileExists(replacementWal)) {
+        replaceFile(replacementWal, files.wal);
+    }
+    syncDirectory(folderOf(files.database));
+}
+
+// The safety copy under a lasting name with the time it was made; an earlier kept copy is never
+// replaced.
+void keepSafetyCopy(const RestoreFiles& files) {
+    if (!fileExists(files.safety)) return;
+    const QString stamp =
+        QFileInfo(files.safety).lastModified().toString(QStringLiteral("yyyy-MM-dd'T'HH-mm-ss"));
+    const QString base = files.database + QStringLiteral(".vor-wiederherstellung-") + stamp;
+    QString kept = base;
+    for (int n = 2; fileExists(kept); ++n) kept = base + QStringLiteral("-%1").arg(n);
+    // The write-ahead file first, so that the safety copy never stands without it (at the next
+    // start that would look like a rollback cut short); the main file keeps its time, so an
+    // interruption here ends under the same name.
+    if (fileExists(files.safetyWal)) replaceFile(files.safetyWal, kept + QStringLiteral("-wal"));
+    replaceFile(files.safety, kept);
+    syncDirectory(folderOf(files.database));
+}
+
+void writeMarker(const QString& path, const QString& sourcePath) {
+    QSaveFile file(path);
+    const QByteArray bytes = sourcePath.toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        throw FileSystemError(QStringLiteral("Datei konnte nicht geschrieben werden."), path);
+    }
+    syncDirectory(folderOf(path));
+}
+
+QString readMarker(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
 
 // --- checking a file before it replaces the books ---
 
@@ -265,6 +353,12 @@ QString DatabaseHelper::createDatabaseBackup(const QString& targetFolder) {
                 .filePath(QStringLiteral("backup_kassolto_") + stamp + QStringLiteral(".db"));
         // Written under another name first, so a failed copy never carries a backup's name.
         const QString part = target + QStringLiteral(".part");
+        // A backup killed half-way leaves its part file; the next one into the folder clears it.
+        const QDir folder(targetFolder);
+        for (const QString& name :
+             folder.entryList({QStringLiteral("backup_kassolto_*.db.part")}, QDir::Files)) {
+            deleteFileIfExists(folder.filePath(name));
+        }
         deleteFileIfExists(part);
         try {
             {
@@ -332,6 +426,20 @@ void DatabaseHelper::checkRestoreCandidate(const QString& copyPath) {
                     "Die Sicherung stammt aus einer neueren Programmversion (Schema %1).")
                     .arg(version));
         }
+        for (const QString& table : std::as_const(required)) {
+            std::set<QString> columns;
+            SQLite::Statement info(candidate, "SELECT name FROM pragma_table_info(?)");
+            info.bind(1, sql::utf8(table));
+            while (info.executeStep())
+                columns.insert(QString::fromUtf8(info.getColumn(0).getText()));
+            // Compared as sets: migrated files have their added columns at the end.
+            if (columns != schemaColumns(table, static_cast<int>(version))) {
+                throw FormatError(
+                    QStringLiteral("Die Datei ist keine Kassolto-Sicherung: Tabelle %1 hat andere "
+                                   "Spalten.")
+                        .arg(table));
+            }
+        }
         if (triggersOrViews) {
             throw FormatError(QStringLiteral(
                 "Die Sicherung enthält Trigger oder Sichten und wird nicht eingespielt."));
@@ -369,28 +477,18 @@ void DatabaseHelper::restoreDatabaseFromFile(const QString& sourcePath) {
         }
     }
 
-    const QString databasePath = getDatabaseFilePath();
-    const QString folder = folderOf(databasePath);
-    const QString safety = databasePath + QStringLiteral(".restore_bak");
-    const QString safetyWal = safety + QStringLiteral("-wal");
-    const QString wal = databasePath + QStringLiteral("-wal");
-    const QString shm = databasePath + QStringLiteral("-shm");
-    const QString candidate = databasePath + QStringLiteral(".restore_new");
-    const auto removeCandidate = [&] {
-        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
-            deleteFileIfExists(candidate + QLatin1String(suffix));
-        }
-    };
+    const RestoreFiles files(getDatabaseFilePath());
+    const QString folder = folderOf(files.database);
 
     // The books are not touched until a private copy of the file has passed every check.
-    removeCandidate();
+    removeCandidateFiles(files);
     try {
-        copyFileSynced(sourcePath, candidate);
-        checkRestoreCandidate(candidate);
+        makeRestoreCandidate(sourcePath, files.candidate);
+        checkRestoreCandidate(files.candidate);
         for (const char* suffix : {"-wal", "-shm"})
-            deleteFileIfExists(candidate + QLatin1String(suffix));
+            deleteFileIfExists(files.candidate + QLatin1String(suffix));
     } catch (...) {
-        removeCandidate();
+        removeCandidateFiles(files);
         throw;
     }
 
@@ -400,29 +498,33 @@ void DatabaseHelper::restoreDatabaseFromFile(const QString& sourcePath) {
         if (m_restoreStepHook) m_restoreStepHook(reached);
     };
     bool oldFileTouched = false;
+    bool swapped = false;
     try {
         if (m_database) m_database->tryExec("PRAGMA wal_checkpoint(TRUNCATE)");
         closeConnections();
         std::this_thread::sleep_for(std::chrono::milliseconds(180));
         step(RestoreStep::Closed);
 
+        // A safety copy an earlier restore left is the only other copy of older books: kept.
+        keepSafetyCopy(files);
+        deleteFileIfExists(files.marker);
         // The safety copy keeps a write-ahead file the checkpoint could not empty.
-        deleteFileIfExists(safety);
-        deleteFileIfExists(safetyWal);
-        if (QFileInfo::exists(databasePath)) {
-            copyFileSynced(databasePath, safety);
-            if (QFileInfo::exists(wal)) copyFileSynced(wal, safetyWal);
+        if (QFileInfo::exists(files.database)) {
+            copyFileSynced(files.database, files.safety);
+            if (QFileInfo::exists(files.wal)) copyFileSynced(files.wal, files.safetyWal);
             syncDirectory(folder);
         }
         step(RestoreStep::SafetyCopied);
 
+        writeMarker(files.marker, sourcePath);
+        step(RestoreStep::Marked);
+
         // Windows refuses to delete a write-ahead file that another program holds open: then
         // nothing is touched yet, and the safety copy goes again.
-        deleteFileIfExists(wal);
+        removeFile(files.wal);
         oldFileTouched = true;
-        deleteFileIfExists(shm);
-        replaceFile(candidate, databasePath);
-        syncDirectory(folder);
+        swapIntoPlace(files, files.candidate, QString());
+        swapped = true;
         step(RestoreStep::Replaced);
 
         database();  // opens the writer and the reader again
@@ -433,36 +535,39 @@ void DatabaseHelper::restoreDatabaseFromFile(const QString& sourcePath) {
         step(RestoreStep::Checked);
 
         // Written before the safety copy goes, so that its failure rolls back as well.
-        write([&](SQLite::Database&) {
-            writeAuditLog(QStringLiteral("RESTORE"),
-                          QStringLiteral("Datenbank aus Backup wiederhergestellt: ") + sourcePath,
-                          sourcePath, kBackupTable);
-        });
+        writeRestoreRow(sourcePath);
         step(RestoreStep::Recorded);
 
-        deleteFileIfExists(safety);
-        deleteFileIfExists(safetyWal);
+        // The write-ahead copy first: a safety copy without it never looks complete.
+        deleteFileIfExists(files.safetyWal);
+        deleteFileIfExists(files.safety);
+        step(RestoreStep::Released);
+        deleteFileIfExists(files.marker);
     } catch (...) {
+        step(RestoreStep::RollingBack);
         closeConnections();
-        removeCandidate();
-        if (oldFileTouched && QFileInfo::exists(safety)) {
-            try {
-                deleteFileIfExists(wal);
-                deleteFileIfExists(shm);
-                // The safety copy is renamed back, so it is gone only once the old file is back.
-                replaceFile(safety, databasePath);
-                if (QFileInfo::exists(safetyWal)) replaceFile(safetyWal, wal);
-                syncDirectory(folder);
-            } catch (...) {
-                // The safety copy stays where it is; the error that started this is reported.
+        try {
+            if (!swapped) {
+                // The marker goes first: with it gone the books in place count as the old ones.
+                deleteFileIfExists(files.marker);
+                removeCandidateFiles(files);
+                if (oldFileTouched && QFileInfo::exists(files.safety)) {
+                    swapIntoPlace(files, files.safety, files.safetyWal);
+                } else if (!oldFileTouched) {
+                    deleteFileIfExists(files.safetyWal);
+                    deleteFileIfExists(files.safety);
+                }
+            } else {
+                if (QFileInfo::exists(files.safety)) {
+                    // Renamed back, so the safety copy is gone only once the old file is back.
+                    swapIntoPlace(files, files.safety, files.safetyWal);
+                    step(RestoreStep::OldBooksBack);
+                }
+                deleteFileIfExists(files.marker);
             }
-        } else if (!oldFileTouched) {
-            try {
-                deleteFileIfExists(safety);
-                deleteFileIfExists(safetyWal);
-            } catch (...) {
-                // A stale safety copy is replaced by the next restore.
-            }
+        } catch (...) {
+            // What is left is sorted out at the next start; the error that started this is
+            // reported.
         }
         try {
             database();  // opens the writer and the reader again
@@ -474,6 +579,113 @@ void DatabaseHelper::restoreDatabaseFromFile(const QString& sourcePath) {
         } catch (const std::exception&) {
             rethrowAsDatabaseError();
         }
+    }
+}
+
+void DatabaseHelper::writeRestoreRow(const QString& sourcePath) {
+    write([&](SQLite::Database&) {
+        writeAuditLog(QStringLiteral("RESTORE"),
+                      QStringLiteral("Datenbank aus Backup wiederhergestellt: ") + sourcePath,
+                      sourcePath, kBackupTable);
+    });
+}
+
+void DatabaseHelper::makeRestoreCandidate(const QString& sourcePath, const QString& copyPath) {
+    const auto classified = [](const SQLite::Exception& e) {
+        if ((e.getErrorCode() & 0xFF) == SQLITE_NOTADB) refuseForeignFile();
+        refuseDamagedFile(QString::fromUtf8(e.what()).toLower());
+    };
+    const QString sourceWal = sourcePath + QStringLiteral("-wal");
+    {
+        // A WAL file without its log is complete and no connection has it open (one would keep
+        // the log in place): copied as it is, so that no -shm or -wal is left beside it.
+        QFile file(sourcePath);
+        const QByteArray header = file.open(QIODevice::ReadOnly) ? file.read(20) : QByteArray();
+        if (header.size() == 20 && header.at(18) == 2 && header.at(19) == 2 &&
+            !QFileInfo::exists(sourceWal)) {
+            copyFileSynced(sourcePath, copyPath);
+            makeWritable(copyPath);
+            return;
+        }
+    }
+    try {
+        // Read through SQLite, so that changes committed only to the file's write-ahead log
+        // come along, and a writer of another program is waited for.
+        SQLite::Database source(sql::utf8(sourcePath), SQLite::OPEN_READONLY, kBusyTimeoutMs);
+        SQLite::Database copy(sql::utf8(copyPath), SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+        copy.exec("PRAGMA journal_mode = OFF");
+        copy.exec("PRAGMA synchronous = OFF");
+        SQLite::Backup backup(copy, source);
+        const int rc = backup.executeStep(-1);
+        if (rc != SQLITE_DONE) throw SQLite::Exception(sqlite3_errstr(rc), rc);
+    } catch (const SQLite::Exception& e) {
+        const int primary = e.getErrorCode() & 0xFF;
+        // A writer that keeps its lock: copying the bytes now could tear them.
+        if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
+            throw DatabaseError(QString::fromUtf8(e.what()), e.getErrorCode());
+        }
+        if (primary != SQLITE_CANTOPEN && primary != SQLITE_READONLY) classified(e);
+        // The read-only open fails where the log has no -shm beside it and none can be made (a
+        // read-only folder): the file and its log are copied, and the copy is opened instead.
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+            deleteFileIfExists(copyPath + QLatin1String(suffix));
+        }
+        copyFileSynced(sourcePath, copyPath);
+        makeWritable(copyPath);
+        if (QFileInfo::exists(sourceWal)) {
+            copyFileSynced(sourceWal, copyPath + QStringLiteral("-wal"));
+            makeWritable(copyPath + QStringLiteral("-wal"));
+        }
+        try {
+            SQLite::Database copy(sql::utf8(copyPath), SQLite::OPEN_READWRITE);
+            sqlite3_db_config(copy.getHandle(), SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+            copy.exec("PRAGMA trusted_schema = OFF");
+            SQLite::Statement checkpoint(copy, "PRAGMA wal_checkpoint(TRUNCATE)");
+            if (checkpoint.executeStep() && checkpoint.getColumn(0).getInt() != 0) {
+                throw SQLite::Exception("database is locked", SQLITE_BUSY);
+            }
+        } catch (const SQLite::Exception& e) {
+            classified(e);
+        }
+    }
+    syncFile(copyPath);
+}
+
+void DatabaseHelper::recoverInterruptedRestore() {
+    std::lock_guard lock(m_mutex);
+    try {
+        const RestoreFiles files(getDatabaseFilePath());
+        const bool safetyKept = QFileInfo::exists(files.safety);
+        const bool restoredInPlace =
+            safetyKept && QFileInfo::exists(files.marker) && !QFileInfo::exists(files.candidate);
+        if (!restoredInPlace) {
+            // The books in place are the old ones; the marker goes before the candidate, so a
+            // second interruption cannot make them look restored.
+            deleteFileIfExists(files.marker);
+            removeCandidateFiles(files);
+            if (!safetyKept && QFileInfo::exists(files.safetyWal) &&
+                !QFileInfo::exists(files.wal)) {
+                // A rollback stopped between putting back the old file and its write-ahead log.
+                replaceFile(files.safetyWal, files.wal);
+            }
+        } else {
+            // The swap happened: the restore is recorded before the safety copy loses its
+            // name, so an interruption here is decided the same way at the next start.
+            const QString sourcePath = readMarker(files.marker);
+            const std::vector<Row> newest = read([](SQLite::Database& db) {
+                return sql::queryRows(
+                    db, "SELECT action, record_id FROM audit_log ORDER BY id DESC LIMIT 1");
+            });
+            const bool recorded =
+                !newest.empty() &&
+                newest.front().value(u"action").toString() == QLatin1String("RESTORE") &&
+                newest.front().value(u"record_id").toString() == sourcePath;
+            if (!recorded) writeRestoreRow(sourcePath);
+        }
+        keepSafetyCopy(files);
+        deleteFileIfExists(files.marker);
+    } catch (const std::exception&) {
+        rethrowAsDatabaseError();
     }
 }
 

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QLockFile>
 #include <QMessageBox>
+#include <QStorageInfo>
 #include <QTranslator>
 
 #include "database/database_helper.h"
@@ -45,15 +46,16 @@ QTranslator* KassoltoApp::installQtTranslations(QApplication& app) {
     return translator;
 }
 
-bool KassoltoApp::lockDataFolder(DatabaseHelper& db, std::unique_ptr<QLockFile>& lock) {
+bool KassoltoApp::lockDataFolder(DatabaseHelper& db, std::unique_ptr<QLockFile>& lock,
+                                 QString* refusal) {
     QString folder;
     try {
         folder = db.getAppDataDirectoryPath();
     } catch (const std::exception&) {
         return true;
     }
-    auto candidate =
-        std::make_unique<QLockFile>(QDir(folder).filePath(QString::fromLatin1(kLockFileName)));
+    const QString path = QDir(folder).filePath(QString::fromLatin1(kLockFileName));
+    auto candidate = std::make_unique<QLockFile>(path);
     // Age alone never makes a lock stale: a window may stay open for days. A lock whose process
     // is gone is stale at once.
     candidate->setStaleLockTime(0);
@@ -61,7 +63,24 @@ bool KassoltoApp::lockDataFolder(DatabaseHelper& db, std::unique_ptr<QLockFile>&
         lock = std::move(candidate);
         return true;
     }
-    return candidate->error() != QLockFile::LockFailedError;
+    if (candidate->error() == QLockFile::LockFailedError) {
+        if (refusal) *refusal = QStringLiteral("Kassolto ist bereits geöffnet.");
+        return false;
+    }
+    // Without the lock a second instance would not be refused, so the start ends here.
+    QString reason;
+    if (candidate->error() == QLockFile::PermissionError) {
+        reason = QStringLiteral("Zugriff verweigert.");
+    } else if (const QStorageInfo disk(folder); disk.isValid() && disk.bytesAvailable() < 65536) {
+        reason = QStringLiteral("Auf dem Datenträger ist kein Platz mehr frei.");
+    } else {
+        reason = QStringLiteral("Die Datei konnte nicht geschrieben werden.");
+    }
+    if (refusal) {
+        *refusal =
+            QStringLiteral("Die Sperrdatei %1 kann nicht angelegt werden: %2").arg(path, reason);
+    }
+    return false;
 }
 
 std::optional<QString> KassoltoApp::openDatabase(DatabaseHelper& db) {
@@ -74,8 +93,12 @@ std::optional<QString> KassoltoApp::openDatabase(DatabaseHelper& db) {
     };
     try {
         path = db.getDatabaseFilePath();
+        db.recoverInterruptedRestore();
         db.database();
         return std::nullopt;
+    } catch (const StateError& error) {
+        // A refusal names the file and its reason itself.
+        return error.message();
     } catch (const KassoltoError& error) {
         if (const auto* fsError = dynamic_cast<const FileSystemError*>(&error);
             fsError && path.isEmpty()) {
@@ -95,8 +118,9 @@ std::unique_ptr<AccountingMainScreen> KassoltoApp::createHome() {
 
 int KassoltoApp::start(DatabaseHelper& db, std::unique_ptr<QLockFile>& lock,
                        const std::function<void(const QString&)>& showFatal) {
-    if (!lockDataFolder(db, lock)) {
-        showFatal(QStringLiteral("Kassolto ist bereits geöffnet."));
+    QString refusal;
+    if (!lockDataFolder(db, lock, &refusal)) {
+        showFatal(refusal);
         return kAlreadyRunning;
     }
     if (const auto failure = openDatabase(db)) {

@@ -31,24 +31,26 @@ class KassoltoApp {
     static QTranslator* installQtTranslations(QApplication& app);
 
     // One process per data folder, or two windows hand out the same booking numbers: takes the
-    // lock file in the product folder into lock and keeps it there. False when another running
-    // Kassolto holds it; a lock left by a crashed start is taken over. When the folder itself
-    // cannot be made, lock stays empty and the database open reports why.
-    static bool lockDataFolder(DatabaseHelper& db, std::unique_ptr<QLockFile>& lock);
+    // lock file in the product folder into lock and keeps it there. False, with the German
+    // refusal in refusal, when another running Kassolto holds it (a lock left by a crashed start
+    // is taken over) or when the lock file cannot be made (no right, full disk): without it a
+    // second start would not be refused. When the folder itself cannot be made, lock stays empty
+    // and the database open reports why.
+    static bool lockDataFolder(DatabaseHelper& db, std::unique_ptr<QLockFile>& lock,
+                               QString* refusal = nullptr);
 
-    // Opens the database file, creating or migrating it. On failure: the German text that names
-    // the file and the reason.
+    // Finishes an interrupted restore, then opens the database file, creating or migrating it.
+    // On failure: the German text that names the file and the reason.
     static std::optional<QString> openDatabase(DatabaseHelper& db);
 
     // Locks the data folder into lock and opens the database, before any window exists. Returns
-    // 0, or kAlreadyRunning ("Kassolto ist bereits geöffnet.", touching no file) or
-    // kDatabaseOpenFailed after showing the reason through showFatal.
+    // 0, or kAlreadyRunning (another Kassolto holds the lock, touching no file, or the lock file
+    // cannot be made) or kDatabaseOpenFailed after showing the reason through showFatal.
     static int start(DatabaseHelper& db, std::unique_ptr<QLockFile>& lock,
                      const std::function<void(const QString&)>& showFatal);
 
-    // start(), then shows the home screen and runs the event loop. A second start ("Kassolto ist bereits geöffnet.", touching
-    // no file) or a database that cannot be opened is reported through showFatal and ends with
-    // kAlreadyRunning or kDatabaseOpenFailed, without a window.
+    // start(), then shows the home screen and runs the event loop; a refused start ends without
+    // a window.
     static int run(QApplication& app, DatabaseHelper& db,
                    const std::function<void(const QString&)>& showFatal);
 

@@ -244,12 +244,17 @@ QWidget* ImportExportBankTab::rowWidget(int index) {
     date->setFixedWidth(84);
     line->addWidget(date);
     auto* texts = new QVBoxLayout;
-    auto* name = new QLabel(row.name.isEmpty() ? QStringLiteral("Ohne Empfängerangabe") : row.name);
+    auto* name = new QLabel(row.name.isEmpty() ? QStringLiteral("Ohne Empfängerangabe")
+                                               : csv::previewCellText(row.name));
+    name->setTextFormat(Qt::PlainText);
+    name->setToolTip(csv::previewToolTip(row.name));
     QFont bold = name->font();
     bold.setBold(true);
     name->setFont(bold);
-    auto* purpose = new QLabel(row.purpose);
+    auto* purpose = new QLabel(csv::previewCellText(row.purpose));
     purpose->setObjectName(QStringLiteral("bankPurpose%1").arg(index));
+    purpose->setTextFormat(Qt::PlainText);
+    purpose->setToolTip(csv::previewToolTip(row.purpose));
     purpose->setStyleSheet(QStringLiteral("color: #64748B;"));
     purpose->setWordWrap(true);
     // Room for a line of words; the row takes the height of the wrapped lines.
@@ -386,8 +391,13 @@ void ImportExportBankTab::parseBankCsv(const QString& path) {
                                         error.textForm());
         return;
     }
-    const QString text = csv::decodeCsvBytes(file.readAll());
-    if (csv::nonBlankLines(text).isEmpty()) return;
+    QString text;
+    try {
+        text = csv::decodeCsvFile(file.readAll());
+    } catch (const FormatError& error) {
+        MessageBar::showError(this, error.message());
+        return;
+    }
     bank::StatementOptions options;
     options.smallBusiness = s.settings.taxMode == QLatin1String("KLEINUNTERNEHMER_19");
     options.defaultIncomeAccount = s.defaultIncomeAccount;
@@ -414,6 +424,7 @@ void ImportExportBankTab::bookSelectedBankRows() {
     const QString account = moneyAccount();
     const QString createdAt = m_screen.database().clock().timestamp();
     auto bookings = std::make_shared<std::vector<DatabaseHelper::BankBooking>>();
+    int shortened = 0;
     for (int i : m_bookingRows) {
         const bank::BankStatementRow& row = s.bankRows[static_cast<size_t>(i)];
         DatabaseHelper::BankBooking b;
@@ -421,8 +432,12 @@ void ImportExportBankTab::bookSelectedBankRows() {
         b.date = row.date;
         b.amount = money::roundCents(std::fabs(row.amount));
         b.invoiceId = row.invoiceId;
-        if (!row.invoiceId)
-            b.entry = bank::directBookingEntry(row, smallBusiness, account, s.bankChannel, createdAt);
+        if (!row.invoiceId) {
+            bool cut = false;
+            b.entry = bank::directBookingEntry(row, smallBusiness, account, s.bankChannel,
+                                               createdAt, &cut);
+            if (cut) ++shortened;
+        }
         bookings->push_back(std::move(b));
     }
     s.isBookingBank = true;
@@ -457,7 +472,7 @@ void ImportExportBankTab::bookSelectedBankRows() {
                 }
             }
         },
-        [this, outcome] {
+        [this, outcome, shortened] {
             ImportExportState& state = m_screen.state();
             state.isBookingBank = false;
             if (!outcome->error.isEmpty()) {
@@ -478,9 +493,13 @@ void ImportExportBankTab::bookSelectedBankRows() {
             m_bookingRows.clear();
             MessageBar::showSuccess(
                 this, QStringLiteral("Bank-Abgleich abgeschlossen: %1 Rechnung(en) ausgeglichen und "
-                                     "%2 Direktbuchung(en) erstellt.")
+                                     "%2 Direktbuchung(en) erstellt%3.")
                           .arg(outcome->totals.settledInvoices)
-                          .arg(outcome->totals.directBookings));
+                          .arg(outcome->totals.directBookings)
+                          .arg(shortened > 0 ? QStringLiteral(" (") +
+                                                   dataexchange::shortenedTextsNote(shortened, QString()) +
+                                                   QStringLiteral(")")
+                                             : QString()));
             rebuildRows();
             m_screen.notifyDataChangedPublic();
             m_screen.loadInitialData([this](bool) { emit m_screen.actionFinished(); }, false);

@@ -317,13 +317,18 @@ void ImportExportCsvTab::refresh() {
 
     m_preview->clear();
     m_preview->setColumnCount(static_cast<int>(s.csvHeaders.size()));
-    m_preview->setHorizontalHeaderLabels(s.csvHeaders);
+    QStringList headerLabels;
+    for (const QString& header : s.csvHeaders) headerLabels << csv::previewCellText(header);
+    m_preview->setHorizontalHeaderLabels(headerLabels);
     const int shown = static_cast<int>(std::min<size_t>(8, s.csvRows.size()));
     m_preview->setRowCount(shown);
     for (int r = 0; r < shown; ++r) {
         const QStringList& row = s.csvRows[static_cast<size_t>(r)];
-        for (qsizetype c = 0; c < row.size() && c < s.csvHeaders.size(); ++c)
-            m_preview->setItem(r, static_cast<int>(c), new QTableWidgetItem(row.at(c)));
+        for (qsizetype c = 0; c < row.size() && c < s.csvHeaders.size(); ++c) {
+            auto* item = new QTableWidgetItem(csv::previewCellText(row.at(c)));
+            item->setToolTip(csv::previewToolTip(row.at(c)));
+            m_preview->setItem(r, static_cast<int>(c), item);
+        }
     }
     m_refreshing = false;
 }
@@ -346,8 +351,14 @@ void ImportExportCsvTab::parseCsvFile(const QString& path, std::optional<QString
         return;
     }
     ImportExportState& s = m_screen.state();
-    const auto table =
-        csv::readCsvTable(csv::decodeCsvBytes(file.readAll()), s.hasHeaderRow, forcedDelimiter);
+    QString text;
+    try {
+        text = csv::decodeCsvFile(file.readAll());
+    } catch (const FormatError& error) {
+        MessageBar::showError(this, error.message());
+        return;
+    }
+    const auto table = csv::readCsvTable(text, s.hasHeaderRow, forcedDelimiter);
     if (!table) return;
     s.csvFilePath = path;
     s.delimiter = table->delimiter;
@@ -401,6 +412,7 @@ void ImportExportCsvTab::executeImport() {
     struct Outcome {
         int imported = 0;
         int skipped = 0;
+        int shortened = 0;
         QString error;
     };
     auto outcome = std::make_shared<Outcome>();
@@ -410,6 +422,7 @@ void ImportExportCsvTab::executeImport() {
         [db, rows, options, outcome, progress] {
             const dataexchange::ImportPlan plan = dataexchange::planCsvImport(*rows, options);
             outcome->skipped = plan.skipped;
+            outcome->shortened = plan.shortenedTexts;
             int failed = -1;
             try {
                 outcome->imported = db->importJournalEntries(
@@ -443,9 +456,11 @@ void ImportExportCsvTab::executeImport() {
                 return;
             }
             m_screen.state().csvImportedLoad = load;
-            MessageBar::showSuccess(this, QStringLiteral("CSV-Import abgeschlossen: %1 Buchung(en) importiert (%2 übersprungen).")
+            MessageBar::showSuccess(this, QStringLiteral("CSV-Import abgeschlossen: %1 Buchung(en) importiert (%2 übersprungen%3).")
                                               .arg(outcome->imported)
-                                              .arg(outcome->skipped));
+                                              .arg(outcome->skipped)
+                                              .arg(dataexchange::shortenedTextsNote(
+                                                  outcome->shortened, QStringLiteral(", "))));
             refresh();
             m_screen.notifyDataChangedPublic();
             m_screen.loadInitialData([this](bool) { emit m_screen.actionFinished(); }, false);

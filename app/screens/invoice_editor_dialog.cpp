@@ -240,6 +240,9 @@ bool openCreateInvoiceOrQuoteDialog(QWidget* parent, DatabaseHelper& db, const Q
                                  AppFormat::eur(t.gross)));
     };
     auto rebuildLines = std::make_shared<std::function<void()>>();
+    // The function reaches itself only weakly: a strong capture would keep it, and all it holds,
+    // alive after the dialog is gone. The add button's connection owns it.
+    const std::weak_ptr<std::function<void()>> rebuildLater = rebuildLines;
     *rebuildLines = [=] {
         while (QLayoutItem* item = linesGrid->takeAt(0)) {
             if (item->widget()) item->widget()->deleteLater();
@@ -300,9 +303,11 @@ bool openCreateInvoiceOrQuoteDialog(QWidget* parent, DatabaseHelper& db, const Q
                 remove->setObjectName(QStringLiteral("lineDelete%1").arg(i));
                 remove->setIcon(symbolIcon(Symbol::Delete, QColor(0xFFB91C1C), 18));
                 remove->setAccessibleName(QStringLiteral("Position löschen"));
-                QObject::connect(remove, &QToolButton::clicked, remove, [state, i, rebuildLines] {
+                QObject::connect(remove, &QToolButton::clicked, remove, [state, i, rebuildLater] {
                     state->lines.erase(state->lines.begin() + qsizetype(i));
-                    QMetaObject::invokeMethod(QCoreApplication::instance(), [rebuildLines] { (*rebuildLines)(); }, Qt::QueuedConnection);
+                    QMetaObject::invokeMethod(QCoreApplication::instance(), [rebuildLater] {
+                        if (const auto rebuild = rebuildLater.lock()) (*rebuild)();
+                    }, Qt::QueuedConnection);
                 });
                 linesGrid->addWidget(remove, row, 6, Qt::AlignBottom);
             }

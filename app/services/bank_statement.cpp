@@ -283,7 +283,7 @@ QString skippedNote(const StatementResult& r) {
 
 JournalEntry directBookingEntry(const BankStatementRow& row, bool smallBusiness,
                                 const QString& moneyAccount, const QString& channel,
-                                const QString& createdAt) {
+                                const QString& createdAt, bool* textCut) {
     using money::roundCents;
     const double gross = roundCents(std::fabs(row.amount));
     const bool moneyIn = row.amount > 0.0;
@@ -314,7 +314,7 @@ JournalEntry directBookingEntry(const BankStatementRow& row, bool smallBusiness,
                 : rate >= 18.0  ? QStringLiteral("STANDARD")
                 : rate >= 6.0   ? QStringLiteral("REDUCED")
                                 : QStringLiteral("EXEMPT");
-    e.description = text;
+    e.description = dataexchange::cutBookingText(text, textCut);
     e.createdAt = createdAt;
     return e;
 }

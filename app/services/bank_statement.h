@@ -79,10 +79,11 @@ StatementResult readBankStatement(const QString& text, const StatementOptions& o
 // The file line's skip notes (" · <k> Zeilen ohne Betrag übersprungen" …), empty when none.
 QString skippedNote(const StatementResult& result);
 
-// The direct journal entry of a row without invoice; docNumber left empty to be drawn.
+// The direct journal entry of a row without invoice; docNumber left empty to be drawn. Its text
+// is cut to the import's limit; textCut (when given) tells whether it was.
 JournalEntry directBookingEntry(const BankStatementRow& row, bool smallBusiness,
                                 const QString& moneyAccount, const QString& channel,
-                                const QString& createdAt);
+                                const QString& createdAt, bool* textCut = nullptr);
 
 }  // namespace bank
 }  // namespace kassolto

@@ -3,9 +3,24 @@
 #include <QDate>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <algorithm>
 #include <cmath>
 
+#include "models/errors.h"
+
 namespace kassolto::csv {
+
+namespace {
+
+QString cutTo(const QString& text, qsizetype length) {
+    return text.size() > length ? text.left(length - 1) + QChar(0x2026) : text;
+}
+
+}  // namespace
+
+QString previewCellText(const QString& text) { return cutTo(text, kPreviewCellLength); }
+
+QString previewToolTip(const QString& text) { return cutTo(text, kPreviewToolTipLength); }
 
 bool isCsvBlank(QChar c) {
     const char16_t u = c.unicode();
@@ -39,6 +54,19 @@ QString decodeCsvBytes(const QByteArray& bytes) {
         const auto b = static_cast<unsigned char>(bytes.at(i));
         out[i] = (b >= 0x80 && b <= 0x9F) ? QChar(k80[b - 0x80]) : QChar(char16_t(b));
     }
+    return text;
+}
+
+QString decodeCsvFile(const QByteArray& bytes) {
+    const FormatError empty(QStringLiteral("Die Datei ist leer."));
+    if (bytes.isEmpty()) throw empty;
+    const bool utf16Mark = bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+    if (utf16Mark || bytes.contains('\0')) {
+        throw FormatError(
+            QStringLiteral("Die Datei ist keine Textdatei in UTF-8 oder Windows-1252."));
+    }
+    QString text = decodeCsvBytes(bytes);
+    if (std::all_of(text.cbegin(), text.cend(), isCsvBlank)) throw empty;
     return text;
 }
 

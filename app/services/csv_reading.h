@@ -19,6 +19,20 @@ bool isCsvBlank(QChar c);
 // UTF-8 when the bytes are valid UTF-8, else Windows-1252 (a spreadsheet's "€" is 0x80).
 QString decodeCsvBytes(const QByteArray& bytes);
 
+// A chosen file's text as decodeCsvBytes gives it. Throws FormatError "Die Datei ist leer." for a
+// file without a non-blank character, and "Die Datei ist keine Textdatei in UTF-8 oder
+// Windows-1252." for one that begins with a UTF-16 byte-order mark or holds NUL bytes (read as
+// single bytes it would show as garbage, or as nothing at all).
+QString decodeCsvFile(const QByteArray& bytes);
+
+// A cell as the previews show it: at most 200 characters, a cut one ending in "…". Painting the
+// whole of a huge cell on every repaint would freeze the window.
+inline constexpr qsizetype kPreviewCellLength = 200;
+// The tooltip of a preview cell: at most 1,000 characters.
+inline constexpr qsizetype kPreviewToolTipLength = 1000;
+QString previewCellText(const QString& text);
+QString previewToolTip(const QString& text);
+
 // Lines at "\n", "\r\n" and "\r"; lines that are blank once trimmed are dropped.
 QStringList nonBlankLines(const QString& text);
 

@@ -50,6 +50,17 @@ bool allDigits(const QString& text) {
 
 }  // namespace
 
+QString cutBookingText(const QString& text, bool* cut) {
+    const bool tooLong = text.size() > kMaxBookingTextLength;
+    if (cut) *cut = tooLong;
+    return tooLong ? text.left(kMaxBookingTextLength) : text;
+}
+
+QString shortenedTextsNote(int shortened, const QString& separator) {
+    if (shortened <= 0) return QString();
+    return separator + QStringLiteral("%1 Texte gekürzt").arg(shortened);
+}
+
 ImportPlan planCsvImport(const std::vector<QStringList>& rows, const ImportOptions& o) {
     using money::roundCents;
     ImportPlan plan;
@@ -130,7 +141,9 @@ ImportPlan planCsvImport(const std::vector<QStringList>& rows, const ImportOptio
                     : rate >= 18.0    ? QStringLiteral("STANDARD")
                     : rate >= 6.0     ? QStringLiteral("REDUCED")
                                       : QStringLiteral("EXEMPT");
-        e.description = text;
+        bool cut = false;
+        e.description = cutBookingText(text, &cut);
+        if (cut) ++plan.shortenedTexts;
         e.createdAt = o.createdAt;
         plan.entries.push_back(std::move(e));
         plan.dataRowNumbers.push_back(rowNumber);

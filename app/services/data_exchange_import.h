@@ -17,6 +17,14 @@ namespace dataexchange {
 // True when the lower-cased text names one of the suppliers that bill under § 13b.
 bool matchesReverseCharge(const QString& text);
 
+// Booking texts are cut to this many characters when imported.
+inline constexpr qsizetype kMaxBookingTextLength = 1000;
+// The text cut to kMaxBookingTextLength; cut (when given) tells whether it was.
+QString cutBookingText(const QString& text, bool* cut = nullptr);
+// The note a finished import adds for the texts it cut ("<k> Texte gekürzt"), after the given
+// separator; empty when none was cut.
+QString shortenedTextsNote(int shortened, const QString& separator);
+
 // The trimmed cell, empty when the index is outside the row.
 QString cellAt(const QStringList& row, int index);
 
@@ -40,6 +48,7 @@ struct ImportPlan {
     std::vector<JournalEntry> entries;
     std::vector<int> dataRowNumbers;  // 1-based data row of each entry
     int skipped = 0;                  // rows without an amount or with an impossible date
+    int shortenedTexts = 0;           // booking texts cut to kMaxBookingTextLength
 };
 
 // Computes every row's booking; stores nothing.

@@ -4,9 +4,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "models/errors.h"
 #include "support/test_support.h"
+
+#ifdef Q_OS_UNIX
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace kassolto::test {
 namespace {
@@ -24,34 +31,40 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
     file.write(bytes);
 }
 
+JournalEntry entry(const QString& docNumber, const QString& text = QStringLiteral("Büromaterial")) {
+    JournalEntry e;
+    e.docNumber = docNumber;
+    e.bookingDate = QStringLiteral("2025-05-01");
+    e.documentDate = e.bookingDate;
+    e.accountChannel = QStringLiteral("BANK");
+    e.debitAccount = QStringLiteral("4930");
+    e.creditAccount = QStringLiteral("1200");
+    e.grossAmount = 119.0;
+    e.netAmount = 100.0;
+    e.taxAmount = 19.0;
+    e.taxRate = 19.0;
+    e.taxCase = QStringLiteral("STANDARD");
+    e.description = text;
+    e.createdAt = QStringLiteral("2025-05-01T10:00:00.000");
+    return e;
+}
+
+QStringList docNumbersOf(DatabaseHelper& helper) {
+    QStringList numbers;
+    for (const JournalEntry& e : helper.getJournalEntries()) numbers << e.docNumber;
+    numbers.sort();
+    return numbers;
+}
+
 class GobdStoreTest : public StorageTest {
   protected:
     GobdStoreTest() { db().database(); }
 
     qint64 book(const QString& docNumber, const QString& text = QStringLiteral("Büromaterial")) {
-        JournalEntry e;
-        e.docNumber = docNumber;
-        e.bookingDate = QStringLiteral("2025-05-01");
-        e.documentDate = e.bookingDate;
-        e.accountChannel = QStringLiteral("BANK");
-        e.debitAccount = QStringLiteral("4930");
-        e.creditAccount = QStringLiteral("1200");
-        e.grossAmount = 119.0;
-        e.netAmount = 100.0;
-        e.taxAmount = 19.0;
-        e.taxRate = 19.0;
-        e.taxCase = QStringLiteral("STANDARD");
-        e.description = text;
-        e.createdAt = QStringLiteral("2025-05-01T10:00:00.000");
-        return db().insertJournalEntry(e);
+        return db().insertJournalEntry(entry(docNumber, text));
     }
 
-    QStringList docNumbers() {
-        QStringList numbers;
-        for (const JournalEntry& e : db().getJournalEntries()) numbers << e.docNumber;
-        numbers.sort();
-        return numbers;
-    }
+    QStringList docNumbers() { return docNumbersOf(db()); }
 
     QString livePath() { return db().getDatabaseFilePath(); }
     QString folder() { return QFileInfo(livePath()).absolutePath(); }
@@ -270,6 +283,19 @@ TEST_F(GobdStoreTest, BackupHoldsBookingsAWalCheckpointCouldNotMove) {
     EXPECT_EQ(copy.execAndGet("SELECT COUNT(*) FROM journal_entries").getInt(), 2);
 }
 
+TEST_F(GobdStoreTest, ABackupClearsThePartFilesOfKilledBackupsInItsFolder) {
+    const QStringList killed = {QStringLiteral("backup_kassolto_2025-01-02T03-04-05.db.part"),
+                                QStringLiteral("backup_kassolto_2025-06-15T10-30-00.db.part")};
+    for (const QString& name : killed) writeBytes(QDir(backupFolder()).filePath(name), "halb");
+    const QString other = QDir(backupFolder()).filePath(QStringLiteral("notizen.part"));
+    writeBytes(other, "bleibt");
+
+    const QString path = db().createDatabaseBackup(backupFolder());
+    EXPECT_EQ(backupFiles(),
+              QStringList({QFileInfo(path).fileName(), QStringLiteral("notizen.part")}));
+    EXPECT_EQ(fileBytes(other), QByteArray("bleibt"));
+}
+
 TEST_F(GobdStoreTest, AFailedBackupLeavesNoFileAndNoAuditRow) {
     const qint64 before = auditCount();
     const QString missing = QDir(backupFolder()).filePath(QStringLiteral("gibt-es-nicht"));
@@ -294,8 +320,21 @@ TEST_F(GobdStoreTest, RestoreBringsBackTheBackupAndRecordsItNewest) {
               QStringLiteral("Datenbank aus Backup wiederhergestellt: ") + backup);
     EXPECT_TRUE(db().verifyAuditLogIntegrity().valid);
     EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(QLatin1Char(' ')).toStdString();
+    // Nothing is left beside the chosen file.
+    EXPECT_EQ(QDir(backupFolder()).entryList(QDir::Files | QDir::Hidden),
+              QStringList({QFileInfo(backup).fileName()}));
     // The database is writable again.
     book(QStringLiteral("BU-2025-0003"));
+    EXPECT_EQ(docNumbers().size(), 2);
+}
+
+TEST_F(GobdStoreTest, AWriteProtectedBackupGivesWritableBooks) {
+    const QString backup = backupWith({QStringLiteral("BU-2025-0001")});
+    ASSERT_TRUE(QFile::setPermissions(
+        backup, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    db().restoreDatabaseFromFile(backup);
+    EXPECT_EQ(text(lastAudit(), "action"), QStringLiteral("RESTORE"));
+    book(QStringLiteral("BU-2025-0002"));
     EXPECT_EQ(docNumbers().size(), 2);
 }
 
@@ -327,6 +366,12 @@ TEST_F(GobdStoreTest, RestoreRefusesEveryFileThatIsNotASoundBackup) {
         "Die Sicherung enthält Trigger oder Sichten und wird "
         "nicht eingespielt.");
     const QString damaged = QStringLiteral("Integritätsprüfung der Backup-Datei fehlgeschlagen: ");
+    const auto otherColumns = [](const char* table) {
+        return QStringLiteral(
+                   "Die Datei ist keine Kassolto-Sicherung: Tabelle %1 hat andere "
+                   "Spalten.")
+            .arg(QLatin1String(table));
+    };
 
     // Each builder writes the candidate file at the given path.
     const auto sqliteFile = [](const QString& path, const std::vector<const char*>& statements) {
@@ -369,8 +414,7 @@ TEST_F(GobdStoreTest, RestoreRefusesEveryFileThatIsNotASoundBackup) {
              fromGood(p, {"DROP TABLE assets", "PRAGMA user_version = 3"});
          },
          foreign},
-        {"stamped 0", [&](const QString& p) { fromGood(p, {"PRAGMA user_version = 0"}); },
-         foreign},
+        {"stamped 0", [&](const QString& p) { fromGood(p, {"PRAGMA user_version = 0"}); }, foreign},
         {"stamped 6", [&](const QString& p) { fromGood(p, {"PRAGMA user_version = 6"}); }, newer},
         {"trigger",
          [&](const QString& p) {
@@ -381,6 +425,23 @@ TEST_F(GobdStoreTest, RestoreRefusesEveryFileThatIsNotASoundBackup) {
         {"view",
          [&](const QString& p) { fromGood(p, {"CREATE VIEW v AS SELECT * FROM audit_log"}); },
          code},
+        {"table dropped and made anew",
+         [&](const QString& p) {
+             fromGood(p, {"DROP TABLE journal_entries",
+                          "CREATE TABLE journal_entries (nr INTEGER PRIMARY KEY, text TEXT)"});
+         },
+         otherColumns("journal_entries")},
+        {"column added",
+         [&](const QString& p) { fromGood(p, {"ALTER TABLE contacts ADD COLUMN fax TEXT"}); },
+         otherColumns("contacts")},
+        {"column missing",
+         [&](const QString& p) {
+             fromGood(p, {"ALTER TABLE journal_entries DROP COLUMN created_at"});
+         },
+         otherColumns("journal_entries")},
+        {"version 1 with the columns of version 2",
+         [&](const QString& p) { fromGood(p, {"PRAGMA user_version = 1"}); },
+         otherColumns("contacts")},
         {"damaged page",
          [&](const QString& p) {
              fromGood(p, {"PRAGMA journal_mode = DELETE"});
@@ -432,8 +493,8 @@ TEST_F(GobdStoreTest, AFailureAtAnyStepOfARestorePutsTheOldBooksBack) {
     book(QStringLiteral("BU-2025-0002"));
     const QStringList old = docNumbers();
     using Step = DatabaseHelper::RestoreStep;
-    for (Step failAt : {Step::Closed, Step::SafetyCopied, Step::Replaced, Step::Reopened,
-                        Step::Checked, Step::Recorded}) {
+    for (Step failAt : {Step::Closed, Step::SafetyCopied, Step::Marked, Step::Replaced,
+                        Step::Reopened, Step::Checked, Step::Recorded}) {
         SCOPED_TRACE(static_cast<int>(failAt));
         const qint64 auditBefore = auditCount();
         db().setRestoreStepHook([failAt](Step reached) {
@@ -478,6 +539,221 @@ TEST_F(GobdStoreTest, ARolledBackRestoreKeepsCommitsStillInTheWriteAheadFile) {
               QStringList({QStringLiteral("BU-2025-0001"), QStringLiteral("BU-2025-0002")}));
     EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(QLatin1Char(' ')).toStdString();
 }
+
+TEST_F(GobdStoreTest, RestoreTakesChangesCommittedOnlyToTheFilesWriteAheadLog) {
+    // Another instance's books: everything after its first booking sits in its -wal only.
+    QTemporaryDir otherRoot;
+    DatabaseHelper other(otherRoot.path());
+    other.database().exec("PRAGMA wal_autocheckpoint = 0");
+    other.insertJournalEntry(entry(QStringLiteral("BU-2025-0001")));
+    other.database().exec("PRAGMA wal_checkpoint(TRUNCATE)");
+    QStringList expected;
+    for (int i = 1; i <= 40; ++i) {
+        expected << QStringLiteral("BU-2025-%1").arg(i, 4, 10, QLatin1Char('0'));
+        if (i > 1) other.insertJournalEntry(entry(expected.back()));
+    }
+    const QString running = other.getDatabaseFilePath();
+    {
+        // Without its log the file knows only the first booking.
+        SQLite::Database mainOnly("file:" + utf8(running) + "?immutable=1",
+                                  SQLite::OPEN_READONLY | SQLite::OPEN_URI);
+        ASSERT_EQ(mainOnly.execAndGet("SELECT COUNT(*) FROM journal_entries").getInt(), 1);
+    }
+
+    struct Case {
+        const char* name;
+        // Returns the file to restore.
+        std::function<QString()> source;
+    };
+    const auto copiedPair = [&](const QString& name) {
+        const QString copy = QDir(backupFolder()).filePath(name);
+        EXPECT_TRUE(QFile::copy(running, copy));
+        EXPECT_TRUE(QFile::copy(running + QStringLiteral("-wal"), copy + QStringLiteral("-wal")));
+        return copy;
+    };
+    const std::vector<Case> cases = {
+        {"the file of a running instance", [&] { return running; }},
+        {"a file and its -wal without -shm",
+         [&] { return copiedPair(QStringLiteral("kopie.db")); }},
+        {"a -shm that cannot be opened",
+         [&] {
+             const QString copy = copiedPair(QStringLiteral("gesperrt.db"));
+             QDir().mkpath(copy + QStringLiteral("-shm"));
+             return copy;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        book(QStringLiteral("BU-2025-0999"));
+        const QString source = c.source();
+        db().restoreDatabaseFromFile(source);
+        EXPECT_EQ(docNumbers(), expected);
+        EXPECT_EQ(text(lastAudit(), "record_id"), source);
+        EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(QLatin1Char(' ')).toStdString();
+    }
+    // The running instance goes on with its books.
+    other.insertJournalEntry(entry(QStringLiteral("BU-2025-0041")));
+    EXPECT_EQ(docNumbersOf(other).size(), 41);
+}
+
+TEST_F(GobdStoreTest, AFileAnotherProgramIsWritingIsNotCopiedHalfWritten) {
+    const QString backup = backupWith({QStringLiteral("BU-2025-0001")});
+    book(QStringLiteral("BU-2025-0002"));
+    const QString busy = QDir(backupFolder()).filePath(QStringLiteral("in-arbeit.db"));
+    ASSERT_TRUE(QFile::copy(backup, busy));
+    SQLite::Database writer(utf8(busy), SQLite::OPEN_READWRITE);
+    writer.exec("PRAGMA journal_mode = DELETE");
+    writer.exec("BEGIN EXCLUSIVE");
+    writer.exec("DELETE FROM journal_entries");
+
+    EXPECT_THROW(db().restoreDatabaseFromFile(busy), DatabaseError);
+    writer.exec("ROLLBACK");
+    EXPECT_EQ(docNumbers(),
+              QStringList({QStringLiteral("BU-2025-0001"), QStringLiteral("BU-2025-0002")}));
+    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(QLatin1Char(' ')).toStdString();
+}
+
+TEST_F(GobdStoreTest, RestoreAcceptsAnOlderBackupWithTheColumnsOfItsVersion) {
+    const QString backup = backupWith({QStringLiteral("BU-2025-0001")});
+    {
+        SQLite::Database old(utf8(backup), SQLite::OPEN_READWRITE);
+        for (const char* column : {"company_name", "first_name", "last_name"}) {
+            old.exec(std::string("ALTER TABLE contacts DROP COLUMN ") + column);
+        }
+        old.exec("PRAGMA user_version = 1");
+    }
+    db().restoreDatabaseFromFile(backup);
+    EXPECT_EQ(docNumbers(), QStringList({QStringLiteral("BU-2025-0001")}));
+    // Migrated: the three columns are back, at the end of the table.
+    EXPECT_EQ(
+        scalarInt(QStringLiteral("SELECT COUNT(*) FROM pragma_table_info('contacts') WHERE name IN "
+                                 "('company_name', 'first_name', 'last_name') AND cid >= 14")),
+        3);
+}
+
+TEST_F(GobdStoreTest, ARestoreNeverDeletesASafetyCopyAnEarlierOneLeft) {
+    const QString backup = backupWith({QStringLiteral("BU-2025-0001")});
+    const QString leftSafety = livePath() + QStringLiteral(".restore_bak");
+    writeBytes(leftSafety, "ältere Bücher");
+    const QDateTime made(QDate(2025, 6, 1), QTime(8, 9, 10));
+    {
+        QFile file(leftSafety);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(made, QFileDevice::FileModificationTime));
+    }
+    db().restoreDatabaseFromFile(backup);
+    const QString kept = livePath() + QStringLiteral(".vor-wiederherstellung-2025-06-01T08-09-10");
+    EXPECT_EQ(fileBytes(kept), QByteArray("ältere Bücher"));
+    EXPECT_TRUE(leftovers().isEmpty()) << leftovers().join(QLatin1Char(' ')).toStdString();
+}
+
+#ifdef Q_OS_UNIX
+// A restore killed (SIGKILL, in a child process) at each of its steps; the next start finds
+// one whole set of books, the restored ones with their RESTORE row, and never loses the old ones.
+TEST(GobdRestoreKillTest, TheNextStartFindsOneWholeSetOfBooksAndKeepsTheOldOnes) {
+    using Step = DatabaseHelper::RestoreStep;
+    struct Case {
+        const char* name;
+        std::optional<Step> failAt;  // a failure that starts the rollback first
+        Step killAt;
+        bool endsRestored;
+        bool keepsOldBooksAside;
+    };
+    const std::vector<Case> cases = {
+        {"closed", {}, Step::Closed, false, false},
+        {"safety copy made", {}, Step::SafetyCopied, false, true},
+        {"marker written", {}, Step::Marked, false, true},
+        {"swapped", {}, Step::Replaced, true, true},
+        {"reopened", {}, Step::Reopened, true, true},
+        {"checked", {}, Step::Checked, true, true},
+        {"recorded", {}, Step::Recorded, true, true},
+        {"safety copy gone", {}, Step::Released, true, false},
+        {"rollback before the swap", Step::Marked, Step::RollingBack, false, true},
+        {"rollback after the swap", Step::Reopened, Step::RollingBack, true, true},
+        {"rollback with the old books back", Step::Reopened, Step::OldBooksBack, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir root;
+        QTemporaryDir backups;
+        QString backup;
+        QString live;
+        {
+            DatabaseHelper before(root.path());
+            before.insertJournalEntry(entry(QStringLiteral("BU-2025-0001")));
+            backup = before.createDatabaseBackup(backups.path());
+            before.insertJournalEntry(entry(QStringLiteral("BU-2025-0002")));
+            live = before.getDatabaseFilePath();
+        }
+        const QStringList oldBooks = {QStringLiteral("BU-2025-0001"),
+                                      QStringLiteral("BU-2025-0002")};
+
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            DatabaseHelper running(root.path());
+            running.setRestoreStepHook([&c](Step reached) {
+                if (reached == c.killAt) raise(SIGKILL);
+                if (c.failAt && reached == *c.failAt) {
+                    throw StateError(QStringLiteral("eingeschleuster Fehler"));
+                }
+            });
+            try {
+                running.restoreDatabaseFromFile(backup);
+            } catch (...) {
+                _exit(4);
+            }
+            _exit(3);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+
+        for (int start = 1; start <= 2; ++start) {
+            SCOPED_TRACE(start);
+            DatabaseHelper next(root.path());
+            next.recoverInterruptedRestore();
+            EXPECT_EQ(docNumbersOf(next),
+                      c.endsRestored ? QStringList({QStringLiteral("BU-2025-0001")}) : oldBooks);
+            const std::vector<Row> restores =
+                queryRows(next.database(),
+                          QStringLiteral("SELECT id FROM audit_log WHERE action = 'RESTORE'"));
+            EXPECT_EQ(restores.size(), c.endsRestored ? 1u : 0u);
+
+            const QDir folder = QFileInfo(live).absoluteDir();
+            QStringList unexpected;
+            for (const QString& name : folder.entryList(QDir::Files)) {
+                if (name.contains(QLatin1String(".restore_"))) unexpected << name;
+            }
+            EXPECT_TRUE(unexpected.isEmpty()) << unexpected.join(QLatin1Char(' ')).toStdString();
+            const QStringList kept = folder.entryList(
+                {QStringLiteral("kassolto.db.vor-wiederherstellung-*")}, QDir::Files);
+            QStringList keptMain;
+            for (const QString& name : kept) {
+                if (!name.endsWith(QLatin1String("-wal"))) keptMain << name;
+            }
+            ASSERT_EQ(keptMain.size(), c.keepsOldBooksAside ? 1 : 0)
+                << kept.join(QLatin1Char(' ')).toStdString();
+            if (keptMain.isEmpty()) continue;
+            const QString keptPath = folder.filePath(keptMain.front());
+            EXPECT_EQ(keptMain.front(), QStringLiteral("kassolto.db.vor-wiederherstellung-") +
+                                            QFileInfo(keptPath).lastModified().toString(
+                                                QStringLiteral("yyyy-MM-dd'T'HH-mm-ss")));
+            // The kept copy holds the old books whole.
+            QTemporaryDir look;
+            QDir().mkpath(look.filePath(QStringLiteral("Kassolto")));
+            const QString lookAt = look.filePath(QStringLiteral("Kassolto/kassolto.db"));
+            ASSERT_TRUE(QFile::copy(keptPath, lookAt));
+            if (QFile::exists(keptPath + QStringLiteral("-wal"))) {
+                ASSERT_TRUE(QFile::copy(keptPath + QStringLiteral("-wal"),
+                                        lookAt + QStringLiteral("-wal")));
+            }
+            DatabaseHelper aside(look.path());
+            EXPECT_EQ(docNumbersOf(aside), oldBooks);
+        }
+    }
+}
+#endif
 
 TEST_F(GobdStoreTest, ABackupRestoresToTheSameBookings) {
     for (int i = 1; i <= 50; ++i) {

@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <functional>
 
 #include "models/errors.h"
 #include "support/test_support.h"
@@ -173,15 +174,88 @@ TEST_F(MigrationTest, VersionFourOnlyChangesItsVersion) {
     EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM audit_log")), 1);
 }
 
-TEST_F(MigrationTest, NewerFileIsOpenedUnchangedAndStampedFive) {
-    writeOldFile(6, {"CREATE TABLE future_things (id INTEGER PRIMARY KEY, note TEXT)",
-                     "INSERT INTO future_things (note) VALUES ('bleibt')"});
+// A file the open must not take: it is refused before anything is written to it, and stays so.
+TEST_F(MigrationTest, FileThatIsNotOursNewerOrReadOnlyIsRefusedUnchanged) {
+    const auto path = [this] { return filePath(); };
+    const auto foreign = [&] {
+        return QStringLiteral("Die Datei %1 ist keine Kassolto-Datenbank.").arg(path());
+    };
+    const auto newer = [](int version) {
+        return QStringLiteral(
+                   "Die Datenbank stammt aus einer neueren Kassolto-Version (Schema %1).")
+            .arg(version);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> build;
+        std::function<QString()> message;
+    };
+    const std::vector<Case> cases = {
+        {"another program's file",
+         [&] {
+             writeOldFile(0, {"CREATE TABLE kunden (nr INTEGER PRIMARY KEY, name TEXT)",
+                              "INSERT INTO kunden (name) VALUES ('bleibt')"});
+         },
+         foreign},
+        {"another program's file with a version of its own",
+         [&] { writeOldFile(3, {"CREATE TABLE kunden (nr INTEGER PRIMARY KEY)"}); }, foreign},
+        {"version 6",
+         [&] {
+             writeOldFile(6, {kSettingsV1, kAuditLog, kOldAuditRow,
+                              "CREATE TABLE future_things (id INTEGER PRIMARY KEY, note TEXT)"});
+         },
+         [&] { return newer(6); }},
+        {"version 9",
+         [&] {
+             writeOldFile(9, {kSettingsV1, kContactsV2});
+         },
+         [&] { return newer(9); }},
+        {"read-only file of version 5",
+         [&] {
+             {
+                 DatabaseHelper earlier(dataRoot());
+                 earlier.database();
+             }
+             QFile::setPermissions(path(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+         },
+         [&] { return QStringLiteral("Die Datenbankdatei ist schreibgeschützt: ") + path(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(QDir(dataRoot()).filePath(QStringLiteral("Kassolto"))).removeRecursively();
+        c.build();
+        const QByteArray before = [&] {
+            QFile file(path());
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+        ASSERT_FALSE(before.isEmpty());
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            DatabaseHelper helper(dataRoot());
+            try {
+                helper.database();
+                ADD_FAILURE() << "opened";
+            } catch (const StateError& e) {
+                EXPECT_EQ(e.message(), c.message());
+            }
+        }
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), before);
+        EXPECT_FALSE(QFile::exists(path() + QStringLiteral("-wal")));
+        QFile::setPermissions(path(), QFile::ReadOwner | QFile::WriteOwner);
+    }
+}
 
-    db().database();
-    EXPECT_EQ(scalarInt(QStringLiteral("PRAGMA user_version")), 5);
-    EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM sqlite_master")), 1);
-    EXPECT_EQ(scalarText(QStringLiteral("SELECT note FROM future_things")),
-              QStringLiteral("bleibt"));
+TEST_F(MigrationTest, NewOrEmptyFileIsCreated) {
+    for (const bool emptyFile : {false, true}) {
+        SCOPED_TRACE(emptyFile);
+        QDir(QDir(dataRoot()).filePath(QStringLiteral("Kassolto"))).removeRecursively();
+        if (emptyFile) writeOldFile(0, {});
+        DatabaseHelper helper(dataRoot());
+        helper.database();
+        EXPECT_EQ(rawInt("PRAGMA user_version"), 5);
+        EXPECT_EQ(rawInt("SELECT COUNT(*) FROM accounts"), 168);
+    }
 }
 
 TEST_F(MigrationTest, FailingMigrationRollsBackAndTheNextCallRetries) {

@@ -11,6 +11,13 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#ifdef Q_OS_UNIX
+#include <signal.h>
+#include <sys/resource.h>
+#endif
+
+#include <SQLiteCpp/SQLiteCpp.h>
+
 #include "database/database_helper.h"
 #include "main/accounting_main_screen.h"
 #include "main/app_logo.h"
@@ -104,6 +111,75 @@ TEST(KassoltoAppTest, SecondStartOnTheSameDataFolderEndsAtOnceTouchingNoFile) {
     std::unique_ptr<QLockFile> again;
     EXPECT_FALSE(KassoltoApp::lockDataFolder(second, again));
     EXPECT_EQ(again, nullptr);
+}
+
+// Refusals at start end the program with their own text, before any window and any write.
+TEST(KassoltoAppTest, StartRefusalsAreShownAsTheyStandAndEndTheProgram) {
+    struct Case {
+        const char* name;
+        // Prepares the data folder; returns what the shown text must begin with.
+        std::function<QString(const QString& folder)> prepare;
+        bool wholeText;
+        std::function<void()> undo = [] {};
+    };
+#ifdef Q_OS_UNIX
+    static struct rlimit saved;
+    static void (*savedHandler)(int) = nullptr;
+#endif
+    const std::vector<Case> cases = {
+        {"another program's database file",
+         [](const QString& folder) {
+             const QString file = folder + QStringLiteral("/kassolto.db");
+             SQLite::Database other(file.toStdString(),
+                                    SQLite::OPEN_READWRITE | SQLite::OPEN_CREATE);
+             other.exec("CREATE TABLE rezepte (name TEXT)");
+             return QStringLiteral("Die Datei %1 ist keine Kassolto-Datenbank.").arg(file);
+         },
+         true},
+#ifdef Q_OS_UNIX
+        // A file-size limit of one byte fails the lock file's write as a full disk does.
+        {"lock file that cannot be written",
+         [](const QString& folder) {
+             getrlimit(RLIMIT_FSIZE, &saved);
+             struct rlimit tiny = saved;
+             tiny.rlim_cur = 1;
+             savedHandler = signal(SIGXFSZ, SIG_IGN);
+             setrlimit(RLIMIT_FSIZE, &tiny);
+             return QStringLiteral("Die Sperrdatei %1/kassolto.lock kann nicht angelegt werden: ")
+                 .arg(folder);
+         },
+         false,
+         [] {
+             setrlimit(RLIMIT_FSIZE, &saved);
+             signal(SIGXFSZ, savedHandler);
+         }},
+#endif
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir root;
+        const QString folder = root.path() + QStringLiteral("/Kassolto");
+        QDir().mkpath(folder);
+        const QString expected = c.prepare(folder);
+        const QStringList filesBefore = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+        DatabaseHelper db(root.path());
+        std::vector<QString> reported;
+        const int code =
+            KassoltoApp::run(*qApp, db, [&](const QString& shown) { reported.push_back(shown); });
+        c.undo();
+        EXPECT_EQ(code, 1);
+        ASSERT_EQ(reported.size(), 1u);
+        if (c.wholeText) {
+            EXPECT_EQ(reported.front(), expected);
+        } else {
+            EXPECT_TRUE(reported.front().startsWith(expected)) << reported.front().toStdString();
+            EXPECT_GT(reported.front().size(), expected.size());
+        }
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), filesBefore);
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            EXPECT_EQ(qobject_cast<AccountingMainScreen*>(widget), nullptr);
+        }
+    }
 }
 
 TEST(KassoltoAppTest, LockLeftByACrashedStartIsTakenOver) {

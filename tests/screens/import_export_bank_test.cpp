@@ -123,6 +123,47 @@ TEST_F(BankTabTest, DirectBookingsRemoveExactlyTheBookedRows) {
     EXPECT_EQ(q.getColumn(2).getString(), "1100");
 }
 
+TEST_F(BankTabTest, LongTextsArePreviewedCutAndBookedCut) {
+    ImportExportScreen& screen = open();
+    ImportExportBankTab* tab = screen.bankTab();
+    const QByteArray name(300, 'n');
+    const QByteArray purpose(400000, 'p');
+    tab->parseBankCsv(writeFile(QStringLiteral("lang.csv"),
+                                "Buchungstag;Name;Verwendungszweck;Betrag\n"
+                                "02.06.2025;" +
+                                    name + ";" + purpose +
+                                    ";119,00\n"
+                                    "03.06.2025;Kunde B;Zahlung;50,00\n"));
+    ASSERT_EQ(screen.state().bankRows.size(), 2u);
+    const QString ellipsis(QChar(0x2026));
+    std::vector<QString> shown;
+    std::vector<QString> tips;
+    for (QLabel* label :
+         tab->findChild<QWidget*>(QStringLiteral("bankRow0"))->findChildren<QLabel*>()) {
+        shown.push_back(label->text());
+        tips.push_back(label->toolTip());
+    }
+    const auto has = [](const std::vector<QString>& texts, const QString& text) {
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    };
+    EXPECT_TRUE(has(shown, QString(199, u'n') + ellipsis));
+    EXPECT_TRUE(has(shown, QString(199, u'p') + ellipsis));
+    EXPECT_TRUE(has(tips, QString(300, u'n')));
+    EXPECT_TRUE(has(tips, QString(999, u'p') + ellipsis));
+    for (const QString& text : shown) EXPECT_LE(text.size(), 200);
+
+    runAction([&] { tab->bookSelectedBankRows(); });
+    EXPECT_EQ(barText(),
+              QStringLiteral("Bank-Abgleich abgeschlossen: 0 Rechnung(en) ausgeglichen und "
+                             "2 Direktbuchung(en) erstellt (1 Texte gekürzt)."));
+    SQLite::Statement q(db().database(),
+                        "SELECT length(description) FROM journal_entries ORDER BY id");
+    for (int length : {1000, 17}) {
+        ASSERT_TRUE(q.executeStep());
+        EXPECT_EQ(q.getColumn(0).getInt(), length);
+    }
+}
+
 TEST_F(BankTabTest, AMatchedRowPaysItsInvoice) {
     seedInvoice();
     ImportExportScreen& screen = open();

@@ -1,5 +1,6 @@
 #include <QComboBox>
 #include <QPushButton>
+#include <QTableWidget>
 
 #include "import_export_test_support.h"
 #include "services/data_exchange_import.h"
@@ -107,6 +108,96 @@ TEST_F(ImportExportScreenTest, ImportingTheSameRowsAgainAsksFirst) {
     runAction([&] { QTest::mouseClick(importButton, Qt::LeftButton); });
     EXPECT_EQ(unexpected, QString());
     EXPECT_EQ(count("SELECT COUNT(*) FROM journal_entries"), 30);
+}
+
+TEST_F(ImportExportScreenTest, AHugeCellIsPreviewedCutAndItsBookingTextIsCutOnImport) {
+    ImportExportScreen& screen = open();
+    ImportExportCsvTab* tab = screen.csvTab();
+    const QByteArray huge(500000, 'x');
+    const QByteArray thousandAndOne(1001, 'y');
+    tab->parseCsvFile(
+        writeFile(QStringLiteral("lang.csv"), "Datum;Beschreibung;Betrag\n01.03.2025;" + huge +
+                                                  ";10\n02.03.2025;" + thousandAndOne +
+                                                  ";20\n03.03.2025;kurz;30\n"));
+    auto* preview = tab->findChild<QTableWidget*>(QStringLiteral("csvPreview"));
+    ASSERT_NE(preview, nullptr);
+    ASSERT_EQ(preview->rowCount(), 3);
+    struct Case {
+        int row;
+        QString shown;
+        QString tip;
+    };
+    const QString ellipsis(QChar(0x2026));
+    const std::vector<Case> cases = {
+        {0, QString(199, u'x') + ellipsis, QString(999, u'x') + ellipsis},
+        {1, QString(199, u'y') + ellipsis, QString(999, u'y') + ellipsis},
+        {2, QStringLiteral("kurz"), QStringLiteral("kurz")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        QTableWidgetItem* cell = preview->item(c.row, 1);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->text(), c.shown);
+        EXPECT_EQ(cell->toolTip(), c.tip);
+    }
+
+    runAction([&] { tab->executeImport(); });
+    EXPECT_EQ(barText(), QStringLiteral("CSV-Import abgeschlossen: 3 Buchung(en) importiert "
+                                        "(0 übersprungen, 2 Texte gekürzt)."));
+    SQLite::Statement q(db().database(),
+                        "SELECT length(description), substr(description, 1, 1) "
+                        "FROM journal_entries ORDER BY id");
+    for (const auto& [length, first] : {std::pair{1000, "x"}, {1000, "y"}, {4, "k"}}) {
+        ASSERT_TRUE(q.executeStep());
+        EXPECT_EQ(q.getColumn(0).getInt(), length);
+        EXPECT_EQ(q.getColumn(1).getString(), first);
+    }
+}
+
+// Both tabs name what is wrong with a file they cannot read, and keep what was loaded.
+TEST_F(ImportExportScreenTest, AnEmptyOrUtf16FileIsNamedAsSuchInBothTabs) {
+    ImportExportScreen& screen = open();
+    const QString empty = QStringLiteral("Die Datei ist leer.");
+    const QString notText =
+        QStringLiteral("Die Datei ist keine Textdatei in UTF-8 oder Windows-1252.");
+    const QByteArray utf16 =
+        QByteArray("\xFF\xFE", 2) +
+        QByteArray::fromRawData(reinterpret_cast<const char*>(u"Datum;Betrag\n01.03.2025;10\n"),
+                                2 * 26);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {"no byte", QByteArray(), empty},
+        {"blank lines only", "\r\n  \n\t\n", empty},
+        {"UTF-16 with its mark", utf16, notText},
+        // Chinese text in UTF-16 holds no NUL byte: the mark alone tells.
+        {"UTF-16 big-endian mark", QByteArray("\xFE\xFF\x4E\x2D\x65\x87", 6), notText},
+        {"NUL bytes without a mark", QByteArray("Datum;Betrag\n01.03.2025;1\0\0\n", 29), notText},
+    };
+    const QString good = writeFile(QStringLiteral("gut.csv"),
+                                   "Buchungstag;Name;Verwendungszweck;Betrag\n"
+                                   "02.06.2025;Kunde AG;Zahlung;119,00\n");
+    screen.csvTab()->parseCsvFile(good);
+    screen.bankTab()->parseBankCsv(good);
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = writeFile(QStringLiteral("fall%1.csv").arg(index++), c.bytes);
+        screen.csvTab()->parseCsvFile(path);
+        EXPECT_EQ(barText(), c.message);
+        EXPECT_EQ(barColor(), MessageBar::errorColor());
+        EXPECT_EQ(screen.state().csvFilePath, good);
+        EXPECT_EQ(screen.state().csvRows.size(), 1u);
+
+        MessageBar::showSuccess(&screen, QStringLiteral("zurückgesetzt"));
+        screen.bankTab()->parseBankCsv(path);
+        EXPECT_EQ(barText(), c.message);
+        EXPECT_EQ(screen.state().bankCsvPath, good);
+        EXPECT_EQ(screen.state().bankRows.size(), 1u);
+    }
 }
 
 TEST_F(ImportExportScreenTest, TemplatesSaveReplaceAndApply) {

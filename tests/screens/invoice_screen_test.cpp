@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include "database/database_helper.h"
 #include "main/kassolto_app.h"
@@ -18,6 +19,10 @@
 #include "screens/invoice_table_model.h"
 #include "screens/invoices_screen.h"
 #include "widgets/message_bar.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace kassolto::test {
 namespace {
@@ -312,6 +317,41 @@ TEST_F(InvoiceScreenTest, EditorShowsALabelOverEveryField) {
         dialog->close();
     });
     m_screen->openEditor(QStringLiteral("INVOICE"));
+}
+
+// Deleting a line rebuilds the lines; the dialog leaves nothing behind once it is closed
+// (LeakSanitizer checks that in the sanitizer build).
+TEST_F(InvoiceScreenTest, EditorDeletesALineAndLeavesNothingBehind) {
+    open();
+    for (int opening = 0; opening < 3; ++opening) {
+        SCOPED_TRACE(opening);
+        QTimer::singleShot(0, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            ASSERT_NE(dialog, nullptr);
+            auto edit = [&](int line) {
+                return dialog->findChild<QLineEdit*>(QStringLiteral("lineDesc%1").arg(line));
+            };
+            dialog->findChild<QPushButton*>(QStringLiteral("editorAddLine"))->click();
+            dialog->findChild<QPushButton*>(QStringLiteral("editorAddLine"))->click();
+            edit(0)->setText(QStringLiteral("eins"));
+            edit(1)->setText(QStringLiteral("zwei"));
+            edit(2)->setText(QStringLiteral("drei"));
+            dialog->findChild<QToolButton*>(QStringLiteral("lineDelete1"))->click();
+            QApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_EQ(edit(0)->text(), QStringLiteral("eins"));
+            EXPECT_EQ(edit(1)->text(), QStringLiteral("drei"));
+            EXPECT_EQ(edit(2), nullptr);
+            qobject_cast<QDialog*>(dialog)->reject();
+        });
+        m_screen->openEditor(QStringLiteral("INVOICE"));
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_EQ(listed(QStringLiteral("RE-2025-0001")), nullptr);
+#if defined(__SANITIZE_ADDRESS__)
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+#endif
 }
 
 TEST_F(InvoiceScreenTest, Screenshot) {
