@@ -113,6 +113,14 @@ const char* const kCreateInvoices =
     "FOREIGN KEY (contact_id) REFERENCES contacts (id)"
     ")";
 
+// A payment reads its document's lines and earlier payment bookings: without these it scans
+// both tables. Made only once the file has passed the start checks, so a refused file stays as
+// it was; a restored backup made before them gets them at its first open.
+const char* const kLookupIndexes[] = {
+    "CREATE INDEX IF NOT EXISTS idx_invoice_items_invoice ON invoice_items (invoice_id)",
+    "CREATE INDEX IF NOT EXISTS idx_journal_entries_invoice ON journal_entries (invoice_id)",
+};
+
 const char* const kCreateInvoiceItems =
     "CREATE TABLE invoice_items ("
     "id INTEGER PRIMARY KEY AUTOINCREMENT, "
@@ -350,22 +358,23 @@ std::unique_ptr<SQLite::Database> DatabaseHelper::initDatabase() {
     }
     db->exec("PRAGMA foreign_keys = ON");
     db->exec("PRAGMA journal_mode = WAL");
-    if (version == kSchemaVersion) return db;
-
-    // Creation or migration and the new version stand or fall together.
-    db->exec("BEGIN IMMEDIATE");
-    try {
-        if (version == 0) {
-            onCreate(*db, kSchemaVersion);
-        } else {
-            onUpgrade(*db, version, kSchemaVersion);
+    if (version != kSchemaVersion) {
+        // Creation or migration and the new version stand or fall together.
+        db->exec("BEGIN IMMEDIATE");
+        try {
+            if (version == 0) {
+                onCreate(*db, kSchemaVersion);
+            } else {
+                onUpgrade(*db, version, kSchemaVersion);
+            }
+            db->exec("PRAGMA user_version = " + std::to_string(kSchemaVersion));
+            db->exec("COMMIT");
+        } catch (...) {
+            db->tryExec("ROLLBACK");
+            throw;  // db closes on the way out, so no half-opened handle survives
         }
-        db->exec("PRAGMA user_version = " + std::to_string(kSchemaVersion));
-        db->exec("COMMIT");
-    } catch (...) {
-        db->tryExec("ROLLBACK");
-        throw;  // db closes on the way out, so no half-opened handle survives
     }
+    for (const char* statement : kLookupIndexes) db->exec(statement);
     return db;
 }
 

@@ -205,11 +205,19 @@ TEST_F(SchemaTest, NewFileHasTheTenTablesInCreationOrderWithTheirColumns) {
             }
         }
     }
-    // No index, view or trigger beyond what the constraints imply.
-    EXPECT_EQ(
-        scalarInt(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type IN "
-                                 "('view', 'trigger') OR (type = 'index' AND sql IS NOT NULL)")),
-        0);
+    // No view or trigger, and no index beyond what the constraints imply but the two lookups
+    // a payment needs.
+    EXPECT_EQ(scalarInt(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type IN "
+                                       "('view', 'trigger')")),
+              0);
+    QStringList indexes;
+    SQLite::Statement q(db().database(),
+                        "SELECT tbl_name || '(' || name || ')' FROM sqlite_master "
+                        "WHERE type = 'index' AND sql IS NOT NULL ORDER BY name");
+    while (q.executeStep()) indexes << QString::fromUtf8(q.getColumn(0).getText());
+    EXPECT_EQ(indexes,
+              QStringList({QStringLiteral("invoice_items(idx_invoice_items_invoice)"),
+                           QStringLiteral("journal_entries(idx_journal_entries_invoice)")}));
 }
 
 TEST_F(SchemaTest, UniqueKeysAndForeignKeysAreTheDeclaredOnes) {
