@@ -26,6 +26,7 @@
 #include "widgets/app_format.h"
 #include "widgets/german_date_formatter.h"
 #include "widgets/message_bar.h"
+#include "widgets/plain_tool_tip.h"
 #include "widgets/platform_services.h"
 #include "widgets/status_chip.h"
 
@@ -247,14 +248,14 @@ QWidget* ImportExportBankTab::rowWidget(int index) {
     auto* name = new QLabel(row.name.isEmpty() ? QStringLiteral("Ohne Empfängerangabe")
                                                : csv::previewCellText(row.name));
     name->setTextFormat(Qt::PlainText);
-    name->setToolTip(csv::previewToolTip(row.name));
+    name->setToolTip(plainToolTip(csv::previewToolTip(row.name)));
     QFont bold = name->font();
     bold.setBold(true);
     name->setFont(bold);
     auto* purpose = new QLabel(csv::previewCellText(row.purpose));
     purpose->setObjectName(QStringLiteral("bankPurpose%1").arg(index));
     purpose->setTextFormat(Qt::PlainText);
-    purpose->setToolTip(csv::previewToolTip(row.purpose));
+    purpose->setToolTip(plainToolTip(csv::previewToolTip(row.purpose)));
     purpose->setStyleSheet(QStringLiteral("color: #64748B;"));
     purpose->setWordWrap(true);
     // Room for a line of words; the row takes the height of the wrapped lines.

@@ -28,6 +28,7 @@
 #include "theme/app_theme.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/message_bar.h"
+#include "widgets/plain_tool_tip.h"
 #include "widgets/platform_services.h"
 
 namespace kassolto {
@@ -326,7 +327,7 @@ void ImportExportCsvTab::refresh() {
         const QStringList& row = s.csvRows[static_cast<size_t>(r)];
         for (qsizetype c = 0; c < row.size() && c < s.csvHeaders.size(); ++c) {
             auto* item = new QTableWidgetItem(csv::previewCellText(row.at(c)));
-            item->setToolTip(csv::previewToolTip(row.at(c)));
+            item->setToolTip(plainToolTip(csv::previewToolTip(row.at(c))));
             m_preview->setItem(r, static_cast<int>(c), item);
         }
     }

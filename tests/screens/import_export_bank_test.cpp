@@ -7,6 +7,7 @@
 
 #include "import_export_test_support.h"
 #include "widgets/app_format.h"
+#include "widgets/plain_tool_tip.h"
 #include "widgets/status_chip.h"
 
 namespace kassolto::test {
@@ -148,8 +149,9 @@ TEST_F(BankTabTest, LongTextsArePreviewedCutAndBookedCut) {
     };
     EXPECT_TRUE(has(shown, QString(199, u'n') + ellipsis));
     EXPECT_TRUE(has(shown, QString(199, u'p') + ellipsis));
-    EXPECT_TRUE(has(tips, QString(300, u'n')));
-    EXPECT_TRUE(has(tips, QString(999, u'p') + ellipsis));
+    // Imported text never as markup.
+    EXPECT_TRUE(has(tips, plainToolTip(QString(300, u'n'))));
+    EXPECT_TRUE(has(tips, plainToolTip(QString(999, u'p') + ellipsis)));
     for (const QString& text : shown) EXPECT_LE(text.size(), 200);
 
     runAction([&] { tab->bookSelectedBankRows(); });

@@ -4,6 +4,7 @@
 
 #include "import_export_test_support.h"
 #include "services/data_exchange_import.h"
+#include "widgets/plain_tool_tip.h"
 
 namespace kassolto::test {
 namespace {
@@ -138,7 +139,7 @@ TEST_F(ImportExportScreenTest, AHugeCellIsPreviewedCutAndItsBookingTextIsCutOnIm
         QTableWidgetItem* cell = preview->item(c.row, 1);
         ASSERT_NE(cell, nullptr);
         EXPECT_EQ(cell->text(), c.shown);
-        EXPECT_EQ(cell->toolTip(), c.tip);
+        EXPECT_EQ(cell->toolTip(), plainToolTip(c.tip));  // imported text never as markup
     }
 
     runAction([&] { tab->executeImport(); });
