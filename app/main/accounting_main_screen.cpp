@@ -421,12 +421,8 @@ void AccountingMainScreen::loadData() {
                     overview->filter, overview->search);
                 outcome->preparedOverview = overview;
                 outcome->ok = true;
-            } catch (const KassoltoError& error) {
-                outcome->error = error.textForm();
-            } catch (const std::exception& error) {
-                outcome->error = QStringLiteral("Exception: ") + QString::fromUtf8(error.what());
             } catch (...) {
-                outcome->error = QStringLiteral("Exception: Unbekannter Fehler");
+                outcome->error = textFormOf(std::current_exception());
             }
             if (probe) probe(static_cast<int>(loadId));
             QMetaObject::invokeMethod(

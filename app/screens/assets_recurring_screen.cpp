@@ -43,11 +43,6 @@ namespace {
 
 QColor rgba(QRgb argb) { return QColor::fromRgba(argb); }
 
-QString errorText(const std::exception& e) {
-    if (const auto* known = dynamic_cast<const KassoltoError*>(&e)) return known->textForm();
-    return QStringLiteral("Exception: ") + QString::fromUtf8(e.what());
-}
-
 QFrame* card(const QString& name) {
     auto* frame = new QFrame;
     frame->setObjectName(name);
@@ -212,7 +207,7 @@ bool AssetsRecurringScreen::loadData() {
         m_recurring = std::move(recurring);
     } catch (const std::exception& e) {
         // The ring stays until a later load succeeds.
-        MessageBar::showError(this, errorText(e));
+        MessageBar::showError(this, textFormOf(e));
         return false;
     }
     m_loading = false;
@@ -757,7 +752,7 @@ void AssetsRecurringScreen::bookAnnualDepreciation() {
         count = database().bookAnnualDepreciationForYear(y);
     } catch (const std::exception& e) {
         MessageBar::showError(this,
-                              QStringLiteral("Fehler beim Verbuchen der AfA: ") + errorText(e));
+                              QStringLiteral("Fehler beim Verbuchen der AfA: ") + textFormOf(e));
         return;
     }
     reloadAndNotify();
@@ -780,7 +775,7 @@ void AssetsRecurringScreen::deleteAsset(const AssetItem& asset) {
     try {
         database().deleteAsset(*asset.id);
     } catch (const std::exception& e) {
-        MessageBar::showError(this, errorText(e));
+        MessageBar::showError(this, textFormOf(e));
         return;
     }
     reloadAndNotify();
@@ -791,7 +786,7 @@ void AssetsRecurringScreen::showAddAssetDialog() {
     try {
         number = database().getNextAssetNumber();
     } catch (const std::exception& e) {
-        MessageBar::showError(this, errorText(e));
+        MessageBar::showError(this, textFormOf(e));
         return;
     }
     QPointer<AssetDialog> dialog = new AssetDialog(this, database(), m_settings, m_accounts, number,
@@ -811,7 +806,7 @@ void AssetsRecurringScreen::toggleRecurringActive(const RecurringBookingItem& it
     } catch (const std::exception& e) {
         // What was stored before the failure shows after the reload.
         reloadAndNotify();
-        MessageBar::showError(this, errorText(e));
+        MessageBar::showError(this, textFormOf(e));
         return;
     }
     reloadAndNotify();
@@ -826,7 +821,7 @@ void AssetsRecurringScreen::executeRecurring(const RecurringBookingItem& item) {
         made = database().executeRecurringBooking(item, todayIso());
     } catch (const std::exception& e) {
         if (templatesMovedSince(before)) notifyDataChanged();
-        MessageBar::showError(this, QStringLiteral("Fehler bei Dauerbuchung: ") + errorText(e));
+        MessageBar::showError(this, QStringLiteral("Fehler bei Dauerbuchung: ") + textFormOf(e));
         return;
     }
     reloadAndNotify();
@@ -850,7 +845,7 @@ void AssetsRecurringScreen::deleteRecurring(const RecurringBookingItem& item) {
     try {
         database().deleteRecurringBooking(*item.id);
     } catch (const std::exception& e) {
-        MessageBar::showError(this, errorText(e));
+        MessageBar::showError(this, textFormOf(e));
         return;
     }
     reloadAndNotify();
@@ -865,7 +860,8 @@ void AssetsRecurringScreen::executeAllDueRecurring() {
     } catch (const std::exception& e) {
         if (templatesMovedSince(before)) notifyDataChanged();
         MessageBar::showError(
-            this, QStringLiteral("Fehler beim Ausführen fälliger Dauerbuchungen: ") + errorText(e));
+            this,
+            QStringLiteral("Fehler beim Ausführen fälliger Dauerbuchungen: ") + textFormOf(e));
         return;
     }
     if (result.createdBookings == 0) {

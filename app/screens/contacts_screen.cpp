@@ -34,11 +34,6 @@ namespace {
 
 constexpr QRgb kDeleteRed = 0xFFB91C1C;
 
-QString failureText(const std::exception& e) {
-    if (const auto* known = dynamic_cast<const KassoltoError*>(&e)) return known->textForm();
-    return AppError(QString::fromUtf8(e.what())).textForm();
-}
-
 // A button caption takes '&' as a shortcut mark; stored text must show as typed.
 QString literalCaption(const QString& text) {
     return QString(text).replace(QLatin1Char('&'), QStringLiteral("&&"));
@@ -272,7 +267,7 @@ std::optional<QString> ContactsScreen::loadContacts() {
     try {
         loaded = database().getContacts();
     } catch (const std::exception& e) {
-        return failureText(e);
+        return textFormOf(e);
     }
     m_model->setRows(nullptr, {});  // no row may point into the list being replaced
     m_contacts = std::move(loaded);
@@ -407,7 +402,7 @@ void ContactsScreen::deleteContact(const ContactRecord& contact) {
     try {
         database().deleteContact(*contact.id);
     } catch (const std::exception& e) {
-        MessageBar::showError(this, failureText(e));
+        MessageBar::showError(this, textFormOf(e));
         return;
     }
     if (m_marks.selected == contact.id) m_marks.selected.reset();

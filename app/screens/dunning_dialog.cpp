@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "database/database_helper.h"
+#include "models/errors.h"
 #include "screens/letter_logo_decoder.h"
 #include "services/dunning_rules.h"
 #include "services/file_text.h"
@@ -184,7 +185,7 @@ void openDunningDialog(QWidget* parent, const InvoiceLetterContext& context,
             writeWholeFile(*path, bytes);
             MessageBar::showInfo(dialog, QStringLiteral("%1 gespeichert: %2").arg(stem, *path));
         } catch (const std::exception& e) {
-            MessageBar::showError(dialog, failureText(e));
+            MessageBar::showError(dialog, textFormOf(e));
         }
     });
     QObject::connect(print, &QPushButton::clicked, dialog, [=, &db, &clock] {
@@ -212,7 +213,7 @@ void openDunningDialog(QWidget* parent, const InvoiceLetterContext& context,
             }
             dialog->accept();
         } catch (const std::exception& e) {
-            MessageBar::showError(dialog, failureText(e));
+            MessageBar::showError(dialog, textFormOf(e));
         }
     });
     dialog->exec();

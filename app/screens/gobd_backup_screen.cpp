@@ -37,11 +37,6 @@ const QColor kGrey = QColor::fromRgba(0xFFD1D5DB);
 constexpr int kNarrowWidth = 1150;
 constexpr int kActionColumn = 3;
 
-QString errorText(const std::exception& error) {
-    if (const auto* known = dynamic_cast<const KassoltoError*>(&error)) return known->textForm();
-    return QStringLiteral("Exception: ") + QString::fromUtf8(error.what());
-}
-
 }  // namespace
 
 // The audit rows as the table shows them; a null value shows as empty.
@@ -397,9 +392,9 @@ void GobdBackupScreen::loadData(std::function<void()> then) {
                 outcome->rows = db->getAuditLogs();
                 outcome->ok = true;
             } catch (const std::exception& error) {
-                outcome->error = errorText(error);
+                outcome->error = textFormOf(error);
             } catch (...) {
-                outcome->error = QStringLiteral("Exception: Unbekannter Fehler");
+                outcome->error = textFormOf(std::current_exception());
             }
         },
         [this, generation, outcome, then] {
@@ -443,7 +438,7 @@ void GobdBackupScreen::createBackup() {
     } catch (const std::exception& error) {
         if (self)
             MessageBar::showError(this,
-                                  QStringLiteral("Backup fehlgeschlagen: ") + errorText(error));
+                                  QStringLiteral("Backup fehlgeschlagen: ") + textFormOf(error));
     }
     if (!self) return;
     if (!folder || folder->trimmed().isEmpty()) {
@@ -463,9 +458,9 @@ void GobdBackupScreen::createBackup() {
             try {
                 outcome->path = db->createDatabaseBackup(target);
             } catch (const std::exception& error) {
-                outcome->error = errorText(error);
+                outcome->error = textFormOf(error);
             } catch (...) {
-                outcome->error = QStringLiteral("Exception: Unbekannter Fehler");
+                outcome->error = textFormOf(std::current_exception());
             }
         },
         [this, outcome] {
@@ -495,7 +490,7 @@ void GobdBackupScreen::restoreBackup() {
     } catch (const std::exception& error) {
         if (self) {
             MessageBar::showError(
-                this, QStringLiteral("Wiederherstellung fehlgeschlagen: ") + errorText(error));
+                this, QStringLiteral("Wiederherstellung fehlgeschlagen: ") + textFormOf(error));
         }
     }
     if (!self) return;
@@ -531,9 +526,9 @@ void GobdBackupScreen::restoreBackup() {
             try {
                 db->restoreDatabaseFromFile(path);
             } catch (const std::exception& failure) {
-                *error = errorText(failure);
+                *error = textFormOf(failure);
             } catch (...) {
-                *error = QStringLiteral("Exception: Unbekannter Fehler");
+                *error = textFormOf(std::current_exception());
             }
         },
         [this, error] {

@@ -464,7 +464,7 @@ void ImportExportBankTab::bookSelectedBankRows() {
             try {
                 outcome->totals = db->bookBankStatementRows(*bookings, &failed);
             } catch (const std::exception& error) {
-                outcome->error = ImportExportScreen::errorText(error);
+                outcome->error = textFormOf(error);
                 if (failed >= 0 && static_cast<size_t>(failed) < rowNames->size()) {
                     outcome->error =
                         rowNames->at(static_cast<size_t>(failed)) + QStringLiteral(": ") +

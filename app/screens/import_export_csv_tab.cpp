@@ -442,9 +442,9 @@ void ImportExportCsvTab::executeImport() {
                 const int row = failed >= 0 && static_cast<size_t>(failed) < plan.dataRowNumbers.size()
                                     ? plan.dataRowNumbers[static_cast<size_t>(failed)]
                                     : 0;
-                outcome->error = QStringLiteral("Fehler beim CSV-Import: ") +
-                                 ImportExportScreen::errorText(error) +
-                                 QStringLiteral(" (Datenzeile %1; es wurde keine Buchung importiert.)").arg(row);
+                outcome->error =
+                    QStringLiteral("Fehler beim CSV-Import: ") + textFormOf(error) +
+                    QStringLiteral(" (Datenzeile %1; es wurde keine Buchung importiert.)").arg(row);
             }
         },
         [this, outcome, load] {
@@ -506,8 +506,8 @@ void ImportExportCsvTab::saveCurrentTemplate() {
         filetext::writeFileAtomically(m_screen.templateFilePath(),
                                       dataexchange::serializeTemplates(s.templates));
     } catch (const std::exception& error) {
-        MessageBar::showError(this, QStringLiteral("Vorlage konnte nicht gespeichert werden: ") +
-                                        ImportExportScreen::errorText(error));
+        MessageBar::showError(
+            this, QStringLiteral("Vorlage konnte nicht gespeichert werden: ") + textFormOf(error));
         refresh();
         return;
     }

@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include "database/database_helper.h"
+#include "models/errors.h"
 #include "screens/import_export_screen.h"
 #include "services/data_exchange_export.h"
 #include "services/file_text.h"
@@ -130,8 +131,7 @@ void ImportExportExportTab::saveExport(const QString& title, const QString& prop
     try {
         filetext::writeFileAtomically(*path, bytes);
     } catch (const std::exception& error) {
-        MessageBar::showError(this, QStringLiteral("Export fehlgeschlagen: ") +
-                                        ImportExportScreen::errorText(error));
+        MessageBar::showError(this, QStringLiteral("Export fehlgeschlagen: ") + textFormOf(error));
         emit m_screen.actionFinished();
         return;
     }

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "database/database_helper.h"
+#include "models/errors.h"
 #include "screens/letter_logo_decoder.h"
 #include "services/letter_pdf_writer.h"
 #include "widgets/message_bar.h"
@@ -435,7 +436,7 @@ std::optional<InvoiceDesignConfig> openDesignSettingsDialog(QWidget* parent,
         try {
             openSamplePdfPreview(dialog, context, design);
         } catch (const std::exception& error) {
-            if (dialog) MessageBar::showError(dialog, failureText(error));
+            if (dialog) MessageBar::showError(dialog, textFormOf(error));
         }
     });
     const bool confirmed = dialog->exec() == QDialog::Accepted && dialog;
@@ -446,7 +447,7 @@ std::optional<InvoiceDesignConfig> openDesignSettingsDialog(QWidget* parent,
     try {
         design->save(context.database());
     } catch (const std::exception& error) {
-        if (guard) MessageBar::showError(guard, failureText(error));
+        if (guard) MessageBar::showError(guard, textFormOf(error));
         return std::nullopt;
     }
     if (guard) MessageBar::showInfo(guard, QStringLiteral("Rechnungs-Design & Briefpapier gespeichert."));

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "database/database_helper.h"
+#include "models/errors.h"
 #include "screens/invoice_letter_context.h"
 #include "services/invoice_editor_amounts.h"
 #include "theme/app_theme.h"
@@ -146,7 +147,7 @@ bool openCreateInvoiceOrQuoteDialog(QWidget* parent, DatabaseHelper& db, const Q
     try {
         number = db.getNextInvoiceNumber(docType, fiscalYear);
     } catch (const std::exception& e) {
-        MessageBar::showError(parent, failureText(e));
+        MessageBar::showError(parent, textFormOf(e));
         return false;
     }
 
@@ -381,7 +382,7 @@ bool openCreateInvoiceOrQuoteDialog(QWidget* parent, DatabaseHelper& db, const Q
             state->customer = *id;
             fillCustomers(*contactsPtr);
         } catch (const std::exception& e) {
-            MessageBar::showError(dialog, failureText(e));
+            MessageBar::showError(dialog, textFormOf(e));
         }
     });
 
@@ -423,7 +424,7 @@ bool openCreateInvoiceOrQuoteDialog(QWidget* parent, DatabaseHelper& db, const Q
             db.saveInvoiceWithItems(!quote, doc, lines);
             dialog->accept();
         } catch (const std::exception& e) {
-            MessageBar::showError(dialog, failureText(e));
+            MessageBar::showError(dialog, textFormOf(e));
         }
     });
 

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "database/database_helper.h"
+#include "models/errors.h"
 #include "screens/invoice_letter_context.h"
 #include "services/einvoice_service.h"
 #include "widgets/app_format.h"
@@ -129,8 +130,8 @@ bool importEInvoiceDialog(QWidget* parent, DatabaseHelper& db, int fiscalYear) {
         return true;
     } catch (const std::exception& e) {
         if (guard) {
-            MessageBar::showError(guard, QStringLiteral("E-Rechnungs-Import fehlgeschlagen: ") +
-                                             failureText(e));
+            MessageBar::showError(
+                guard, QStringLiteral("E-Rechnungs-Import fehlgeschlagen: ") + textFormOf(e));
         }
         return false;
     }

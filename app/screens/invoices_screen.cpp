@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "database/database_helper.h"
+#include "models/errors.h"
 #include "models/money.h"
 #include "screens/dunning_dialog.h"
 #include "screens/invoice_design_dialog.h"
@@ -208,7 +209,7 @@ bool InvoicesScreen::loadData() {
         m_contacts = std::move(contacts);
     } catch (const std::exception& e) {
         // The progress indicator stays; the failure is shown.
-        showFailure(failureText(e));
+        showFailure(textFormOf(e));
         return false;
     }
     m_loading = false;
@@ -337,7 +338,7 @@ void InvoicesScreen::convertQuote(const InvoiceRecord& invoice) {
     try {
         database().convertQuoteToInvoice(*invoice.id);
     } catch (const std::exception& e) {
-        showFailure(failureText(e));
+        showFailure(textFormOf(e));
         return;
     }
     loadData();
@@ -352,7 +353,7 @@ void InvoicesScreen::recordPaymentDialog(const InvoiceRecord& invoice) {
         chart = database().getCompanySettings().chartOfAccounts;
         accounts = database().getAccounts(chart);
     } catch (const std::exception& e) {
-        showFailure(failureText(e));
+        showFailure(textFormOf(e));
         return;
     }
     QPointer<QDialog> dialog = new QDialog(this);
@@ -429,7 +430,7 @@ void InvoicesScreen::recordPaymentDialog(const InvoiceRecord& invoice) {
         try {
             database().recordInvoicePayment(chosen, *invoice.id, *date, value);
         } catch (const std::exception& e) {
-            MessageBar::showError(dialog, failureText(e));
+            MessageBar::showError(dialog, textFormOf(e));
             return;
         }
         recorded = true;

@@ -29,18 +29,6 @@ namespace {
 
 constexpr int kTableMinimumHeight = 200;
 
-QString failureText(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const KassoltoError& e) {
-        return e.textForm();
-    } catch (const std::exception& e) {
-        return QStringLiteral("Exception: ") + QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Exception: Unbekannter Fehler");
-    }
-}
-
 // The clock of the storage, shared without taking ownership: the storage outlives its screens.
 std::shared_ptr<const Clock> clockOf(DatabaseHelper& db) {
     return std::shared_ptr<const Clock>(std::shared_ptr<const Clock>(), &db.clock());
@@ -246,7 +234,7 @@ void JournalScreen::loadData() {
                     outcome->data.accounts = std::move(accounts);
                     outcome->data.contacts = std::move(contacts);
                 } catch (...) {
-                    outcome->error = failureText(std::current_exception());
+                    outcome->error = textFormOf(std::current_exception());
                 }
                 QMetaObject::invokeMethod(
                     qApp,
@@ -258,7 +246,7 @@ void JournalScreen::loadData() {
     } catch (...) {
         // No thread to read with: reported like a failed read.
         auto outcome = std::make_shared<LoadOutcome>();
-        outcome->error = failureText(std::current_exception());
+        outcome->error = textFormOf(std::current_exception());
         QMetaObject::invokeMethod(
             this, [this, loadId, outcome] { finishLoad(loadId, outcome); }, Qt::QueuedConnection);
     }
@@ -348,7 +336,7 @@ void JournalScreen::saveNewBooking() {
             number = db.getNextBookingDocNumber(year);
         } catch (...) {
             m_form->endSave();
-            MessageBar::showError(this, failureText(std::current_exception()));
+            MessageBar::showError(this, textFormOf(std::current_exception()));
             return;
         }
         const JournalEntry entry = m_form->newEntry(number, bookingDate, db.clock().timestamp());
@@ -358,7 +346,7 @@ void JournalScreen::saveNewBooking() {
         } catch (...) {
             // Nothing stored: the form keeps all its values, the receipt included.
             m_form->endSave();
-            MessageBar::showError(this, failureText(std::current_exception()));
+            MessageBar::showError(this, textFormOf(std::current_exception()));
             return;
         }
         m_form->bookingSaved();
@@ -367,7 +355,7 @@ void JournalScreen::saveNewBooking() {
     } catch (...) {
         m_form->endSave();
         m_pendingSave.reset();
-        MessageBar::showError(this, failureText(std::current_exception()));
+        MessageBar::showError(this, textFormOf(std::current_exception()));
     }
 }
 
@@ -401,7 +389,7 @@ void JournalScreen::pickAndArchiveReceiptForNewBooking() {
         const qint64 documentId = database().archiveReceiptFile(*path);
         m_form->setReceipt(documentId, JournalReceiptFiles::fileName(*path));
     } catch (...) {
-        MessageBar::showError(this, failureText(std::current_exception()));
+        MessageBar::showError(this, textFormOf(std::current_exception()));
     }
 }
 

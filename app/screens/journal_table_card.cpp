@@ -42,11 +42,6 @@ namespace {
 
 constexpr QRgb kReverseAmber = 0xFFD97706;
 
-QString failureText(const std::exception& e) {
-    if (const auto* known = dynamic_cast<const KassoltoError*>(&e)) return known->textForm();
-    return AppError(QString::fromUtf8(e.what())).textForm();
-}
-
 // Runs a user action and shows any failure in the red bar: nothing may leave a slot.
 template <typename Fn>
 void guarded(QWidget* where, Fn&& fn) {
@@ -54,11 +49,9 @@ void guarded(QWidget* where, Fn&& fn) {
     try {
         fn();
     } catch (const std::exception& e) {
-        if (guard) MessageBar::showError(guard, failureText(e));
+        if (guard) MessageBar::showError(guard, textFormOf(e));
     } catch (...) {
-        if (guard)
-            MessageBar::showError(guard,
-                                  AppError(QStringLiteral("Unbekannter Fehler.")).textForm());
+        if (guard) MessageBar::showError(guard, textFormOf(std::current_exception()));
     }
 }
 

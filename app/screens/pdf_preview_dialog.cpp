@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "database/database_helper.h"
+#include "models/errors.h"
 #include "screens/letter_logo_decoder.h"
 #include "services/file_text.h"
 #include "services/letter_pdf_writer.h"
@@ -152,7 +153,7 @@ void PdfPreviewDialog::saveCopy() {
         writeWholeFile(*path, m_bytes);
         MessageBar::showInfo(this, QStringLiteral("PDF gespeichert: ") + *path);
     } catch (const std::exception& error) {
-        MessageBar::showError(this, failureText(error));
+        MessageBar::showError(this, textFormOf(error));
     }
 }
 
@@ -180,7 +181,7 @@ void previewOrPrintInvoicePdf(QWidget* parent, const InvoiceLetterContext& conte
                        .filePath(stem + QStringLiteral(".pdf"));
         writeWholeFile(tempPath, bytes);
     } catch (const std::exception& error) {
-        if (guard) MessageBar::showError(guard, failureText(error));
+        if (guard) MessageBar::showError(guard, textFormOf(error));
         return;
     }
     if (!guard) return;

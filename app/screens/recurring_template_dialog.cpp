@@ -23,11 +23,6 @@ namespace kassolto {
 
 namespace {
 
-QString errorText(const std::exception& e) {
-    if (const auto* known = dynamic_cast<const KassoltoError*>(&e)) return known->textForm();
-    return QStringLiteral("Exception: ") + QString::fromUtf8(e.what());
-}
-
 QComboBox* choiceBox(std::initializer_list<std::pair<QString, QVariant>> entries) {
     auto* box = new QComboBox;
     for (const auto& [label, value] : entries) box->addItem(label, value);
@@ -245,14 +240,14 @@ void RecurringTemplateDialog::submit() {
     try {
         m_db.insertRecurringBooking(*item);
     } catch (const std::exception& e) {
-        MessageBar::showError(this, errorText(e));
+        MessageBar::showError(this, textFormOf(e));
         return;
     }
     // Stored: a second press must not store a second template, so close whatever the run does.
     try {
         m_db.processDueRecurringBookings(m_today);
     } catch (const std::exception& e) {
-        m_dueRunError = errorText(e);
+        m_dueRunError = textFormOf(e);
     }
     accept();
 }

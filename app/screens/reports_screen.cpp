@@ -28,22 +28,6 @@ namespace kassolto {
 
 using reportsui::rgba;
 
-namespace {
-
-QString failureText(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const KassoltoError& e) {
-        return e.textForm();
-    } catch (const std::exception& e) {
-        return QStringLiteral("Exception: ") + QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Exception: Unbekannter Fehler");
-    }
-}
-
-}  // namespace
-
 struct ReportsScreen::LoadOutcome {
     std::optional<QString> error;
     CompanySettings settings;
@@ -141,7 +125,7 @@ void ReportsScreen::loadData() {
                                       db->getAccounts(outcome->settings.chartOfAccounts);
                                   outcome->assets = db->getAssets();
                               } catch (...) {
-                                  outcome->error = failureText(std::current_exception());
+                                  outcome->error = textFormOf(std::current_exception());
                               }
                               QMetaObject::invokeMethod(
                                   qApp,
@@ -152,7 +136,7 @@ void ReportsScreen::loadData() {
                           }));
     } catch (...) {
         auto outcome = std::make_shared<LoadOutcome>();
-        outcome->error = failureText(std::current_exception());
+        outcome->error = textFormOf(std::current_exception());
         QMetaObject::invokeMethod(
             this, [this, loadId, outcome] { finishLoad(loadId, outcome); }, Qt::QueuedConnection);
     }

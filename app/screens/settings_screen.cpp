@@ -447,15 +447,10 @@ void SettingsScreen::saveSettings() {
     try {
         database().saveCompanySettings(settings);
         extras.save(database());
-    } catch (const KassoltoError& error) {
-        MessageBar::showError(
-            this,
-            QStringLiteral("Einstellungen konnten nicht gespeichert werden: ") + error.textForm());
-        return;
     } catch (const std::exception& error) {
         MessageBar::showError(
-            this, QStringLiteral("Einstellungen konnten nicht gespeichert werden: Exception: ") +
-                      QString::fromUtf8(error.what()));
+            this,
+            QStringLiteral("Einstellungen konnten nicht gespeichert werden: ") + textFormOf(error));
         return;
     }
     m_extras = extras;

@@ -11,6 +11,7 @@
 #include <QTextEdit>
 #include <QVBoxLayout>
 
+#include "models/errors.h"
 #include "services/company_profile_extras.h"
 #include "services/einvoice_service.h"
 #include "services/file_text.h"
@@ -132,7 +133,7 @@ void XRechnungViewDialog::exportXml() {
         writeWholeFile(*path, m_xml.toUtf8());
         MessageBar::showInfo(this, QStringLiteral("XRechnung gespeichert: ") + *path);
     } catch (const std::exception& error) {
-        MessageBar::showError(this, failureText(error));
+        MessageBar::showError(this, textFormOf(error));
     }
 }
 
@@ -150,7 +151,7 @@ void showAndExportXRechnungDialog(QWidget* parent, const InvoiceLetterContext& c
                 CompanyProfileExtras::load(context.database()).email);
         }
     } catch (const std::exception& error) {
-        if (guard) MessageBar::showError(guard, failureText(error));
+        if (guard) MessageBar::showError(guard, textFormOf(error));
         return;
     }
     const QStringList problems = EInvoiceService::validateEn16931Xml(xml);
