@@ -34,28 +34,13 @@
 #include "widgets/german_date_formatter.h"
 #include "widgets/kpi_metric_card.h"
 #include "widgets/message_bar.h"
+#include "widgets/screen_parts.h"
 #include "widgets/status_chip.h"
 #include "widgets/symbols.h"
 
 namespace kassolto {
 
 namespace {
-
-QColor rgba(QRgb argb) { return QColor::fromRgba(argb); }
-
-QFrame* card(const QString& name) {
-    auto* frame = new QFrame;
-    frame->setObjectName(name);
-    frame->setProperty(AppTheme::kCardProperty, true);
-    return frame;
-}
-
-QLabel* plainLabel(const QString& text, const QString& name = QString()) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    if (!name.isEmpty()) label->setObjectName(name);
-    return label;
-}
 
 QPushButton* button(const QString& text, const QString& name, bool outlined,
                     std::optional<Symbol> symbol = std::nullopt) {
@@ -64,8 +49,8 @@ QPushButton* button(const QString& text, const QString& name, bool outlined,
     b->setAutoDefault(false);
     if (outlined) b->setProperty(AppTheme::kOutlinedProperty, true);
     if (symbol) {
-        b->setIcon(
-            symbolIcon(*symbol, outlined ? rgba(AppTheme::kPrimary) : QColor(Qt::white), 18));
+        b->setIcon(symbolIcon(
+            *symbol, outlined ? AppTheme::color(AppTheme::kPrimary) : QColor(Qt::white), 18));
     }
     return b;
 }
@@ -75,7 +60,7 @@ QToolButton* deleteButton(const QString& tooltip, const QString& name) {
     b->setObjectName(name);
     b->setToolTip(tooltip);
     b->setAccessibleName(tooltip);
-    b->setIcon(symbolIcon(Symbol::Delete, rgba(AppTheme::kError), 20));
+    b->setIcon(symbolIcon(Symbol::Delete, AppTheme::color(AppTheme::kError), 20));
     b->setAutoRaise(true);
     b->setCursor(Qt::PointingHandCursor);
     return b;
@@ -96,7 +81,8 @@ class RecurringSwitch : public QAbstractButton {
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
         p.setPen(Qt::NoPen);
-        p.setBrush(isChecked() ? rgba(AppTheme::kSuccess) : rgba(AppTheme::kOutline));
+        p.setBrush(isChecked() ? AppTheme::color(AppTheme::kSuccess)
+                               : AppTheme::color(AppTheme::kOutline));
         p.drawRoundedRect(track, track.height() / 2, track.height() / 2);
         const qreal d = track.height() - 4;
         const qreal x = isChecked() ? track.right() - d - 2 : track.left() + 2;
@@ -289,20 +275,22 @@ QWidget* AssetsRecurringScreen::buildKeyFigures() {
         layout->addWidget(c, 1);
     };
     add(new KpiMetricCard(QStringLiteral("Anschaffungswerte (Netto)"),
-                          AppFormat::eur(f.acquisition), rgba(0xFF1E3A8A), Symbol::InventoryBox,
+                          AppFormat::eur(f.acquisition), AppTheme::color(0xFF1E3A8A),
+                          Symbol::InventoryBox,
                           QStringLiteral("%1 Anlagegut/Anlagegüter").arg(f.assetCount)),
         "kpiAcquisition");
     add(new KpiMetricCard(QStringLiteral("Jahres-AfA %1 (AVEÜR)").arg(y),
-                          AppFormat::eur(f.depreciation), rgba(0xFFB91C1C), Symbol::TrendingDown,
-                          QStringLiteral("Abzugsfähige Abschreibung")),
+                          AppFormat::eur(f.depreciation), AppTheme::color(0xFFB91C1C),
+                          Symbol::TrendingDown, QStringLiteral("Abzugsfähige Abschreibung")),
         "kpiDepreciation");
     add(new KpiMetricCard(QStringLiteral("Restbuchwert (31.12.%1)").arg(y),
-                          AppFormat::eur(f.bookValue), rgba(0xFF0F766E), Symbol::BankBuilding,
-                          QStringLiteral("Verbleibender Anlagenwert")),
+                          AppFormat::eur(f.bookValue), AppTheme::color(0xFF0F766E),
+                          Symbol::BankBuilding, QStringLiteral("Verbleibender Anlagenwert")),
         "kpiBookValue");
     add(new KpiMetricCard(QStringLiteral("Dauerbuchungen (Automatik)"),
                           QStringLiteral("%1 aktiv").arg(f.active),
-                          f.due == 0 ? rgba(0xFF1B7F4E) : rgba(0xFF92400E), Symbol::Autorenew,
+                          f.due == 0 ? AppTheme::color(0xFF1B7F4E) : AppTheme::color(0xFF92400E),
+                          Symbol::Autorenew,
                           f.due == 0 ? QStringLiteral("Automatisch aktuell")
                                      : QStringLiteral("%1 jetzt fällig").arg(f.due)),
         "kpiRecurring");
@@ -398,7 +386,7 @@ QWidget* AssetsRecurringScreen::buildAssetsTable(int year) {
     auto* headerLayout = new QHBoxLayout(header);
     headerLayout->setContentsMargins(16, 12, 16, 12);
     auto* icon = new QLabel;
-    icon->setPixmap(symbolPixmap(Symbol::InventoryBox, rgba(0xFF0E7490), 20));
+    icon->setPixmap(symbolPixmap(Symbol::InventoryBox, AppTheme::color(0xFF0E7490), 20));
     headerLayout->addWidget(icon);
     auto* title =
         plainLabel(QStringLiteral("Anlagenverzeichnis / Inventar (Anlage AVEÜR %1)").arg(year),
@@ -503,7 +491,7 @@ QWidget* AssetsRecurringScreen::buildAssetsTable(int year) {
         auto* afaItem = new QTableWidgetItem(AppFormat::eur(afa));
         afaItem->setTextAlignment(right);
         afaItem->setFont(bold);
-        afaItem->setForeground(rgba(AppTheme::kError));
+        afaItem->setForeground(AppTheme::color(AppTheme::kError));
         table->setItem(r, 7, afaItem);
         auto* bookItem = new QTableWidgetItem(AppFormat::eur(book));
         bookItem->setTextAlignment(right);
@@ -548,7 +536,7 @@ QWidget* AssetsRecurringScreen::buildRecurringList(const QString& today) {
     auto* headerLayout = new QHBoxLayout(header);
     headerLayout->setContentsMargins(16, 12, 16, 12);
     auto* icon = new QLabel;
-    icon->setPixmap(symbolPixmap(Symbol::Autorenew, rgba(AppTheme::kPrimary), 20));
+    icon->setPixmap(symbolPixmap(Symbol::Autorenew, AppTheme::color(AppTheme::kPrimary), 20));
     headerLayout->addWidget(icon);
     auto* title = plainLabel(QStringLiteral("Wiederkehrende Buchungen (werden ab Fälligkeitsdatum "
                                             "automatisch im Journal verbucht)"),
@@ -617,10 +605,11 @@ QWidget* AssetsRecurringScreen::buildRecurringRow(const RecurringBookingItem& it
     layout->setContentsMargins(16, 10, 12, 10);
     layout->setSpacing(10);
 
-    auto* direction = item.isIncome ? new StatusChip(QStringLiteral("Einnahme"), rgba(0xFF1B7F4E),
-                                                     rgba(0xFFDCFCE7), rgba(0xFF1B7F4E))
-                                    : new StatusChip(QStringLiteral("Ausgabe"), rgba(0xFFB91C1C),
-                                                     rgba(0xFFFEF2F2), rgba(0xFFB91C1C));
+    auto* direction =
+        item.isIncome ? new StatusChip(QStringLiteral("Einnahme"), AppTheme::color(0xFF1B7F4E),
+                                       AppTheme::color(0xFFDCFCE7), AppTheme::color(0xFF1B7F4E))
+                      : new StatusChip(QStringLiteral("Ausgabe"), AppTheme::color(0xFFB91C1C),
+                                       AppTheme::color(0xFFFEF2F2), AppTheme::color(0xFFB91C1C));
     direction->setObjectName(QStringLiteral("recurringDirection"));
     auto* directionColumn = new QWidget;
     directionColumn->setFixedWidth(86);
@@ -633,7 +622,7 @@ QWidget* AssetsRecurringScreen::buildRecurringRow(const RecurringBookingItem& it
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto* title = new ElidedLabel(item.title, AppTheme::font(font(), 14, true),
-                                  rgba(item.isActive ? 0xFF0F172A : 0xFF475569));
+                                  AppTheme::color(item.isActive ? 0xFF0F172A : 0xFF475569));
     title->setObjectName(QStringLiteral("recurringTitleLabel"));
     texts->addWidget(title);
     const QString subtitle =
@@ -770,7 +759,7 @@ void AssetsRecurringScreen::deleteAsset(const AssetItem& asset) {
         QStringLiteral("Möchten Sie „%1 – %2“ wirklich aus dem Anlagenverzeichnis löschen? Bereits "
                        "erzeugte Journalbuchungen bleiben GoBD-konform erhalten.")
             .arg(asset.assetNumber, asset.name),
-        QStringLiteral("Löschen"), ConfirmStyle{rgba(AppTheme::kError), Symbol::Delete});
+        QStringLiteral("Löschen"), ConfirmStyle{AppTheme::color(AppTheme::kError), Symbol::Delete});
     if (!self || !yes) return;
     try {
         database().deleteAsset(*asset.id);

@@ -24,6 +24,7 @@
 #include "widgets/confirm_dialog.h"
 #include "widgets/message_bar.h"
 #include "widgets/platform_services.h"
+#include "widgets/screen_parts.h"
 #include "widgets/status_chip.h"
 #include "widgets/symbols.h"
 
@@ -249,9 +250,7 @@ void GobdBackupScreen::buildContent(QWidget* page) {
     m_resultLayout->addLayout(buttons);
     column->addWidget(m_resultCard);
 
-    auto* logCard = new QFrame;
-    logCard->setObjectName(QStringLiteral("auditLogCard"));
-    logCard->setProperty(AppTheme::kCardProperty, true);
+    auto* logCard = card(QStringLiteral("auditLogCard"));
     auto* logLayout = new QVBoxLayout(logCard);
     logLayout->setContentsMargins(20, 16, 20, 16);
     logLayout->setSpacing(12);

@@ -1,6 +1,5 @@
 #include "screens/import_export_bank_tab.h"
 
-#include <algorithm>
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
@@ -27,6 +26,7 @@
 #include "widgets/german_date_formatter.h"
 #include "widgets/message_bar.h"
 #include "widgets/platform_services.h"
+#include "widgets/screen_parts.h"
 #include "widgets/status_chip.h"
 
 namespace kassolto {
@@ -34,12 +34,6 @@ namespace kassolto {
 namespace {
 
 constexpr int kPurposeWidth = 260;
-
-QFrame* card() {
-    auto* frame = new QFrame;
-    frame->setProperty(AppTheme::kCardProperty, true);
-    return frame;
-}
 
 }  // namespace
 

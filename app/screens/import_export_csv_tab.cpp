@@ -29,16 +29,11 @@
 #include "widgets/confirm_dialog.h"
 #include "widgets/message_bar.h"
 #include "widgets/platform_services.h"
+#include "widgets/screen_parts.h"
 
 namespace kassolto {
 
 namespace {
-
-QFrame* card() {
-    auto* frame = new QFrame;
-    frame->setProperty(AppTheme::kCardProperty, true);
-    return frame;
-}
 
 QLabel* heading(const QString& text) {
     auto* label = new QLabel(text);

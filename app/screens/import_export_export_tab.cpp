@@ -15,6 +15,7 @@
 #include "theme/app_theme.h"
 #include "widgets/message_bar.h"
 #include "widgets/platform_services.h"
+#include "widgets/screen_parts.h"
 
 namespace kassolto {
 
@@ -23,10 +24,8 @@ namespace {
 QFrame* exportCard(const QString& buttonLabel, const QColor& accent, const QString& iconText,
                    const std::function<void()>& action, QLabel* description, const QString& title,
                    const QString& objectName) {
-    auto* card = new QFrame;
-    card->setProperty(AppTheme::kCardProperty, true);
-    card->setObjectName(objectName);
-    auto* column = new QVBoxLayout(card);
+    auto* frame = card(objectName);
+    auto* column = new QVBoxLayout(frame);
     column->setContentsMargins(20, 18, 20, 18);
     auto* top = new QHBoxLayout;
     auto* icon = new QLabel(iconText);
@@ -56,12 +55,12 @@ QFrame* exportCard(const QString& buttonLabel, const QColor& accent, const QStri
     column->addStretch(1);
     auto* button = new QPushButton(QStringLiteral("⤓  ") + buttonLabel);
     button->setObjectName(objectName + QStringLiteral("Button"));
-    QObject::connect(button, &QPushButton::clicked, card, action);
+    QObject::connect(button, &QPushButton::clicked, frame, action);
     auto* row = new QHBoxLayout;
     row->addStretch(1);
     row->addWidget(button);
     column->addLayout(row);
-    return card;
+    return frame;
 }
 
 }  // namespace

@@ -13,18 +13,17 @@
 
 #include "screens/reports_flow_layout.h"
 #include "theme/app_theme.h"
-#include "widgets/elided_label.h"
 #include "widgets/app_format.h"
+#include "widgets/elided_label.h"
 #include "widgets/german_date_formatter.h"
 #include "widgets/kpi_metric_card.h"
+#include "widgets/screen_parts.h"
 #include "widgets/status_chip.h"
 #include "widgets/symbols.h"
 
 namespace kassolto {
 
 namespace {
-
-QColor rgba(QRgb argb) { return QColor::fromRgba(argb); }
 
 QLabel* plain(const QString& text, qreal px, QFont::Weight weight, const char* color,
               const QString& name = QString()) {
@@ -132,9 +131,7 @@ int OverviewScreen::shownRows() const {
 }
 
 QWidget* OverviewScreen::buildToolbar() {
-    auto* bar = new QFrame;
-    bar->setObjectName(QStringLiteral("overviewToolbar"));
-    bar->setProperty(AppTheme::kCardProperty, true);
+    auto* bar = card(QStringLiteral("overviewToolbar"));
     // The controls wrap onto a second line when the window is narrow.
     auto* layout = new ReportsFlowLayout(bar, 12);
     layout->setContentsMargins(12, 10, 12, 10);
@@ -155,7 +152,7 @@ QWidget* OverviewScreen::buildToolbar() {
     m_search->setPlaceholderText(QStringLiteral("Suche nach Beleg, Text oder Konto..."));
     m_search->setAccessibleName(QStringLiteral("Suche nach Beleg, Text oder Konto"));
     m_search->setClearButtonEnabled(true);
-    m_search->addAction(symbolIcon(Symbol::Search, rgba(AppTheme::kHint), 18),
+    m_search->addAction(symbolIcon(Symbol::Search, AppTheme::color(AppTheme::kHint), 18),
                         QLineEdit::LeadingPosition);
     if (args().mainData) m_search->setText(args().mainData->searchText);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -206,10 +203,8 @@ QWidget* OverviewScreen::buildToolbar() {
 }
 
 QWidget* OverviewScreen::buildList() {
-    auto* card = new QFrame;
-    card->setObjectName(QStringLiteral("overviewList"));
-    card->setProperty(AppTheme::kCardProperty, true);
-    auto* layout = new QVBoxLayout(card);
+    auto* list = card(QStringLiteral("overviewList"));
+    auto* layout = new QVBoxLayout(list);
     layout->setContentsMargins(1, 1, 1, 1);
     layout->setSpacing(0);
     m_listHeader = plain(QString(), 15, QFont::Bold, "#0F172A", QStringLiteral("overviewListHeader"));
@@ -249,7 +244,7 @@ QWidget* OverviewScreen::buildList() {
     // The rows page stands in the stack through its scroll area.
     m_listStack->addWidget(scroll);
     layout->addWidget(m_listStack, 1);
-    return card;
+    return list;
 }
 
 void OverviewScreen::mainDataRebuilt() { rebuild(); }
@@ -298,19 +293,20 @@ void OverviewScreen::rebuild() {
     };
     const EuerResult& euer = m_figures.euer;
     add(new KpiMetricCard(QStringLiteral("Betriebseinnahmen (Netto)"),
-                          AppFormat::eur(euer.totalIncomeNet), rgba(0xFF1B7F4E), Symbol::TrendingUp,
-                          QStringLiteral("Wirtschaftsjahr %1").arg(year)),
+                          AppFormat::eur(euer.totalIncomeNet), AppTheme::color(0xFF1B7F4E),
+                          Symbol::TrendingUp, QStringLiteral("Wirtschaftsjahr %1").arg(year)),
         "kpiIncome");
     add(new KpiMetricCard(QStringLiteral("Betriebsausgaben (Netto)"),
-                          AppFormat::eur(euer.totalExpenseNet), rgba(0xFFB91C1C),
+                          AppFormat::eur(euer.totalExpenseNet), AppTheme::color(0xFFB91C1C),
                           Symbol::TrendingDown, QStringLiteral("Abzugsfähige Ausgaben")),
         "kpiExpense");
-    add(new KpiMetricCard(QStringLiteral("Vorläufiges Ergebnis (EÜR)"), AppFormat::eur(euer.profitNet),
-                          rgba(euer.profitNet >= 0 ? 0xFF1E3A8A : 0xFFB91C1C), Symbol::Wallet,
-                          QStringLiteral("Gewinn / Überschuss")),
+    add(new KpiMetricCard(QStringLiteral("Vorläufiges Ergebnis (EÜR)"),
+                          AppFormat::eur(euer.profitNet),
+                          AppTheme::color(euer.profitNet >= 0 ? 0xFF1E3A8A : 0xFFB91C1C),
+                          Symbol::Wallet, QStringLiteral("Gewinn / Überschuss")),
         "kpiProfit");
     add(new KpiMetricCard(QStringLiteral("Offene Forderungen (OPOS)"),
-                          AppFormat::eur(m_figures.openReceivables), rgba(0xFF92400E),
+                          AppFormat::eur(m_figures.openReceivables), AppTheme::color(0xFF92400E),
                           Symbol::RequestQuote,
                           QStringLiteral("%1 Kontakte im Stamm").arg(contacts)),
         "kpiReceivables");

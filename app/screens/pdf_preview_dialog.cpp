@@ -19,6 +19,7 @@
 #include "widgets/german_date_formatter.h"
 #include "widgets/message_bar.h"
 #include "widgets/platform_services.h"
+#include "widgets/screen_parts.h"
 
 namespace kassolto {
 
@@ -40,13 +41,6 @@ QWidget* titleRow(const QString& number) {
     text->setObjectName(QStringLiteral("pdfPreviewTitle"));
     layout->addWidget(text, 1);
     return row;
-}
-
-QLabel* plainLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);  // names and numbers come from stored data
-    label->setWordWrap(true);
-    return label;
 }
 
 }  // namespace
@@ -74,30 +68,32 @@ PdfPreviewDialog::Parts PdfPreviewDialog::buildParts(const InvoiceRecord& docume
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
-    QLabel* recipient = plainLabel(QStringLiteral("Empfänger: ") + recipientName, body);
-    recipient->setObjectName(QStringLiteral("pdfPreviewRecipient"));
+    QLabel* recipient = plainLabel(QStringLiteral("Empfänger: ") + recipientName,
+                                   QStringLiteral("pdfPreviewRecipient"));
+    recipient->setWordWrap(true);
     QFont bold = recipient->font();
     bold.setBold(true);
     recipient->setFont(bold);
     layout->addWidget(recipient);
-    QLabel* dates = plainLabel(QStringLiteral("Erstelldatum: ") +
-                                   GermanDateFormatter::isoToGerman(document.issueDate) +
-                                   QStringLiteral("  ·  Brutto: ") + AppFormat::eur(document.grossAmount),
-                               body);
-    dates->setObjectName(QStringLiteral("pdfPreviewDates"));
+    QLabel* dates = plainLabel(
+        QStringLiteral("Erstelldatum: ") + GermanDateFormatter::isoToGerman(document.issueDate) +
+            QStringLiteral("  ·  Brutto: ") + AppFormat::eur(document.grossAmount),
+        QStringLiteral("pdfPreviewDates"));
+    dates->setWordWrap(true);
     layout->addWidget(dates);
     if (paymentDate) {
         QLabel* paid = plainLabel(
-            QStringLiteral("Bezahlt am: ") + GermanDateFormatter::isoToGerman(*paymentDate), body);
-        paid->setObjectName(QStringLiteral("pdfPreviewPaid"));
+            QStringLiteral("Bezahlt am: ") + GermanDateFormatter::isoToGerman(*paymentDate),
+            QStringLiteral("pdfPreviewPaid"));
+        paid->setWordWrap(true);
         paid->setFont(bold);
         paid->setStyleSheet(QStringLiteral("color: #1B7F4E;"));
         layout->addWidget(paid);
     }
-    QLabel* hint = plainLabel(
-        QStringLiteral("Das A4-PDF wurde im professionellen DIN-5008-Briefbogen erzeugt. Sie können "
-                       "es direkt öffnen & drucken, speichern oder das Briefpapier-Design anpassen."),
-        body);
+    QLabel* hint = plainLabel(QStringLiteral(
+        "Das A4-PDF wurde im professionellen DIN-5008-Briefbogen erzeugt. Sie können "
+        "es direkt öffnen & drucken, speichern oder das Briefpapier-Design anpassen."));
+    hint->setWordWrap(true);
     QFont hintFont = hint->font();
     hintFont.setPixelSize(13);
     hint->setFont(hintFont);

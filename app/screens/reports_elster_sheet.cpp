@@ -7,13 +7,12 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "theme/app_theme.h"
 #include "widgets/symbols.h"
 
 namespace kassolto {
 
 using reportsui::label;
-using reportsui::rgba;
-
 namespace {
 
 struct SheetSection {
@@ -88,7 +87,7 @@ void ReportsElsterSheet::showResults(const ReportsViewInput& input) {
         auto* titleRow = new QHBoxLayout;
         titleRow->setSpacing(8);
         auto* icon = new QLabel;
-        icon->setPixmap(symbolPixmap(section.symbol, rgba(reportsui::kNavy), 19));
+        icon->setPixmap(symbolPixmap(section.symbol, AppTheme::color(reportsui::kNavy), 19));
         titleRow->addWidget(icon);
         titleRow->addWidget(label(section.title, 14.5, QFont::ExtraBold, reportsui::kNavy,
                                   QStringLiteral("elsterSection_") + key),
@@ -152,7 +151,7 @@ void ReportsElsterSheet::showResults(const ReportsViewInput& input) {
             copy->setProperty("copyKey", copyKey(field));
             copy->setAutoDefault(false);
             copy->setCursor(Qt::PointingHandCursor);
-            const QColor color = rgba(copied ? reportsui::kGreen : reportsui::kNavy);
+            const QColor color = AppTheme::color(copied ? reportsui::kGreen : reportsui::kNavy);
             copy->setIcon(symbolIcon(copied ? Symbol::Check : Symbol::Copy, color, 16));
             copy->setStyleSheet(QStringLiteral("QPushButton { background: #FFFFFF; color: %1; "
                                                "border: 1px solid %2; border-radius: 8px; "

@@ -8,6 +8,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "theme/app_theme.h"
 #include "widgets/app_format.h"
 #include "widgets/german_date_formatter.h"
 #include "widgets/status_chip.h"
@@ -16,8 +17,6 @@
 namespace kassolto {
 
 using reportsui::label;
-using reportsui::rgba;
-
 namespace {
 
 QPushButton* segment(const QString& text, const QString& name, const char* radius) {
@@ -59,7 +58,7 @@ QTableView* accountTable(const std::vector<EuerAccountDetailRow>& rows, bool inc
                          {r.euerLine},
                          {QString::number(r.count)},
                          {AppFormat::eur(r.net), true,
-                          rgba(income ? reportsui::kGreen : reportsui::kRed)},
+                          AppTheme::color(income ? reportsui::kGreen : reportsui::kRed)},
                          {AppFormat::eur(r.tax)},
                          {AppFormat::eur(r.gross)}});
     }
@@ -225,15 +224,15 @@ QWidget* ReportsEuerView::buildLines(const ReportsViewInput& input) {
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(14, 8, 14, 8);
         layout->setSpacing(12);
-        const QColor color = rgba(income ? reportsui::kGreen : reportsui::kRed);
+        const QColor color = AppTheme::color(income ? reportsui::kGreen : reportsui::kRed);
         // The chips share one width, so the line keys stand in one column.
         auto* chipBox = new QWidget;
         chipBox->setFixedWidth(84);
         auto* chipLayout = new QHBoxLayout(chipBox);
         chipLayout->setContentsMargins(0, 0, 0, 0);
-        chipLayout->addWidget(new StatusChip(
-            income ? QStringLiteral("Einnahme") : QStringLiteral("Ausgabe"), color,
-            rgba(income ? 0xFFE8F5EE : 0xFFFEF2F2), color));
+        chipLayout->addWidget(
+            new StatusChip(income ? QStringLiteral("Einnahme") : QStringLiteral("Ausgabe"), color,
+                           AppTheme::color(income ? 0xFFE8F5EE : 0xFFFEF2F2), color));
         chipLayout->addStretch(1);
         layout->addWidget(chipBox);
         auto* text = new QVBoxLayout;

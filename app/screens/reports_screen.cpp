@@ -22,11 +22,10 @@
 #include "widgets/kpi_metric_card.h"
 #include "widgets/message_bar.h"
 #include "widgets/platform_services.h"
+#include "widgets/screen_parts.h"
 #include "widgets/symbols.h"
 
 namespace kassolto {
-
-using reportsui::rgba;
 
 struct ReportsScreen::LoadOutcome {
     std::optional<QString> error;
@@ -64,9 +63,7 @@ ReportsScreen::ReportsScreen(SectionArgs args, QWidget* parent)
     column->addWidget(cards);
     column->addWidget(buildToolbar());
 
-    auto* bodyCard = new QFrame;
-    bodyCard->setObjectName(QStringLiteral("reportsBody"));
-    bodyCard->setProperty(AppTheme::kCardProperty, true);
+    auto* bodyCard = card(QStringLiteral("reportsBody"));
     auto* bodyLayout = new QVBoxLayout(bodyCard);
     bodyLayout->setContentsMargins(1, 1, 1, 1);
     m_body = new QStackedWidget;
@@ -221,29 +218,29 @@ void ReportsScreen::refreshCards() {
         card->show();
     };
     add(new KpiMetricCard(QStringLiteral("Betriebseinnahmen (Netto)"),
-                          AppFormat::eur(r.euer.totalIncomeNet), rgba(reportsui::kGreen),
+                          AppFormat::eur(r.euer.totalIncomeNet), AppTheme::color(reportsui::kGreen),
                           Symbol::TrendingUp),
         "kpiIncome");
     add(new KpiMetricCard(QStringLiteral("Betriebsausgaben (Netto)"),
-                          AppFormat::eur(r.euer.totalExpenseNet), rgba(reportsui::kRed),
+                          AppFormat::eur(r.euer.totalExpenseNet), AppTheme::color(reportsui::kRed),
                           Symbol::TrendingDown),
         "kpiExpense");
-    add(new KpiMetricCard(QStringLiteral("Gewinn / Überschuss (EÜR)"),
-                          AppFormat::eur(r.euer.profitNet),
-                          rgba(r.euer.profitNet >= 0 ? reportsui::kNavy : reportsui::kRed),
-                          Symbol::Wallet),
+    add(new KpiMetricCard(
+            QStringLiteral("Gewinn / Überschuss (EÜR)"), AppFormat::eur(r.euer.profitNet),
+            AppTheme::color(r.euer.profitNet >= 0 ? reportsui::kNavy : reportsui::kRed),
+            Symbol::Wallet),
         "kpiProfit");
     if (smallBusiness) {
         add(new KpiMetricCard(QStringLiteral("USt-Status (§ 19 UStG)"),
-                              QStringLiteral("0,00 € (befreit)"), rgba(reportsui::kTeal),
+                              QStringLiteral("0,00 € (befreit)"), AppTheme::color(reportsui::kTeal),
                               Symbol::Receipt, QStringLiteral("Keine UStVA-Pflicht")),
             "kpiVat");
     } else {
-        add(new KpiMetricCard(QStringLiteral("UStVA Zahllast (KZ 83)"),
-                              AppFormat::eur(r.ustva.payableAmount), rgba(reportsui::kTeal),
-                              Symbol::Receipt,
-                              QStringLiteral("USt ") + AppFormat::eur(r.ustva.vatOutputTotal) +
-                                  QStringLiteral(" · VSt ") + AppFormat::eur(r.ustva.inputTaxTotal)),
+        add(new KpiMetricCard(
+                QStringLiteral("UStVA Zahllast (KZ 83)"), AppFormat::eur(r.ustva.payableAmount),
+                AppTheme::color(reportsui::kTeal), Symbol::Receipt,
+                QStringLiteral("USt ") + AppFormat::eur(r.ustva.vatOutputTotal) +
+                    QStringLiteral(" · VSt ") + AppFormat::eur(r.ustva.inputTaxTotal)),
             "kpiVat");
     }
 }
@@ -258,9 +255,7 @@ QPushButton* ReportsScreen::toolbarButton(const QString& text, const QString& na
 }
 
 QWidget* ReportsScreen::buildToolbar() {
-    auto* bar = new QFrame;
-    bar->setObjectName(QStringLiteral("reportsToolbar"));
-    bar->setProperty(AppTheme::kCardProperty, true);
+    auto* bar = card(QStringLiteral("reportsToolbar"));
     // The controls wrap onto a second line when the window is narrow.
     auto* layout = new ReportsFlowLayout(bar, 8);
     layout->setContentsMargins(10, 10, 10, 10);
@@ -378,7 +373,7 @@ void ReportsScreen::refreshToolbar() {
     m_gobdChip->setChecked(m_onlyLocked);
     if (m_onlyLocked) {
         m_gobdChip->setText(QStringLiteral("Nur GoBD-festgeschriebene"));
-        m_gobdChip->setIcon(symbolIcon(Symbol::Check, rgba(reportsui::kTeal), 16));
+        m_gobdChip->setIcon(symbolIcon(Symbol::Check, AppTheme::color(reportsui::kTeal), 16));
         m_gobdChip->setStyleSheet(QStringLiteral(
             "QPushButton { background: #CCFBF1; color: #0F766E; border: 1px solid #0F766E;"
             " border-radius: 8px; padding: 6px 10px; font-weight: 600; }"));
@@ -394,13 +389,13 @@ void ReportsScreen::refreshToolbar() {
     const bool testData = m_results->hasTestData;
     if (testData) {
         m_sampleButton->setText(QStringLiteral("[TEST]-Daten entfernen"));
-        m_sampleButton->setIcon(symbolIcon(Symbol::Sweep, rgba(reportsui::kRed), 18));
+        m_sampleButton->setIcon(symbolIcon(Symbol::Sweep, AppTheme::color(reportsui::kRed), 18));
         m_sampleButton->setStyleSheet(QStringLiteral(
             "QPushButton { color: #B91C1C; border: 1px solid #B91C1C; background: #FFFFFF; }"
             "QPushButton:hover { background: #FEF2F2; }"));
     } else {
         m_sampleButton->setText(QStringLiteral("Testdaten anlegen"));
-        m_sampleButton->setIcon(symbolIcon(Symbol::Flask, rgba(AppTheme::kPrimary), 18));
+        m_sampleButton->setIcon(symbolIcon(Symbol::Flask, AppTheme::color(AppTheme::kPrimary), 18));
         m_sampleButton->setStyleSheet(QString());
     }
 }

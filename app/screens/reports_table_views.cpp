@@ -8,6 +8,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "theme/app_theme.h"
 #include "widgets/app_format.h"
 #include "widgets/status_chip.h"
 #include "widgets/symbols.h"
@@ -15,7 +16,6 @@
 namespace kassolto {
 
 using reportsui::label;
-using reportsui::rgba;
 using Cell = ReportTableModel::Cell;
 
 ReportsUstvaView::ReportsUstvaView(QWidget* parent) : ReportViewFrame(false, parent) {
@@ -102,7 +102,7 @@ ReportsSusaView::ReportsSusaView(QWidget* parent) : ReportViewFrame(true, parent
     m_search->setFixedWidth(240);
     m_search->setPlaceholderText(QStringLiteral("Konto oder Bezeichnung suchen…"));
     m_search->setAccessibleName(QStringLiteral("Konto oder Bezeichnung suchen"));
-    m_search->addAction(symbolIcon(Symbol::Search, rgba(reportsui::kGrey), 18),
+    m_search->addAction(symbolIcon(Symbol::Search, AppTheme::color(reportsui::kGrey), 18),
                         QLineEdit::LeadingPosition);
     headerControls()->addWidget(m_search);
     connect(m_search, &QLineEdit::textChanged, this,
@@ -151,12 +151,13 @@ void ReportsSusaView::showResults(const ReportsViewInput& input) {
     for (const SusaAccountRow& row : rows) {
         debit += row.debitTotal;
         credit += row.creditTotal;
-        cells.push_back({{row.accountNumber, true},
-                         {row.accountName},
-                         {AppFormat::eur(row.debitTotal)},
-                         {AppFormat::eur(row.creditTotal)},
-                         {AppFormat::eur(row.balance), true,
-                          rgba(row.balance >= 0 ? reportsui::kNearBlack : reportsui::kRed)}});
+        cells.push_back(
+            {{row.accountNumber, true},
+             {row.accountName},
+             {AppFormat::eur(row.debitTotal)},
+             {AppFormat::eur(row.creditTotal)},
+             {AppFormat::eur(row.balance), true,
+              AppTheme::color(row.balance >= 0 ? reportsui::kNearBlack : reportsui::kRed)}});
     }
     m_model->setRows(std::move(cells));
     auto* stack = static_cast<QStackedWidget*>(content());
@@ -191,13 +192,14 @@ void ReportsBwaView::showResults(const ReportsViewInput& input) {
             .arg(input.year));
     std::vector<std::vector<Cell>> cells;
     for (const BwaMonthRow& m : input.results->bwa) {
-        cells.push_back({{m.monthName, true},
-                         {AppFormat::eur(m.revenue)},
-                         {AppFormat::eur(m.materialCost)},
-                         {AppFormat::eur(m.grossProfit)},
-                         {AppFormat::eur(m.operatingCosts)},
-                         {AppFormat::eur(m.operatingResult), true,
-                          rgba(m.operatingResult >= 0 ? reportsui::kGreen : reportsui::kRed)}});
+        cells.push_back(
+            {{m.monthName, true},
+             {AppFormat::eur(m.revenue)},
+             {AppFormat::eur(m.materialCost)},
+             {AppFormat::eur(m.grossProfit)},
+             {AppFormat::eur(m.operatingCosts)},
+             {AppFormat::eur(m.operatingResult), true,
+              AppTheme::color(m.operatingResult >= 0 ? reportsui::kGreen : reportsui::kRed)}});
     }
     m_model->setRows(std::move(cells));
 }

@@ -34,8 +34,6 @@ struct ReportsViewInput {
 
 namespace reportsui {
 
-inline QColor rgba(QRgb argb) { return QColor::fromRgba(argb); }
-
 inline constexpr QRgb kGreen = 0xFF1B7F4E;
 inline constexpr QRgb kRed = 0xFFB91C1C;
 inline constexpr QRgb kNavy = 0xFF1E3A8A;

@@ -20,6 +20,7 @@
 #include "theme/app_theme.h"
 #include "widgets/german_date_picker_field.h"
 #include "widgets/message_bar.h"
+#include "widgets/screen_parts.h"
 #include "widgets/symbols.h"
 
 namespace kassolto {
@@ -116,12 +117,6 @@ QLabel* captionLabel(const QString& text, QWidget* parent) {
     label->setFont(AppTheme::font(parent ? parent->font() : QFont(), 12.5));
     label->setStyleSheet(QStringLiteral("color: #475569;"));
     return label;
-}
-
-QFrame* makeCard(QWidget* parent) {
-    auto* card = new QFrame(parent);
-    card->setProperty(AppTheme::kCardProperty, true);
-    return card;
 }
 
 QLabel* cardTitle(const QString& text) {
@@ -225,7 +220,7 @@ QComboBox* SettingsScreen::makeSelector(const QString& objectName, const QString
 }
 
 QWidget* SettingsScreen::buildCompanyCard() {
-    QFrame* card = makeCard(nullptr);
+    QFrame* card = kassolto::card();
     card->setObjectName(QStringLiteral("companyCard"));
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(20, 18, 20, 20);
@@ -292,7 +287,7 @@ QWidget* SettingsScreen::buildCompanyCard() {
 }
 
 QWidget* SettingsScreen::buildAccountingCard() {
-    QFrame* card = makeCard(nullptr);
+    QFrame* card = kassolto::card();
     card->setObjectName(QStringLiteral("accountingCard"));
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(20, 18, 20, 20);
