@@ -19,12 +19,13 @@
 #include "database/database_helper.h"
 #include "main/app_logo.h"
 #include "main/busy_spinner.h"
-#include "widgets/elided_label.h"
 #include "main/navigation_section.h"
 #include "main/section_tile.h"
 #include "models/errors.h"
 #include "screens/section_registry.h"
 #include "services/update_checker.h"
+#include "theme/app_theme.h"
+#include "widgets/elided_label.h"
 #include "widgets/message_bar.h"
 #include "widgets/symbols.h"
 
@@ -36,7 +37,7 @@ constexpr int kSidebarWidth = 336;
 constexpr int kTopBarHeight = 64;
 constexpr int kBodyMargin = 16;
 constexpr int kLogoSize = 42;
-const QColor kGreen = QColor::fromRgba(0xFF15803D);
+const QColor kGreen = QColor::fromRgba(AppTheme::kSuccessStrong);
 
 QFont scaledFont(const QFont& base, qreal factor, QFont::Weight weight) {
     QFont font = base;
@@ -225,7 +226,8 @@ QWidget* AccountingMainScreen::buildMainColumn() {
     barLayout->addSpacing(12);
     m_refreshButton = new QPushButton(QStringLiteral("Aktualisieren"));
     m_refreshButton->setObjectName(QStringLiteral("refreshButton"));
-    m_refreshButton->setIcon(symbolIcon(Symbol::Refresh, QColor::fromRgba(0xFF1E3A8A), 18));
+    m_refreshButton->setIcon(
+        symbolIcon(Symbol::Refresh, QColor::fromRgba(AppTheme::kOnPrimaryContainer), 18));
     m_refreshButton->setCursor(Qt::PointingHandCursor);
     connect(m_refreshButton, &QPushButton::clicked, this, [this] {
         m_refreshRequested = true;

@@ -275,21 +275,22 @@ QWidget* AssetsRecurringScreen::buildKeyFigures() {
         layout->addWidget(c, 1);
     };
     add(new KpiMetricCard(QStringLiteral("Anschaffungswerte (Netto)"),
-                          AppFormat::eur(f.acquisition), AppTheme::color(0xFF1E3A8A),
-                          Symbol::InventoryBox,
+                          AppFormat::eur(f.acquisition),
+                          AppTheme::color(AppTheme::kOnPrimaryContainer), Symbol::InventoryBox,
                           QStringLiteral("%1 Anlagegut/Anlagegüter").arg(f.assetCount)),
         "kpiAcquisition");
     add(new KpiMetricCard(QStringLiteral("Jahres-AfA %1 (AVEÜR)").arg(y),
-                          AppFormat::eur(f.depreciation), AppTheme::color(0xFFB91C1C),
+                          AppFormat::eur(f.depreciation), AppTheme::color(AppTheme::kError),
                           Symbol::TrendingDown, QStringLiteral("Abzugsfähige Abschreibung")),
         "kpiDepreciation");
     add(new KpiMetricCard(QStringLiteral("Restbuchwert (31.12.%1)").arg(y),
-                          AppFormat::eur(f.bookValue), AppTheme::color(0xFF0F766E),
+                          AppFormat::eur(f.bookValue), AppTheme::color(AppTheme::kTertiary),
                           Symbol::BankBuilding, QStringLiteral("Verbleibender Anlagenwert")),
         "kpiBookValue");
     add(new KpiMetricCard(QStringLiteral("Dauerbuchungen (Automatik)"),
                           QStringLiteral("%1 aktiv").arg(f.active),
-                          f.due == 0 ? AppTheme::color(0xFF1B7F4E) : AppTheme::color(0xFF92400E),
+                          f.due == 0 ? AppTheme::color(AppTheme::kSuccess)
+                                     : AppTheme::color(AppTheme::kAmberDark),
                           Symbol::Autorenew,
                           f.due == 0 ? QStringLiteral("Automatisch aktuell")
                                      : QStringLiteral("%1 jetzt fällig").arg(f.due)),
@@ -606,10 +607,12 @@ QWidget* AssetsRecurringScreen::buildRecurringRow(const RecurringBookingItem& it
     layout->setSpacing(10);
 
     auto* direction =
-        item.isIncome ? new StatusChip(QStringLiteral("Einnahme"), AppTheme::color(0xFF1B7F4E),
-                                       AppTheme::color(0xFFDCFCE7), AppTheme::color(0xFF1B7F4E))
-                      : new StatusChip(QStringLiteral("Ausgabe"), AppTheme::color(0xFFB91C1C),
-                                       AppTheme::color(0xFFFEF2F2), AppTheme::color(0xFFB91C1C));
+        item.isIncome
+            ? new StatusChip(QStringLiteral("Einnahme"), AppTheme::color(AppTheme::kSuccess),
+                             AppTheme::color(0xFFDCFCE7), AppTheme::color(AppTheme::kSuccess))
+            : new StatusChip(QStringLiteral("Ausgabe"), AppTheme::color(AppTheme::kError),
+                             AppTheme::color(AppTheme::kErrorContainer),
+                             AppTheme::color(AppTheme::kError));
     direction->setObjectName(QStringLiteral("recurringDirection"));
     auto* directionColumn = new QWidget;
     directionColumn->setFixedWidth(86);
@@ -621,8 +624,9 @@ QWidget* AssetsRecurringScreen::buildRecurringRow(const RecurringBookingItem& it
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* title = new ElidedLabel(item.title, AppTheme::font(font(), 14, true),
-                                  AppTheme::color(item.isActive ? 0xFF0F172A : 0xFF475569));
+    auto* title =
+        new ElidedLabel(item.title, AppTheme::font(font(), 14, true),
+                        AppTheme::color(item.isActive ? AppTheme::kOnSurface : AppTheme::kCaption));
     title->setObjectName(QStringLiteral("recurringTitleLabel"));
     texts->addWidget(title);
     const QString subtitle =

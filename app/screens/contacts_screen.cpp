@@ -32,7 +32,7 @@ namespace kassolto {
 
 namespace {
 
-constexpr QRgb kDeleteRed = 0xFFB91C1C;
+constexpr QRgb kDeleteRed = AppTheme::kError;
 
 // A button caption takes '&' as a shortcut mark; stored text must show as typed.
 QString literalCaption(const QString& text) {

@@ -19,6 +19,7 @@
 #include "services/file_text.h"
 #include "services/letter_pdf_writer.h"
 #include "services/money_accounts.h"
+#include "theme/app_theme.h"
 #include "widgets/app_format.h"
 #include "widgets/german_date_formatter.h"
 #include "widgets/german_date_picker_field.h"
@@ -145,7 +146,7 @@ void openDunningDialog(QWidget* parent, const InvoiceLetterContext& context,
     auto* titleRow = new QHBoxLayout(title);
     titleRow->setContentsMargins(0, 0, 0, 0);
     auto* icon = new QLabel;
-    icon->setPixmap(symbolPixmap(Symbol::Warning, QColor(0xFFB91C1C), 20));
+    icon->setPixmap(symbolPixmap(Symbol::Warning, QColor(AppTheme::kError), 20));
     auto* titleText = new QLabel(QStringLiteral("Mahnwesen: %1 (%2 Tage überfällig)")
                                      .arg(invoice.invoiceNumber).arg(days));
     titleText->setTextFormat(Qt::PlainText);

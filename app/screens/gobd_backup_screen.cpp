@@ -32,8 +32,8 @@ namespace kassolto {
 
 namespace {
 
-const QColor kGreen = QColor::fromRgba(0xFF15803D);
-const QColor kRed = QColor::fromRgba(0xFFB91C1C);
+const QColor kGreen = QColor::fromRgba(AppTheme::kSuccessStrong);
+const QColor kRed = QColor::fromRgba(AppTheme::kError);
 const QColor kGrey = QColor::fromRgba(0xFFD1D5DB);
 constexpr int kNarrowWidth = 1150;
 constexpr int kActionColumn = 3;

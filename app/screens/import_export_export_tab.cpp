@@ -72,19 +72,21 @@ ImportExportExportTab::ImportExportExportTab(ImportExportScreen& screen)
     grid->setSpacing(12);
     m_datevDescription = new QLabel;
     m_datevDescription->setObjectName(QStringLiteral("datevDescription"));
-    grid->addWidget(exportCard(QStringLiteral("DATEV-CSV exportieren"), QColor(0xFF1967D2), QStringLiteral("D"),
-                               [this] { exportDatevCsv(); }, m_datevDescription,
-                               QStringLiteral("DATEV-Buchungsstapel (EXTF CSV)"),
-                               QStringLiteral("datevCard")),
-                    0, 0);
     grid->addWidget(
-        exportCard(QStringLiteral("ELSTER-Kennzahlen exportieren"), QColor(0xFF0F766E), QStringLiteral("E"),
-                   [this] { exportElsterUstvaCsv(); },
-                   new QLabel(QStringLiteral(
-                       "Berechnete Kennzahlen für Mein ELSTER (Anlage EÜR Zeile 14/23/37 sowie "
-                       "UStVA-Kennzahlen 81, 86 und 66) übersichtlich als CSV.")),
-                   QStringLiteral("ELSTER-Übergabewerte (Anlage EÜR & UStVA)"),
-                   QStringLiteral("elsterCard")),
+        exportCard(
+            QStringLiteral("DATEV-CSV exportieren"), QColor(AppTheme::kPrimary),
+            QStringLiteral("D"), [this] { exportDatevCsv(); }, m_datevDescription,
+            QStringLiteral("DATEV-Buchungsstapel (EXTF CSV)"), QStringLiteral("datevCard")),
+        0, 0);
+    grid->addWidget(
+        exportCard(
+            QStringLiteral("ELSTER-Kennzahlen exportieren"), QColor(AppTheme::kTertiary),
+            QStringLiteral("E"), [this] { exportElsterUstvaCsv(); },
+            new QLabel(QStringLiteral(
+                "Berechnete Kennzahlen für Mein ELSTER (Anlage EÜR Zeile 14/23/37 sowie "
+                "UStVA-Kennzahlen 81, 86 und 66) übersichtlich als CSV.")),
+            QStringLiteral("ELSTER-Übergabewerte (Anlage EÜR & UStVA)"),
+            QStringLiteral("elsterCard")),
         0, 1);
     grid->addWidget(
         exportCard(QStringLiteral("Journal-CSV speichern"), QColor(0xFF7C3AED), QStringLiteral("J"),
@@ -96,18 +98,17 @@ ImportExportExportTab::ImportExportExportTab(ImportExportScreen& screen)
                    QStringLiteral("journalCard")),
         1, 0);
     grid->addWidget(
-        exportCard(QStringLiteral("Hinweise anzeigen"), QColor(0xFFD97706), QStringLiteral("X"),
-                   [this] {
-                       MessageBar::showInfo(
-                           this, QStringLiteral("Tipp: Öffne im Bereich „Rechnungen“ das "
-                                                "XML-Symbol neben einer Rechnung für den "
-                                                "direkten XRechnung-Export."));
-                   },
-                   new QLabel(QStringLiteral(
-                       "Alle Ausgangsrechnungen erzeugen automatisch EN-16931-konformes "
-                       "XRechnung-XML, das du direkt unter „Rechnungen“ herunterladen kannst.")),
-                   QStringLiteral("XRechnung 3.0 & ZUGFeRD-Übergabe"),
-                   QStringLiteral("xrechnungCard")),
+        exportCard(
+            QStringLiteral("Hinweise anzeigen"), QColor(AppTheme::kAmber), QStringLiteral("X"),
+            [this] {
+                MessageBar::showInfo(this, QStringLiteral("Tipp: Öffne im Bereich „Rechnungen“ das "
+                                                          "XML-Symbol neben einer Rechnung für den "
+                                                          "direkten XRechnung-Export."));
+            },
+            new QLabel(QStringLiteral(
+                "Alle Ausgangsrechnungen erzeugen automatisch EN-16931-konformes "
+                "XRechnung-XML, das du direkt unter „Rechnungen“ herunterladen kannst.")),
+            QStringLiteral("XRechnung 3.0 & ZUGFeRD-Übergabe"), QStringLiteral("xrechnungCard")),
         1, 1);
     grid->setRowStretch(2, 1);
 }

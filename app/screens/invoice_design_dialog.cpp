@@ -21,6 +21,7 @@
 #include "models/errors.h"
 #include "screens/letter_logo_decoder.h"
 #include "services/letter_pdf_writer.h"
+#include "theme/app_theme.h"
 #include "widgets/message_bar.h"
 #include "widgets/platform_services.h"
 
@@ -139,7 +140,7 @@ QWidget* titleRow() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     auto* icon = new QLabel(row);
-    icon->setPixmap(symbolPixmap(Symbol::Palette, QColor::fromRgba(0xFF1967D2), 22));
+    icon->setPixmap(symbolPixmap(Symbol::Palette, QColor::fromRgba(AppTheme::kPrimary), 22));
     layout->addWidget(icon);
     auto* text = new QLabel(QStringLiteral("Rechnungs-Design & Briefpapier gestalten"), row);
     QFont font = text->font();
@@ -189,7 +190,8 @@ InvoiceDesignDialog::Parts InvoiceDesignDialog::buildParts(const InvoiceDesignCo
     auto* logoLayout = new QHBoxLayout(logoBox);
     logoLayout->setContentsMargins(10, 6, 6, 6);
     auto* imageIcon = new QLabel(logoBox);
-    imageIcon->setPixmap(symbolPixmap(Symbol::Image, QColor::fromRgba(0xFF334155), 20));
+    imageIcon->setPixmap(
+        symbolPixmap(Symbol::Image, QColor::fromRgba(AppTheme::kOnSurfaceVariant), 20));
     logoLayout->addWidget(imageIcon);
     p.logoName = new QLabel(logoBox);
     p.logoName->setObjectName(QStringLiteral("logoName"));
@@ -199,7 +201,8 @@ InvoiceDesignDialog::Parts InvoiceDesignDialog::buildParts(const InvoiceDesignCo
     p.removeLogo->setObjectName(QStringLiteral("removeLogo"));
     p.removeLogo->setToolTip(QStringLiteral("Logo entfernen"));
     p.removeLogo->setAccessibleName(QStringLiteral("Logo entfernen"));
-    p.removeLogo->setIcon(symbolIcon(Symbol::Close, QColor::fromRgba(0xFF334155), 14));
+    p.removeLogo->setIcon(
+        symbolIcon(Symbol::Close, QColor::fromRgba(AppTheme::kOnSurfaceVariant), 14));
     logoLayout->addWidget(p.removeLogo);
     logoRow->addWidget(logoBox, 1);
     p.chooseLogo = makeDialogButton(QStringLiteral("Logo wählen…"), DialogButtonKind::Outlined,

@@ -302,7 +302,7 @@ bool openCreateInvoiceOrQuoteDialog(QWidget* parent, DatabaseHelper& db, const Q
             if (state->lines.size() >= 2) {
                 auto* remove = new QToolButton;
                 remove->setObjectName(QStringLiteral("lineDelete%1").arg(i));
-                remove->setIcon(symbolIcon(Symbol::Delete, QColor(0xFFB91C1C), 18));
+                remove->setIcon(symbolIcon(Symbol::Delete, QColor(AppTheme::kError), 18));
                 remove->setAccessibleName(QStringLiteral("Position löschen"));
                 QObject::connect(remove, &QToolButton::clicked, remove, [state, i, rebuildLater] {
                     state->lines.erase(state->lines.begin() + qsizetype(i));

@@ -29,6 +29,7 @@
 #include "screens/reports_flow_layout.h"
 #include "screens/xrechnung_view_dialog.h"
 #include "services/money_accounts.h"
+#include "theme/app_theme.h"
 #include "widgets/app_format.h"
 #include "widgets/german_date_picker_field.h"
 #include "widgets/kpi_metric_card.h"
@@ -136,7 +137,7 @@ InvoicesScreen::InvoicesScreen(SectionArgs args, QWidget* parent)
     m_search->setFixedWidth(210);
     m_search->setPlaceholderText(QStringLiteral("Nr., Kunde, Leitweg-ID..."));
     m_search->setAccessibleName(QStringLiteral("Suche"));
-    m_search->addAction(symbolIcon(Symbol::Search, QColor(0xFF64748B), 16),
+    m_search->addAction(symbolIcon(Symbol::Search, QColor(AppTheme::kHint), 16),
                         QLineEdit::LeadingPosition);
     head->addWidget(m_search);
     cardCol->addWidget(headHost);
@@ -248,19 +249,20 @@ void InvoicesScreen::rebuildKeyFigures() {
     }
     const InvoiceKeyFigures k =
         InvoiceListRules::keyFigures(InvoiceListRules::yearSet(m_invoices, fiscalYear()), today());
-    m_kpiRow->addWidget(new KpiMetricCard(QStringLiteral("Offene Forderungen (Kunden)"),
-                                          AppFormat::eur(k.openReceivables), QColor(0xFF1E3A8A),
-                                          Symbol::TrendingDown));
+    m_kpiRow->addWidget(new KpiMetricCard(
+        QStringLiteral("Offene Forderungen (Kunden)"), AppFormat::eur(k.openReceivables),
+        QColor(AppTheme::kOnPrimaryContainer), Symbol::TrendingDown));
     m_kpiRow->addWidget(new KpiMetricCard(QStringLiteral("Offene Verbindlichkeiten"),
-                                          AppFormat::eur(k.openPayables), QColor(0xFF92400E),
-                                          Symbol::AccountBalance));
+                                          AppFormat::eur(k.openPayables),
+                                          QColor(AppTheme::kAmberDark), Symbol::AccountBalance));
     m_kpiRow->addWidget(new KpiMetricCard(
         QStringLiteral("Überfällige Posten"), QString::number(k.overdueCount),
-        k.overdueCount == 0 ? QColor(0xFF1B7F4E) : QColor(0xFFB91C1C), Symbol::Warning));
-    m_kpiRow->addWidget(new KpiMetricCard(QStringLiteral("E-Rechnungen (EN 16931)"),
-                                          QString::number(k.einvoiceCount), QColor(0xFF1E3A8A),
-                                          Symbol::CheckCircle,
-                                          QStringLiteral("XRechnung 3.0 & ZUGFeRD")));
+        k.overdueCount == 0 ? QColor(AppTheme::kSuccess) : QColor(AppTheme::kError),
+        Symbol::Warning));
+    m_kpiRow->addWidget(
+        new KpiMetricCard(QStringLiteral("E-Rechnungen (EN 16931)"),
+                          QString::number(k.einvoiceCount), QColor(AppTheme::kOnPrimaryContainer),
+                          Symbol::CheckCircle, QStringLiteral("XRechnung 3.0 & ZUGFeRD")));
 }
 
 void InvoicesScreen::resizeEvent(QResizeEvent* event) {

@@ -33,8 +33,8 @@ namespace kassolto {
 namespace {
 
 constexpr int kFieldHeight = 34;
-const QColor kTeal = QColor::fromRgba(0xFF0F766E);
-const QColor kSuccess = QColor::fromRgba(0xFF1B7F4E);
+const QColor kTeal = QColor::fromRgba(AppTheme::kTertiary);
+const QColor kSuccess = QColor::fromRgba(AppTheme::kSuccess);
 
 struct BookingType {
     const char* code;
@@ -124,8 +124,8 @@ class EndsLayout : public QLayout {
 
 // Elided, so a narrow window shortens the caption rather than widening the form.
 ElidedLabel* caption(const QString& text, QWidget* parent) {
-    return new ElidedLabel(text, AppTheme::font(parent->font(), 11.5), QColor::fromRgba(0xFF475569),
-                           parent);
+    return new ElidedLabel(text, AppTheme::font(parent->font(), 11.5),
+                           QColor::fromRgba(AppTheme::kCaption), parent);
 }
 
 // A caption above its input; the input carries the caption as accessible name.
@@ -459,9 +459,10 @@ void JournalEntryCard::refresh() {
         auto* segment = m_typeGroup->button(i);
         const bool selected = m_form.bookingType() == QLatin1String(kBookingTypes[i].code);
         segment->setChecked(selected);
-        segment->setIcon(
-            symbolIcon(selected ? Symbol::Check : kBookingTypes[i].icon,
-                       AppTheme::color(selected ? AppTheme::kOnPrimaryContainer : 0xFF334155), 16));
+        segment->setIcon(symbolIcon(
+            selected ? Symbol::Check : kBookingTypes[i].icon,
+            AppTheme::color(selected ? AppTheme::kOnPrimaryContainer : AppTheme::kOnSurfaceVariant),
+            16));
     }
     m_smallBusinessBadge->setVisible(m_form.isSmallBusiness());
 

@@ -18,6 +18,7 @@
 #include "screens/journal_table_card.h"
 #include "services/journal_form_controller.h"
 #include "services/journal_receipt_files.h"
+#include "theme/app_theme.h"
 #include "widgets/app_format.h"
 #include "widgets/kpi_metric_card.h"
 #include "widgets/message_bar.h"
@@ -289,24 +290,25 @@ void JournalScreen::showKeyFigures() {
     }
     const QString year = QString::number(fiscalYear());
     const JournalKeyFigures& k = m_keyFigures;
-    const QColor red = QColor::fromRgba(0xFFB91C1C);
+    const QColor red = QColor::fromRgba(AppTheme::kError);
     const double vat = k.outputTax - k.inputTax;
     row->addWidget(new KpiMetricCard(QStringLiteral("Kassenbuch-Saldo ") + year,
                                      AppFormat::eur(k.cash),
                                      k.cash >= 0 ? QColor::fromRgba(0xFF263238) : red, Symbol::Till,
                                      std::nullopt, m_keyFigureRow));
-    row->addWidget(new KpiMetricCard(QStringLiteral("Bank-Saldo ") + year, AppFormat::eur(k.bank),
-                                     k.bank >= 0 ? QColor::fromRgba(0xFF1E3A8A) : red,
-                                     Symbol::BankBuilding, std::nullopt, m_keyFigureRow));
+    row->addWidget(
+        new KpiMetricCard(QStringLiteral("Bank-Saldo ") + year, AppFormat::eur(k.bank),
+                          k.bank >= 0 ? QColor::fromRgba(AppTheme::kOnPrimaryContainer) : red,
+                          Symbol::BankBuilding, std::nullopt, m_keyFigureRow));
     row->addWidget(new KpiMetricCard(QStringLiteral("USt / Vorsteuer ") + year, AppFormat::eur(vat),
-                                     QColor::fromRgba(0xFF0F172A), Symbol::Percent,
+                                     QColor::fromRgba(AppTheme::kOnSurface), Symbol::Percent,
                                      QStringLiteral("USt ") + AppFormat::eur(k.outputTax) +
                                          QStringLiteral(" · VSt ") + AppFormat::eur(k.inputTax),
                                      m_keyFigureRow));
     row->addWidget(new KpiMetricCard(
         QStringLiteral("GoBD-Festschreibung"),
         QString::number(k.lockedCount()) + QStringLiteral(" / ") + QString::number(k.yearCount),
-        QColor::fromRgba(0xFF0F766E), Symbol::Shield,
+        QColor::fromRgba(AppTheme::kTertiary), Symbol::Shield,
         k.openCount == 0 ? QStringLiteral("Alle Buchungen gesichert")
                          : QString::number(k.openCount) + QStringLiteral(" noch bearbeitbar"),
         m_keyFigureRow));

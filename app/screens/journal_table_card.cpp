@@ -40,7 +40,7 @@ namespace kassolto {
 
 namespace {
 
-constexpr QRgb kReverseAmber = 0xFFD97706;
+constexpr QRgb kReverseAmber = AppTheme::kAmber;
 
 // Runs a user action and shows any failure in the red bar: nothing may leave a slot.
 template <typename Fn>

@@ -67,11 +67,11 @@ class OverviewBookingRow : public QWidget {
         m_title = new ElidedLabel;
         m_title->setObjectName(QStringLiteral("overviewRowTitle"));
         m_title->setFont(AppTheme::font(font(), 14));
-        m_title->setColor(QColor::fromRgba(0xFF0F172A));
+        m_title->setColor(QColor::fromRgba(AppTheme::kOnSurface));
         m_subtitle = new ElidedLabel;
         m_subtitle->setObjectName(QStringLiteral("overviewRowSubtitle"));
         m_subtitle->setFont(AppTheme::font(font(), 12.5));
-        m_subtitle->setColor(QColor::fromRgba(0xFF64748B));
+        m_subtitle->setColor(QColor::fromRgba(AppTheme::kHint));
         text->addWidget(m_title);
         text->addWidget(m_subtitle);
         layout->addLayout(text, 1);
@@ -293,21 +293,21 @@ void OverviewScreen::rebuild() {
     };
     const EuerResult& euer = m_figures.euer;
     add(new KpiMetricCard(QStringLiteral("Betriebseinnahmen (Netto)"),
-                          AppFormat::eur(euer.totalIncomeNet), AppTheme::color(0xFF1B7F4E),
+                          AppFormat::eur(euer.totalIncomeNet), AppTheme::color(AppTheme::kSuccess),
                           Symbol::TrendingUp, QStringLiteral("Wirtschaftsjahr %1").arg(year)),
         "kpiIncome");
     add(new KpiMetricCard(QStringLiteral("Betriebsausgaben (Netto)"),
-                          AppFormat::eur(euer.totalExpenseNet), AppTheme::color(0xFFB91C1C),
+                          AppFormat::eur(euer.totalExpenseNet), AppTheme::color(AppTheme::kError),
                           Symbol::TrendingDown, QStringLiteral("Abzugsfähige Ausgaben")),
         "kpiExpense");
-    add(new KpiMetricCard(QStringLiteral("Vorläufiges Ergebnis (EÜR)"),
-                          AppFormat::eur(euer.profitNet),
-                          AppTheme::color(euer.profitNet >= 0 ? 0xFF1E3A8A : 0xFFB91C1C),
-                          Symbol::Wallet, QStringLiteral("Gewinn / Überschuss")),
+    add(new KpiMetricCard(
+            QStringLiteral("Vorläufiges Ergebnis (EÜR)"), AppFormat::eur(euer.profitNet),
+            AppTheme::color(euer.profitNet >= 0 ? AppTheme::kOnPrimaryContainer : AppTheme::kError),
+            Symbol::Wallet, QStringLiteral("Gewinn / Überschuss")),
         "kpiProfit");
     add(new KpiMetricCard(QStringLiteral("Offene Forderungen (OPOS)"),
-                          AppFormat::eur(m_figures.openReceivables), AppTheme::color(0xFF92400E),
-                          Symbol::RequestQuote,
+                          AppFormat::eur(m_figures.openReceivables),
+                          AppTheme::color(AppTheme::kAmberDark), Symbol::RequestQuote,
                           QStringLiteral("%1 Kontakte im Stamm").arg(contacts)),
         "kpiReceivables");
 

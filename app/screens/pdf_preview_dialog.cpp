@@ -14,6 +14,7 @@
 #include "screens/letter_logo_decoder.h"
 #include "services/file_text.h"
 #include "services/letter_pdf_writer.h"
+#include "theme/app_theme.h"
 #include "widgets/app_format.h"
 #include "widgets/elided_label.h"
 #include "widgets/german_date_formatter.h"
@@ -31,13 +32,13 @@ QWidget* titleRow(const QString& number) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     auto* icon = new QLabel(row);
-    icon->setPixmap(symbolPixmap(Symbol::PdfFile, QColor::fromRgba(0xFFB91C1C), 22));
+    icon->setPixmap(symbolPixmap(Symbol::PdfFile, QColor::fromRgba(AppTheme::kError), 22));
     layout->addWidget(icon);
     QFont font = row->font();
     font.setPointSizeF(font.pointSizeF() * 1.25);
     font.setBold(true);
     auto* text = new ElidedLabel(QStringLiteral("PDF-Beleg: ") + number, font,
-                                 QColor::fromRgba(0xFF0F172A), row);
+                                 QColor::fromRgba(AppTheme::kOnSurface), row);
     text->setObjectName(QStringLiteral("pdfPreviewTitle"));
     layout->addWidget(text, 1);
     return row;

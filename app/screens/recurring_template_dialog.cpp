@@ -113,7 +113,8 @@ RecurringTemplateDialog::RecurringTemplateDialog(QWidget* parent, DatabaseHelper
     auto* infoLayout = new QHBoxLayout(info);
     infoLayout->setContentsMargins(12, 10, 12, 10);
     auto* infoIcon = new QLabel;
-    infoIcon->setPixmap(symbolPixmap(Symbol::Autorenew, QColor::fromRgba(0xFF1E3A8A), 20));
+    infoIcon->setPixmap(
+        symbolPixmap(Symbol::Autorenew, QColor::fromRgba(AppTheme::kOnPrimaryContainer), 20));
     infoLayout->addWidget(infoIcon, 0, Qt::AlignTop);
     auto* infoText = new QLabel(QStringLiteral(
         "Automatik aktiv: Fällige Termine werden bei jedem Programmstart sowie direkt beim "

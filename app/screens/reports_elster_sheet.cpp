@@ -117,7 +117,7 @@ void ReportsElsterSheet::showResults(const ReportsViewInput& input) {
             layout->setContentsMargins(12, 10, 12, 10);
             layout->setSpacing(12);
             auto* badge = label(field.codeLabel, 12.5, QFont::Bold,
-                                field.highlight ? 0xFFFFFFFF : reportsui::kNearBlack,
+                                field.highlight ? AppTheme::kOnPrimary : reportsui::kNearBlack,
                                 QStringLiteral("elsterCode"));
             badge->setFixedWidth(125);
             badge->setAlignment(Qt::AlignCenter);

@@ -230,9 +230,9 @@ QWidget* ReportsEuerView::buildLines(const ReportsViewInput& input) {
         chipBox->setFixedWidth(84);
         auto* chipLayout = new QHBoxLayout(chipBox);
         chipLayout->setContentsMargins(0, 0, 0, 0);
-        chipLayout->addWidget(
-            new StatusChip(income ? QStringLiteral("Einnahme") : QStringLiteral("Ausgabe"), color,
-                           AppTheme::color(income ? 0xFFE8F5EE : 0xFFFEF2F2), color));
+        chipLayout->addWidget(new StatusChip(
+            income ? QStringLiteral("Einnahme") : QStringLiteral("Ausgabe"), color,
+            AppTheme::color(income ? 0xFFE8F5EE : AppTheme::kErrorContainer), color));
         chipLayout->addStretch(1);
         layout->addWidget(chipBox);
         auto* text = new QVBoxLayout;

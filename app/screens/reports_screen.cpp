@@ -296,7 +296,7 @@ QWidget* ReportsScreen::buildToolbar() {
     layout->addWidget(segments);
 
     auto* periodLabelWidget = reportsui::label(QStringLiteral("Zeitraum"), 13, QFont::Normal,
-                                               0xFF334155);
+                                               AppTheme::kOnSurfaceVariant);
     // Label and drop-down stay on one line together.
     auto* period = new QWidget;
     auto* periodRow = new QHBoxLayout(period);

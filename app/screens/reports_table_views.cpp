@@ -68,7 +68,7 @@ void ReportsUstvaView::showResults(const ReportsViewInput& input) {
         layout->setContentsMargins(14, 10, 14, 10);
         layout->setSpacing(12);
         auto* badge = label(QStringLiteral("KZ ") + line.code, 12.5, QFont::Bold,
-                            payable ? 0xFFFFFFFF : reportsui::kNearBlack,
+                            payable ? AppTheme::kOnPrimary : reportsui::kNearBlack,
                             QStringLiteral("ustvaBadge"));
         badge->setAlignment(Qt::AlignCenter);
         badge->setFixedWidth(64);

@@ -26,9 +26,9 @@ namespace {
 
 constexpr int kRowHeight = 54;
 constexpr int kNumberBoxWidth = 54;
-const QColor kSelectedNumber = QColor::fromRgba(0xFF1967D2);
+const QColor kSelectedNumber = QColor::fromRgba(AppTheme::kPrimary);
 const QColor kPlainNumber = QColor::fromRgba(0xFFE9EEF5);
-const QColor kValueRow = QColor::fromRgba(0xFFEFF6FF);
+const QColor kValueRow = QColor::fromRgba(AppTheme::kPrimaryContainer);
 
 enum Roles { NumberRole = Qt::UserRole + 1, SubtitleRole, IsValueRole };
 
@@ -114,7 +114,7 @@ class AccountRowDelegate : public QStyledItemDelegate {
         p->drawRoundedRect(box, 6, 6);
         QFont numberFont = AppTheme::font(option.font, 12.5, true);
         p->setFont(numberFont);
-        p->setPen(isValue ? QColor(Qt::white) : AppTheme::color(0xFF334155));
+        p->setPen(isValue ? QColor(Qt::white) : AppTheme::color(AppTheme::kOnSurfaceVariant));
         p->drawText(box, Qt::AlignCenter, index.data(NumberRole).toString());
 
         const int textLeft = box.right() + 14;
@@ -351,7 +351,7 @@ SearchableAccountField::SearchableAccountField(const QString& label, bool dense,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(dense ? 2 : 4);
     m_caption = new ElidedLabel(label, AppTheme::font(font(), dense ? 11.5 : 12.5),
-                                QColor::fromRgba(0xFF475569), this);
+                                QColor::fromRgba(AppTheme::kCaption), this);
     m_caption->setObjectName(QStringLiteral("accountFieldLabel"));
     layout->addWidget(m_caption);
     m_box = new AccountBox(dense, this);

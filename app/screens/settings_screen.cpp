@@ -27,7 +27,7 @@ namespace kassolto {
 
 namespace {
 
-const QColor kSuccessGreen = QColor::fromRgba(0xFF15803D);
+const QColor kSuccessGreen = QColor::fromRgba(AppTheme::kSuccessStrong);
 const QString kFallbackCompanyName = QStringLiteral("Veltrano Musterbetrieb");
 
 // Today for the date field, always from the storage's clock.

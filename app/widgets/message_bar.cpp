@@ -7,11 +7,13 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "theme/app_theme.h"
+
 namespace kassolto {
 
 namespace {
 
-const QColor kInfoColor = QColor::fromRgba(0xFF0F172A);
+const QColor kInfoColor = QColor::fromRgba(AppTheme::kOnSurface);
 constexpr int kMaxWidth = 720;
 constexpr int kMargin = 12;
 
@@ -112,12 +114,12 @@ void showIn(QWidget* anyWidget, const QString& text, const QColor& color, int ms
 }  // namespace
 
 const QColor& MessageBar::errorColor() {
-    static const QColor color = QColor::fromRgba(0xFFB91C1C);
+    static const QColor color = QColor::fromRgba(AppTheme::kError);
     return color;
 }
 
 const QColor& MessageBar::successColor() {
-    static const QColor color = QColor::fromRgba(0xFF1B7F4E);
+    static const QColor color = QColor::fromRgba(AppTheme::kSuccess);
     return color;
 }
 

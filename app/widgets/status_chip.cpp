@@ -43,28 +43,32 @@ StatusChip::StatusChip(StatusChipLook look, QWidget* parent)
 }
 
 StatusChipLook StatusChip::neutralLook(const QString& label) {
-    return {label, AppTheme::color(0xFF334155), AppTheme::color(0xFFF1F5F9),
-            AppTheme::color(0xFFCBD5E1), Symbol::LabelOutline};
+    return {label, AppTheme::color(AppTheme::kOnSurfaceVariant),
+            AppTheme::color(AppTheme::kSecondaryContainer), AppTheme::color(AppTheme::kOutline),
+            Symbol::LabelOutline};
 }
 
 StatusChipLook StatusChip::openLook(const QString& label) {
-    return {label.isEmpty() ? QStringLiteral("Offen") : label, AppTheme::color(0xFF92400E),
-            AppTheme::color(0xFFFEF3C7), AppTheme::color(0xFFD97706), Symbol::Clock};
+    return {label.isEmpty() ? QStringLiteral("Offen") : label,
+            AppTheme::color(AppTheme::kAmberDark), AppTheme::color(0xFFFEF3C7),
+            AppTheme::color(AppTheme::kAmber), Symbol::Clock};
 }
 
 StatusChipLook StatusChip::paidLook(const QString& label) {
-    return {label.isEmpty() ? QStringLiteral("Bezahlt") : label, AppTheme::color(0xFF1B7F4E),
-            AppTheme::color(0xFFDCFCE7), AppTheme::color(0xFF1B7F4E), Symbol::CheckCircle};
+    return {label.isEmpty() ? QStringLiteral("Bezahlt") : label,
+            AppTheme::color(AppTheme::kSuccess), AppTheme::color(0xFFDCFCE7),
+            AppTheme::color(AppTheme::kSuccess), Symbol::CheckCircle};
 }
 
 StatusChipLook StatusChip::overdueLook() {
-    return {QStringLiteral("Fällig"), AppTheme::color(0xFFB91C1C), AppTheme::color(0xFFFEF2F2),
-            AppTheme::color(0xFFB91C1C), Symbol::Warning};
+    return {QStringLiteral("Fällig"), AppTheme::color(AppTheme::kError),
+            AppTheme::color(AppTheme::kErrorContainer), AppTheme::color(AppTheme::kError),
+            Symbol::Warning};
 }
 
 StatusChipLook StatusChip::lockedLook() {
-    return {QStringLiteral("Festgeschrieben (GoBD)"), AppTheme::color(0xFF0F766E),
-            AppTheme::color(0xFFCCFBF1), AppTheme::color(0xFF0F766E), Symbol::Lock};
+    return {QStringLiteral("Festgeschrieben (GoBD)"), AppTheme::color(AppTheme::kTertiary),
+            AppTheme::color(0xFFCCFBF1), AppTheme::color(AppTheme::kTertiary), Symbol::Lock};
 }
 
 StatusChip* StatusChip::neutral(const QString& label, QWidget* parent) {
