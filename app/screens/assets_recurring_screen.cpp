@@ -29,6 +29,7 @@
 #include "services/assets_rules.h"
 #include "services/recurring_rules.h"
 #include "theme/app_theme.h"
+#include "theme/theme_sheet.h"
 #include "widgets/app_format.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/german_date_formatter.h"
@@ -333,12 +334,13 @@ QWidget* AssetsRecurringScreen::buildToolbar(int due) {
         segment->setCheckable(true);
         segment->setAutoDefault(false);
         segment->setChecked(m_tab == QLatin1String(t.code));
-        segment->setStyleSheet(
-            QStringLiteral("QPushButton { background: #FFFFFF; color: #334155; border: 1px solid "
-                           "#CBD5E1; border-radius: 0; padding: 7px 10px; %1 }"
-                           "QPushButton:checked { background: #EFF6FF; color: #1E3A8A; "
-                           "font-weight: 600; border-color: #93C5FD; }")
-                .arg(QString::fromLatin1(t.radius)));
+        segment->setStyleSheet(themed(
+            QStringLiteral(
+                "QPushButton { background: @surface; color: @onSurfaceVariant; border: 1px solid "
+                "@outline; border-radius: 0; padding: 7px 10px; %1 }"
+                "QPushButton:checked { background: @primaryContainer; color: @onPrimaryContainer; "
+                "font-weight: 600; border-color: @inversePrimary; }")
+                .arg(QString::fromLatin1(t.radius))));
         group->addButton(segment);
         const QString code = QString::fromLatin1(t.code);
         connect(segment, &QPushButton::clicked, this, [this, code] { setTab(code); });
@@ -381,9 +383,9 @@ QWidget* AssetsRecurringScreen::buildAssetsTable(int year) {
     auto* header = new QWidget;
     header->setObjectName(QStringLiteral("assetsRegisterHeader"));
     header->setStyleSheet(
-        QStringLiteral("#assetsRegisterHeader { background: #F8FAFC; "
-                       "border-bottom: 1px solid #E2E8F0; "
-                       "border-top-left-radius: 12px; border-top-right-radius: 12px; }"));
+        themed(QStringLiteral("#assetsRegisterHeader { background: @window; "
+                              "border-bottom: 1px solid @outlineVariant; "
+                              "border-top-left-radius: 12px; border-top-right-radius: 12px; }")));
     auto* headerLayout = new QHBoxLayout(header);
     headerLayout->setContentsMargins(16, 12, 16, 12);
     auto* icon = new QLabel;
@@ -406,7 +408,7 @@ QWidget* AssetsRecurringScreen::buildAssetsTable(int year) {
             QStringLiteral("assetsEmptyNotice"));
         notice->setAlignment(Qt::AlignCenter);
         notice->setWordWrap(true);
-        notice->setStyleSheet(QStringLiteral("color: #64748B;"));
+        notice->setStyleSheet(themed(QStringLiteral("color: @hint;")));
         emptyLayout->addWidget(notice);
         auto* first = button(QStringLiteral("Erstes Anlagegut anlegen"),
                              QStringLiteral("firstAssetButton"), false, Symbol::InventoryBox);
@@ -434,8 +436,8 @@ QWidget* AssetsRecurringScreen::buildAssetsTable(int year) {
     table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     table->setStyleSheet(
-        QStringLiteral("QTableWidget::item { border-bottom: 1px solid #E2E8F0; "
-                       "padding: 0 6px; }"));
+        themed(QStringLiteral("QTableWidget::item { border-bottom: 1px solid @outlineVariant; "
+                              "padding: 0 6px; }")));
     table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     table->horizontalHeader()->setHighlightSections(false);
 
@@ -476,7 +478,7 @@ QWidget* AssetsRecurringScreen::buildAssetsTable(int year) {
         if (!asset.notes.isEmpty()) {
             auto* notes = plainLabel(asset.notes, QStringLiteral("assetNotes"));
             notes->setFont(AppTheme::font(base, 11));
-            notes->setStyleSheet(QStringLiteral("color: #64748B;"));
+            notes->setStyleSheet(themed(QStringLiteral("color: @hint;")));
             nameLayout->addWidget(notes);
         }
         table->setCellWidget(r, 2, nameCell);
@@ -531,9 +533,9 @@ QWidget* AssetsRecurringScreen::buildRecurringList(const QString& today) {
     auto* header = new QWidget;
     header->setObjectName(QStringLiteral("recurringHeader"));
     header->setStyleSheet(
-        QStringLiteral("#recurringHeader { background: #F8FAFC; "
-                       "border-bottom: 1px solid #E2E8F0; "
-                       "border-top-left-radius: 12px; border-top-right-radius: 12px; }"));
+        themed(QStringLiteral("#recurringHeader { background: @window; "
+                              "border-bottom: 1px solid @outlineVariant; "
+                              "border-top-left-radius: 12px; border-top-right-radius: 12px; }")));
     auto* headerLayout = new QHBoxLayout(header);
     headerLayout->setContentsMargins(16, 12, 16, 12);
     auto* icon = new QLabel;
@@ -554,7 +556,7 @@ QWidget* AssetsRecurringScreen::buildRecurringList(const QString& today) {
         auto* notice = plainLabel(QStringLiteral("Noch keine Dauerbuchungen hinterlegt."),
                                   QStringLiteral("recurringEmptyNotice"));
         notice->setAlignment(Qt::AlignCenter);
-        notice->setStyleSheet(QStringLiteral("color: #64748B;"));
+        notice->setStyleSheet(themed(QStringLiteral("color: @hint;")));
         emptyLayout->addWidget(notice);
         auto* first = button(QStringLiteral("Erste Dauerbuchung anlegen"),
                              QStringLiteral("firstRecurringButton"), false, Symbol::Autorenew);
@@ -580,7 +582,7 @@ QWidget* AssetsRecurringScreen::buildRecurringList(const QString& today) {
             auto* divider = new QFrame;
             divider->setProperty(AppTheme::kDividerProperty, true);
             divider->setFixedHeight(1);
-            divider->setStyleSheet(QStringLiteral("background: #E2E8F0;"));
+            divider->setStyleSheet(themed(QStringLiteral("background: @outlineVariant;")));
             rowsLayout->addWidget(divider);
         }
         first = false;
@@ -598,9 +600,11 @@ QWidget* AssetsRecurringScreen::buildRecurringRow(const RecurringBookingItem& it
     auto* row = new QFrame;
     row->setObjectName(QStringLiteral("recurringRow"));
     if (status == RecurringRules::RowStatus::Due) {
-        row->setStyleSheet(QStringLiteral("#recurringRow { background: #FEF2F2; }"));
+        row->setStyleSheet(
+            themed(QStringLiteral("#recurringRow { background: @errorContainer; }")));
     } else if (status == RecurringRules::RowStatus::Paused) {
-        row->setStyleSheet(QStringLiteral("#recurringRow { background: #F1F5F9; }"));
+        row->setStyleSheet(
+            themed(QStringLiteral("#recurringRow { background: @secondaryContainer; }")));
     }
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(16, 10, 12, 10);
@@ -637,7 +641,7 @@ QWidget* AssetsRecurringScreen::buildRecurringRow(const RecurringBookingItem& it
     // Wraps rather than cuts: the next date at its end is what the row is read for.
     auto* sub = plainLabel(subtitle, QStringLiteral("recurringSubtitle"));
     sub->setFont(AppTheme::font(font(), 12));
-    sub->setStyleSheet(QStringLiteral("color: #64748B;"));
+    sub->setStyleSheet(themed(QStringLiteral("color: @hint;")));
     sub->setWordWrap(true);
     sub->setMinimumWidth(120);
     sub->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

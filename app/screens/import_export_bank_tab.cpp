@@ -22,6 +22,7 @@
 #include "services/data_exchange_import.h"
 #include "services/money_accounts.h"
 #include "theme/app_theme.h"
+#include "theme/theme_sheet.h"
 #include "widgets/app_format.h"
 #include "widgets/german_date_formatter.h"
 #include "widgets/message_bar.h"
@@ -64,7 +65,7 @@ ImportExportBankTab::ImportExportBankTab(ImportExportScreen& screen) : m_screen(
     topRow->addStretch(1);
     m_fileLine = new QLabel;
     m_fileLine->setObjectName(QStringLiteral("bankFileLine"));
-    m_fileLine->setStyleSheet(QStringLiteral("color: #475569;"));
+    m_fileLine->setStyleSheet(themed(QStringLiteral("color: @caption;")));
     m_fileLine->setWordWrap(true);
     topColumn->addWidget(m_fileLine);
     m_bookButton = new QPushButton;
@@ -77,7 +78,7 @@ ImportExportBankTab::ImportExportBankTab(ImportExportScreen& screen) : m_screen(
     auto* listColumn = new QVBoxLayout(list);
     listColumn->setContentsMargins(0, 0, 0, 0);
     auto* band = new QWidget;
-    band->setStyleSheet(QStringLiteral("background: #F1F5F9;"));
+    band->setStyleSheet(themed(QStringLiteral("background: @secondaryContainer;")));
     auto* bandRow = new QHBoxLayout(band);
     bandRow->setContentsMargins(20, 10, 20, 10);
     auto* title = new QLabel(QStringLiteral("Kontoauszugs-Vorschau & automatischer OPOS-Rechnungsabgleich"));
@@ -180,7 +181,7 @@ void ImportExportBankTab::rebuildRows(bool keepPosition) {
             "Offene Ausgangs- und Eingangsrechnungen werden automatisch anhand von "
             "Rechnungsnummer und Betrag erkannt."));
         hint->setAlignment(Qt::AlignCenter);
-        hint->setStyleSheet(QStringLiteral("color: #64748B; padding: 40px;"));
+        hint->setStyleSheet(themed(QStringLiteral("color: @hint; padding: 40px;")));
         m_rowsLayout->addWidget(hint);
     } else {
         for (int i = 0; i < static_cast<int>(s.bankRows.size()); ++i) {
@@ -249,7 +250,7 @@ QWidget* ImportExportBankTab::rowWidget(int index) {
     purpose->setObjectName(QStringLiteral("bankPurpose%1").arg(index));
     purpose->setTextFormat(Qt::PlainText);
     purpose->setToolTip(csv::previewToolTip(row.purpose));
-    purpose->setStyleSheet(QStringLiteral("color: #64748B;"));
+    purpose->setStyleSheet(themed(QStringLiteral("color: @hint;")));
     purpose->setWordWrap(true);
     // Room for a line of words; the row takes the height of the wrapped lines.
     purpose->setMinimumWidth(kPurposeWidth);
@@ -263,8 +264,8 @@ QWidget* ImportExportBankTab::rowWidget(int index) {
     auto* amount = new QLabel(AppFormat::eur(row.amount));
     amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     amount->setFixedWidth(110);
-    amount->setStyleSheet(moneyIn ? QStringLiteral("color: #1B7F4E; font-weight: bold;")
-                                  : QStringLiteral("color: #B91C1C; font-weight: bold;"));
+    amount->setStyleSheet(themed(moneyIn ? QStringLiteral("color: @success; font-weight: bold;")
+                                         : QStringLiteral("color: @error; font-weight: bold;")));
     line->addWidget(amount);
     StatusChip* chip = nullptr;
     if (row.invoiceId)

@@ -26,6 +26,7 @@
 #include "services/file_text.h"
 #include "services/money_accounts.h"
 #include "theme/app_theme.h"
+#include "theme/theme_sheet.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/message_bar.h"
 #include "widgets/platform_services.h"
@@ -51,7 +52,7 @@ QWidget* labelled(const QString& label, QWidget* field) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     auto* caption = new QLabel(label);
-    caption->setStyleSheet(QStringLiteral("color: #475569;"));
+    caption->setStyleSheet(themed(QStringLiteral("color: @caption;")));
     column->addWidget(caption);
     column->addWidget(field);
     return box;
@@ -106,8 +107,9 @@ ImportExportCsvTab::ImportExportCsvTab(ImportExportScreen& screen) : m_screen(sc
         "Seller, eBay, Kaufland, Etsy\n• Zahlungsdienstleister & Tabellen: PayPal, Stripe, SumUp, "
         "Bankauszüge sowie eigene Excel- / CSV-Listen"));
     hint->setWordWrap(true);
-    hint->setStyleSheet(QStringLiteral(
-        "border: 1px solid #CBD5E1; border-radius: 8px; padding: 10px; color: #334155;"));
+    hint->setStyleSheet(
+        themed(QStringLiteral("border: 1px solid @outline; border-radius: 8px; padding: 10px; "
+                              "color: @onSurfaceVariant;")));
     fileColumn->addWidget(hint);
     auto* statusRow = new QHBoxLayout;
     m_fileStatus = new QLabel;

@@ -13,6 +13,7 @@
 #include "services/data_exchange_export.h"
 #include "services/file_text.h"
 #include "theme/app_theme.h"
+#include "theme/theme_sheet.h"
 #include "widgets/message_bar.h"
 #include "widgets/platform_services.h"
 #include "widgets/screen_parts.h"
@@ -50,7 +51,7 @@ QFrame* exportCard(const QString& buttonLabel, const QColor& accent, const QStri
     top->addWidget(titleLabel, 1);
     column->addLayout(top);
     description->setWordWrap(true);
-    description->setStyleSheet(QStringLiteral("color: #64748B;"));
+    description->setStyleSheet(themed(QStringLiteral("color: @hint;")));
     column->addWidget(description);
     column->addStretch(1);
     auto* button = new QPushButton(QStringLiteral("⤓  ") + buttonLabel);

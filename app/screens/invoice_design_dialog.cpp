@@ -22,6 +22,7 @@
 #include "screens/letter_logo_decoder.h"
 #include "services/letter_pdf_writer.h"
 #include "theme/app_theme.h"
+#include "theme/theme_sheet.h"
 #include "widgets/message_bar.h"
 #include "widgets/platform_services.h"
 
@@ -95,10 +96,10 @@ QPushButton* chip(const QString& text, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
     button->setCheckable(true);
     button->setAutoDefault(false);
-    button->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #FFFFFF; color: #0F172A; border: 1px solid #CBD5E1; "
+    button->setStyleSheet(themed(QStringLiteral(
+        "QPushButton { background: @surface; color: @onSurface; border: 1px solid @outline; "
         "border-radius: 8px; padding: 6px 12px; font-weight: 600; }"
-        "QPushButton:checked { background: #E8F0FE; border-color: #1967D2; color: #0B3D91; }"));
+        "QPushButton:checked { background: #E8F0FE; border-color: @primary; color: #0B3D91; }")));
     return button;
 }
 
@@ -117,7 +118,7 @@ QWidget* labelled(const QString& text, QWidget* input, QWidget* parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     auto* label = new QLabel(text, box);
-    label->setStyleSheet(QStringLiteral("color: #334155;"));
+    label->setStyleSheet(themed(QStringLiteral("color: @onSurfaceVariant;")));
     layout->addWidget(label);
     input->setParent(box);
     input->setAccessibleName(text);
@@ -185,8 +186,9 @@ InvoiceDesignDialog::Parts InvoiceDesignDialog::buildParts(const InvoiceDesignCo
     logoRow->setSpacing(12);
     auto* logoBox = new QFrame(body);
     logoBox->setObjectName(QStringLiteral("logoBox"));
-    logoBox->setStyleSheet(QStringLiteral("QFrame#logoBox { background: #F1F5F9; border: 1px solid "
-                                          "#CBD5E1; border-radius: 8px; }"));
+    logoBox->setStyleSheet(
+        themed(QStringLiteral("QFrame#logoBox { background: @secondaryContainer; border: 1px solid "
+                              "@outline; border-radius: 8px; }")));
     auto* logoLayout = new QHBoxLayout(logoBox);
     logoLayout->setContentsMargins(10, 6, 6, 6);
     auto* imageIcon = new QLabel(logoBox);

@@ -19,6 +19,7 @@
 #include "screens/invoice_letter_context.h"
 #include "services/invoice_editor_amounts.h"
 #include "theme/app_theme.h"
+#include "theme/theme_sheet.h"
 #include "widgets/app_format.h"
 #include "widgets/german_date_formatter.h"
 #include "widgets/german_date_picker_field.h"
@@ -50,7 +51,7 @@ QWidget* captioned(QWidget* field, Qt::Alignment align = {}) {
     caption->setObjectName(field->objectName() + QStringLiteral("Label"));
     caption->setTextFormat(Qt::PlainText);
     caption->setFont(AppTheme::font(caption->font(), 12.5));
-    caption->setStyleSheet(QStringLiteral("color: #475569;"));
+    caption->setStyleSheet(themed(QStringLiteral("color: @caption;")));
     caption->setBuddy(field);
     column->addWidget(caption);
     column->addWidget(field, 0, align);

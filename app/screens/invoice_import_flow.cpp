@@ -11,6 +11,7 @@
 #include "models/errors.h"
 #include "screens/invoice_letter_context.h"
 #include "services/einvoice_service.h"
+#include "theme/theme_sheet.h"
 #include "widgets/app_format.h"
 #include "widgets/german_date_formatter.h"
 #include "widgets/message_bar.h"
@@ -63,7 +64,7 @@ bool confirmImport(QWidget* parent, const ParsedEInvoice& parsed, const QStringL
                          true));
     for (const QString& problem : problems) {
         QLabel* p = plain(QStringLiteral("• ") + problem);
-        p->setStyleSheet(QStringLiteral("color:#92400E;"));
+        p->setStyleSheet(themed(QStringLiteral("color:@amberDark;")));
         col->addWidget(p);
     }
     col->addStretch();

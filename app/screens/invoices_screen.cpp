@@ -30,6 +30,7 @@
 #include "screens/xrechnung_view_dialog.h"
 #include "services/money_accounts.h"
 #include "theme/app_theme.h"
+#include "theme/theme_sheet.h"
 #include "widgets/app_format.h"
 #include "widgets/german_date_picker_field.h"
 #include "widgets/kpi_metric_card.h"
@@ -43,9 +44,10 @@ QPushButton* segment(const QString& text, QButtonGroup* group, int id, QLayout* 
     auto* b = new QPushButton(text);
     b->setCheckable(true);
     b->setAccessibleName(text);
-    b->setStyleSheet(QStringLiteral(
-        "QPushButton{border:1px solid #CBD5E1;padding:4px 10px;background:white;color:#334155;}"
-        "QPushButton:checked{background:#1E3A8A;color:white;}"));
+    b->setStyleSheet(
+        themed(QStringLiteral("QPushButton{border:1px solid @outline;padding:4px "
+                              "10px;background:white;color:@onSurfaceVariant;}"
+                              "QPushButton:checked{background:@onPrimaryContainer;color:white;}")));
     group->addButton(b, id);
     layout->addWidget(b);
     return b;
@@ -100,8 +102,8 @@ InvoicesScreen::InvoicesScreen(SectionArgs args, QWidget* parent)
 
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("invoiceCard"));
-    card->setStyleSheet(QStringLiteral(
-        "#invoiceCard{background:white;border:1px solid #E2E8F0;border-radius:10px;}"));
+    card->setStyleSheet(themed(QStringLiteral(
+        "#invoiceCard{background:white;border:1px solid @outlineVariant;border-radius:10px;}")));
     auto* cardCol = new QVBoxLayout(card);
     auto* headHost = new QWidget;
     auto* head = new ReportsFlowLayout(headHost, 8);
@@ -168,8 +170,8 @@ InvoicesScreen::InvoicesScreen(SectionArgs args, QWidget* parent)
     m_table->verticalHeader()->hide();
     m_table->verticalHeader()->setDefaultSectionSize(44);
     m_table->setShowGrid(false);
-    m_table->setStyleSheet(QStringLiteral(
-        "QTableView{border:none;} QTableView::item{border-bottom:1px solid #E2E8F0;}"));
+    m_table->setStyleSheet(themed(QStringLiteral(
+        "QTableView{border:none;} QTableView::item{border-bottom:1px solid @outlineVariant;}")));
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_table->horizontalHeader()->setSectionsClickable(true);
@@ -400,7 +402,7 @@ void InvoicesScreen::recordPaymentDialog(const InvoiceRecord& invoice) {
         "Hinweis: Es wird automatisch ein entsprechender Buchungssatz im Journal / Kassenbuch "
         "erzeugt."));
     note->setWordWrap(true);
-    note->setStyleSheet(QStringLiteral("color:#64748B;"));
+    note->setStyleSheet(themed(QStringLiteral("color:@hint;")));
     col->addWidget(note);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

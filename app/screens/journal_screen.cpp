@@ -19,6 +19,7 @@
 #include "services/journal_form_controller.h"
 #include "services/journal_receipt_files.h"
 #include "theme/app_theme.h"
+#include "theme/theme_sheet.h"
 #include "widgets/app_format.h"
 #include "widgets/kpi_metric_card.h"
 #include "widgets/message_bar.h"
@@ -66,7 +67,7 @@ JournalScreen::JournalScreen(SectionArgs args, QWidget* parent)
     m_loadError->setTextFormat(Qt::PlainText);
     m_loadError->setWordWrap(true);
     m_loadError->setAlignment(Qt::AlignCenter);
-    m_loadError->setStyleSheet(QStringLiteral("color: #B91C1C; font-weight: 600;"));
+    m_loadError->setStyleSheet(themed(QStringLiteral("color: @error; font-weight: 600;")));
     m_loadError->hide();
     loadingLayout->addWidget(m_loadError);
     loadingLayout->addStretch(1);

@@ -13,6 +13,7 @@
 
 #include "screens/reports_flow_layout.h"
 #include "theme/app_theme.h"
+#include "theme/theme_sheet.h"
 #include "widgets/app_format.h"
 #include "widgets/elided_label.h"
 #include "widgets/german_date_formatter.h"
@@ -25,7 +26,7 @@ namespace kassolto {
 
 namespace {
 
-QLabel* plain(const QString& text, qreal px, QFont::Weight weight, const char* color,
+QLabel* plain(const QString& text, qreal px, QFont::Weight weight, QRgb color,
               const QString& name = QString()) {
     auto* l = new QLabel(text);
     l->setTextFormat(Qt::PlainText);
@@ -34,7 +35,7 @@ QLabel* plain(const QString& text, qreal px, QFont::Weight weight, const char* c
     l->setFont(f);
     // A palette, not a style sheet: fifty rows of style sheets cost more than the whole load.
     QPalette palette = l->palette();
-    palette.setColor(QPalette::WindowText, QColor(QLatin1String(color)));
+    palette.setColor(QPalette::WindowText, AppTheme::color(color));
     l->setPalette(palette);
     if (!name.isEmpty()) l->setObjectName(name);
     return l;
@@ -58,7 +59,8 @@ class OverviewBookingRow : public QWidget {
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(14, 8, 14, 8);
         layout->setSpacing(14);
-        m_doc = plain(QString(), 13.5, QFont::Bold, "#0F172A", QStringLiteral("overviewRowDoc"));
+        m_doc = plain(QString(), 13.5, QFont::Bold, AppTheme::kOnSurface,
+                      QStringLiteral("overviewRowDoc"));
         m_doc->setMinimumWidth(120);
         layout->addWidget(m_doc);
         auto* text = new QVBoxLayout;
@@ -75,7 +77,8 @@ class OverviewBookingRow : public QWidget {
         text->addWidget(m_title);
         text->addWidget(m_subtitle);
         layout->addLayout(text, 1);
-        m_amount = plain(QString(), 14, QFont::Bold, "#0F172A", QStringLiteral("overviewRowAmount"));
+        m_amount = plain(QString(), 14, QFont::Bold, AppTheme::kOnSurface,
+                         QStringLiteral("overviewRowAmount"));
         layout->addWidget(m_amount);
         m_locked = StatusChip::locked();
         m_open = StatusChip::open(QStringLiteral("Entwurf"));
@@ -185,19 +188,21 @@ QWidget* OverviewScreen::buildToolbar() {
         segment->setCheckable(true);
         segment->setAutoDefault(false);
         segment->setCursor(Qt::PointingHandCursor);
-        segment->setStyleSheet(
-            QStringLiteral("QPushButton { background: #FFFFFF; color: #334155; border: 1px solid "
-                           "#CBD5E1; border-radius: 0; padding: 7px 10px; %1 }"
-                           "QPushButton:checked { background: #EFF6FF; color: #1E3A8A; "
-                           "font-weight: 600; border-color: #93C5FD; }")
-                .arg(QString::fromLatin1(f.radius)));
+        segment->setStyleSheet(themed(
+            QStringLiteral(
+                "QPushButton { background: @surface; color: @onSurfaceVariant; border: 1px solid "
+                "@outline; border-radius: 0; padding: 7px 10px; %1 }"
+                "QPushButton:checked { background: @primaryContainer; color: @onPrimaryContainer; "
+                "font-weight: 600; border-color: @inversePrimary; }")
+                .arg(QString::fromLatin1(f.radius))));
         group->addButton(segment);
         connect(segment, &QPushButton::clicked, this, [this, code] { setBookingFilter(code); });
         segmentLayout->addWidget(segment);
         m_filterSegments.push_back(segment);
     }
     layout->addWidget(segments);
-    m_status = plain(QString(), 13, QFont::DemiBold, "#0F766E", QStringLiteral("overviewStatus"));
+    m_status = plain(QString(), 13, QFont::DemiBold, AppTheme::kTertiary,
+                     QStringLiteral("overviewStatus"));
     layout->addWidget(m_status);
     return bar;
 }
@@ -207,19 +212,20 @@ QWidget* OverviewScreen::buildList() {
     auto* layout = new QVBoxLayout(list);
     layout->setContentsMargins(1, 1, 1, 1);
     layout->setSpacing(0);
-    m_listHeader = plain(QString(), 15, QFont::Bold, "#0F172A", QStringLiteral("overviewListHeader"));
+    m_listHeader = plain(QString(), 15, QFont::Bold, AppTheme::kOnSurface,
+                         QStringLiteral("overviewListHeader"));
     m_listHeader->setContentsMargins(14, 12, 14, 12);
     layout->addWidget(m_listHeader);
     auto* divider = new QFrame;
     divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: #E2E8F0;"));
+    divider->setStyleSheet(themed(QStringLiteral("background: @outlineVariant;")));
     layout->addWidget(divider);
 
     m_listStack = new QStackedWidget;
     m_emptyNotice = new QWidget;
     auto* emptyLayout = new QVBoxLayout(m_emptyNotice);
-    auto* emptyText = plain(QStringLiteral("Keine Buchungen für den aktuellen Filter vorhanden."), 14,
-                            QFont::Normal, "#64748B", QStringLiteral("overviewEmpty"));
+    auto* emptyText = plain(QStringLiteral("Keine Buchungen für den aktuellen Filter vorhanden."),
+                            14, QFont::Normal, AppTheme::kHint, QStringLiteral("overviewEmpty"));
     emptyText->setAlignment(Qt::AlignCenter);
     emptyLayout->addWidget(emptyText);
     m_listStack->addWidget(m_emptyNotice);
@@ -231,8 +237,9 @@ QWidget* OverviewScreen::buildList() {
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_rowsPage = new QWidget;
     m_rowsPage->setObjectName(QStringLiteral("overviewRowsPage"));
-    m_rowsPage->setStyleSheet(QStringLiteral(
-        "#overviewRowsPage { background: #FFFFFF; } #overviewRow { border-bottom: 1px solid #F1F5F9; }"));
+    m_rowsPage->setStyleSheet(
+        themed(QStringLiteral("#overviewRowsPage { background: @surface; } #overviewRow { "
+                              "border-bottom: 1px solid @secondaryContainer; }")));
     m_rowsLayout = new QVBoxLayout(m_rowsPage);
     m_rowsLayout->setContentsMargins(0, 0, 0, 0);
     m_rowsLayout->setSpacing(0);

@@ -15,6 +15,7 @@
 #include "services/file_text.h"
 #include "services/letter_pdf_writer.h"
 #include "theme/app_theme.h"
+#include "theme/theme_sheet.h"
 #include "widgets/app_format.h"
 #include "widgets/elided_label.h"
 #include "widgets/german_date_formatter.h"
@@ -88,7 +89,7 @@ PdfPreviewDialog::Parts PdfPreviewDialog::buildParts(const InvoiceRecord& docume
             QStringLiteral("pdfPreviewPaid"));
         paid->setWordWrap(true);
         paid->setFont(bold);
-        paid->setStyleSheet(QStringLiteral("color: #1B7F4E;"));
+        paid->setStyleSheet(themed(QStringLiteral("color: @success;")));
         layout->addWidget(paid);
     }
     QLabel* hint = plainLabel(QStringLiteral(

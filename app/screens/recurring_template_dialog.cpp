@@ -15,6 +15,7 @@
 #include "screens/assets_recurring_screen.h"
 #include "services/recurring_rules.h"
 #include "theme/app_theme.h"
+#include "theme/theme_sheet.h"
 #include "widgets/german_date_picker_field.h"
 #include "widgets/message_bar.h"
 #include "widgets/symbols.h"
@@ -107,9 +108,9 @@ RecurringTemplateDialog::RecurringTemplateDialog(QWidget* parent, DatabaseHelper
 
     auto* info = new QWidget;
     info->setObjectName(QStringLiteral("recurringInfoBox"));
-    info->setStyleSheet(
-        QStringLiteral("#recurringInfoBox { background: #EFF6FF; border: 1px solid "
-                       "#BFDBFE; border-radius: 8px; }"));
+    info->setStyleSheet(themed(
+        QStringLiteral("#recurringInfoBox { background: @primaryContainer; border: 1px solid "
+                       "#BFDBFE; border-radius: 8px; }")));
     auto* infoLayout = new QHBoxLayout(info);
     infoLayout->setContentsMargins(12, 10, 12, 10);
     auto* infoIcon = new QLabel;
@@ -121,7 +122,7 @@ RecurringTemplateDialog::RecurringTemplateDialog(QWidget* parent, DatabaseHelper
         "Anlegen automatisch verbucht und fortgeschrieben."));
     infoText->setTextFormat(Qt::PlainText);
     infoText->setWordWrap(true);
-    infoText->setStyleSheet(QStringLiteral("color: #1E3A8A;"));
+    infoText->setStyleSheet(themed(QStringLiteral("color: @onPrimaryContainer;")));
     infoLayout->addWidget(infoText, 1);
     form->addWidget(info);
     form->addStretch(1);

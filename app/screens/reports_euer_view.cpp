@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "theme/app_theme.h"
+#include "theme/theme_sheet.h"
 #include "widgets/app_format.h"
 #include "widgets/german_date_formatter.h"
 #include "widgets/status_chip.h"
@@ -25,12 +26,13 @@ QPushButton* segment(const QString& text, const QString& name, const char* radiu
     b->setCheckable(true);
     b->setAutoDefault(false);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(
-        QStringLiteral("QPushButton { background: #FFFFFF; color: #334155; border: 1px solid "
-                       "#CBD5E1; border-radius: 0; padding: 5px 10px; %1 }"
-                       "QPushButton:checked { background: #EFF6FF; color: #1E3A8A; "
-                       "font-weight: 600; border-color: #93C5FD; }")
-            .arg(QString::fromLatin1(radius)));
+    b->setStyleSheet(themed(
+        QStringLiteral(
+            "QPushButton { background: @surface; color: @onSurfaceVariant; border: 1px solid "
+            "@outline; border-radius: 0; padding: 5px 10px; %1 }"
+            "QPushButton:checked { background: @primaryContainer; color: @onPrimaryContainer; "
+            "font-weight: 600; border-color: @inversePrimary; }")
+            .arg(QString::fromLatin1(radius))));
     return b;
 }
 
@@ -129,7 +131,7 @@ QWidget* ReportsEuerView::buildDetail(const ReportsViewInput& input) {
     scroll->setFrameShape(QFrame::NoFrame);
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("euerDetailPage"));
-    page->setStyleSheet(QStringLiteral("#euerDetailPage { background: #FFFFFF; }"));
+    page->setStyleSheet(themed(QStringLiteral("#euerDetailPage { background: @surface; }")));
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(0);
@@ -206,7 +208,7 @@ QWidget* ReportsEuerView::buildLines(const ReportsViewInput& input) {
     scroll->setFrameShape(QFrame::NoFrame);
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("euerLinesPage"));
-    page->setStyleSheet(QStringLiteral("#euerLinesPage { background: #FFFFFF; }"));
+    page->setStyleSheet(themed(QStringLiteral("#euerLinesPage { background: @surface; }")));
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -215,7 +217,7 @@ QWidget* ReportsEuerView::buildLines(const ReportsViewInput& input) {
         if (index > 0) {
             auto* divider = new QFrame;
             divider->setFixedHeight(1);
-            divider->setStyleSheet(QStringLiteral("background: #E2E8F0;"));
+            divider->setStyleSheet(themed(QStringLiteral("background: @outlineVariant;")));
             column->addWidget(divider);
         }
         const bool income = line.category == QLatin1String("INCOME");

@@ -18,6 +18,7 @@
 #include "screens/reports_flow_layout.h"
 #include "screens/reports_table_views.h"
 #include "theme/app_theme.h"
+#include "theme/theme_sheet.h"
 #include "widgets/app_format.h"
 #include "widgets/kpi_metric_card.h"
 #include "widgets/message_bar.h"
@@ -282,12 +283,13 @@ QWidget* ReportsScreen::buildToolbar() {
             radius = QStringLiteral("border-top-right-radius: 8px; border-bottom-right-radius: 8px;");
         }
         if (i > 0) radius += QStringLiteral(" border-left: none;");
-        segment->setStyleSheet(
-            QStringLiteral("QPushButton { background: #FFFFFF; color: #334155; border: 1px solid "
-                           "#CBD5E1; border-radius: 0; padding: 6px 8px; %1 }"
-                           "QPushButton:checked { background: #EFF6FF; color: #1E3A8A; "
-                           "font-weight: 600; border-color: #93C5FD; }")
-                .arg(radius));
+        segment->setStyleSheet(themed(
+            QStringLiteral(
+                "QPushButton { background: @surface; color: @onSurfaceVariant; border: 1px solid "
+                "@outline; border-radius: 0; padding: 6px 8px; %1 }"
+                "QPushButton:checked { background: @primaryContainer; color: @onPrimaryContainer; "
+                "font-weight: 600; border-color: @inversePrimary; }")
+                .arg(radius)));
         group->addButton(segment);
         connect(segment, &QPushButton::clicked, this, [this, code] { selectReport(code); });
         segmentLayout->addWidget(segment);
@@ -336,9 +338,10 @@ QWidget* ReportsScreen::buildToolbar() {
 
     auto* annual = toolbarButton(QStringLiteral("Jahresauswertung PDF"),
                                  QStringLiteral("annualPdfButton"), false);
-    annual->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #1E3A8A; border-color: #1E3A8A; color: #FFFFFF; }"
-        "QPushButton:hover { background: #1E40AF; border-color: #1E40AF; }"));
+    annual->setStyleSheet(themed(
+        QStringLiteral("QPushButton { background: @onPrimaryContainer; border-color: "
+                       "@onPrimaryContainer; color: @onPrimary; }"
+                       "QPushButton:hover { background: #1E40AF; border-color: #1E40AF; }")));
     connect(annual, &QPushButton::clicked, this, [this] { exportAnnualEuerPdf(m_results); });
     layout->addWidget(annual);
     const struct {
@@ -374,25 +377,26 @@ void ReportsScreen::refreshToolbar() {
     if (m_onlyLocked) {
         m_gobdChip->setText(QStringLiteral("Nur GoBD-festgeschriebene"));
         m_gobdChip->setIcon(symbolIcon(Symbol::Check, AppTheme::color(reportsui::kTeal), 16));
-        m_gobdChip->setStyleSheet(QStringLiteral(
-            "QPushButton { background: #CCFBF1; color: #0F766E; border: 1px solid #0F766E;"
-            " border-radius: 8px; padding: 6px 10px; font-weight: 600; }"));
+        m_gobdChip->setStyleSheet(themed(QStringLiteral(
+            "QPushButton { background: #CCFBF1; color: @tertiary; border: 1px solid @tertiary;"
+            " border-radius: 8px; padding: 6px 10px; font-weight: 600; }")));
     } else {
         m_gobdChip->setText(QStringLiteral("Alle Buchungen inkl. Entwürfe"));
         m_gobdChip->setIcon(QIcon());
-        m_gobdChip->setStyleSheet(QStringLiteral(
-            "QPushButton { background: #FFFFFF; color: #334155; border: 1px solid #CBD5E1;"
-            " border-radius: 8px; padding: 6px 10px; }"
-            "QPushButton:hover { background: #F1F5F9; }"));
+        m_gobdChip->setStyleSheet(
+            themed(QStringLiteral("QPushButton { background: @surface; color: @onSurfaceVariant; "
+                                  "border: 1px solid @outline;"
+                                  " border-radius: 8px; padding: 6px 10px; }"
+                                  "QPushButton:hover { background: @secondaryContainer; }")));
     }
 
     const bool testData = m_results->hasTestData;
     if (testData) {
         m_sampleButton->setText(QStringLiteral("[TEST]-Daten entfernen"));
         m_sampleButton->setIcon(symbolIcon(Symbol::Sweep, AppTheme::color(reportsui::kRed), 18));
-        m_sampleButton->setStyleSheet(QStringLiteral(
-            "QPushButton { color: #B91C1C; border: 1px solid #B91C1C; background: #FFFFFF; }"
-            "QPushButton:hover { background: #FEF2F2; }"));
+        m_sampleButton->setStyleSheet(themed(QStringLiteral(
+            "QPushButton { color: @error; border: 1px solid @error; background: @surface; }"
+            "QPushButton:hover { background: @errorContainer; }")));
     } else {
         m_sampleButton->setText(QStringLiteral("Testdaten anlegen"));
         m_sampleButton->setIcon(symbolIcon(Symbol::Flask, AppTheme::color(AppTheme::kPrimary), 18));

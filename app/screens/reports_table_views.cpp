@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "theme/app_theme.h"
+#include "theme/theme_sheet.h"
 #include "widgets/app_format.h"
 #include "widgets/status_chip.h"
 #include "widgets/symbols.h"
@@ -44,7 +45,7 @@ void ReportsUstvaView::showResults(const ReportsViewInput& input) {
     scroll->setFrameShape(QFrame::NoFrame);
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("ustvaPage"));
-    page->setStyleSheet(QStringLiteral("#ustvaPage { background: #FFFFFF; }"));
+    page->setStyleSheet(themed(QStringLiteral("#ustvaPage { background: @surface; }")));
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -53,7 +54,7 @@ void ReportsUstvaView::showResults(const ReportsViewInput& input) {
         if (!first) {
             auto* divider = new QFrame;
             divider->setFixedHeight(1);
-            divider->setStyleSheet(QStringLiteral("background: #E2E8F0;"));
+            divider->setStyleSheet(themed(QStringLiteral("background: @outlineVariant;")));
             column->addWidget(divider);
         }
         first = false;
@@ -61,9 +62,9 @@ void ReportsUstvaView::showResults(const ReportsViewInput& input) {
         auto* row = new QWidget;
         row->setObjectName(QStringLiteral("ustvaRow") + line.code);
         row->setAttribute(Qt::WA_StyledBackground);
-        row->setStyleSheet(QStringLiteral("#ustvaRow%1 { background: %2; }")
-                               .arg(line.code, payable ? QStringLiteral("#EFF6FF")
-                                                       : QStringLiteral("#FFFFFF")));
+        row->setStyleSheet(themed(QStringLiteral("#ustvaRow%1 { background: %2; }")
+                                      .arg(line.code, payable ? QStringLiteral("@primaryContainer")
+                                                              : QStringLiteral("@surface"))));
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(14, 10, 14, 10);
         layout->setSpacing(12);
@@ -72,10 +73,10 @@ void ReportsUstvaView::showResults(const ReportsViewInput& input) {
                             QStringLiteral("ustvaBadge"));
         badge->setAlignment(Qt::AlignCenter);
         badge->setFixedWidth(64);
-        badge->setStyleSheet(badge->styleSheet() +
-                             QStringLiteral("background: %1; border-radius: 6px; padding: 4px;")
-                                 .arg(payable ? QStringLiteral("#1967D2")
-                                              : QStringLiteral("#E2E8F0")));
+        badge->setStyleSheet(themed(
+            badge->styleSheet() +
+            QStringLiteral("background: %1; border-radius: 6px; padding: 4px;")
+                .arg(payable ? QStringLiteral("@primary") : QStringLiteral("@outlineVariant"))));
         layout->addWidget(badge);
         auto* text = new QVBoxLayout;
         text->setSpacing(1);

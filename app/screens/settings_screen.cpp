@@ -18,6 +18,7 @@
 #include "models/vat_id.h"
 #include "screens/custom_account_dialog.h"
 #include "theme/app_theme.h"
+#include "theme/theme_sheet.h"
 #include "widgets/german_date_picker_field.h"
 #include "widgets/message_bar.h"
 #include "widgets/screen_parts.h"
@@ -115,7 +116,7 @@ QLabel* captionLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(AppTheme::font(parent ? parent->font() : QFont(), 12.5));
-    label->setStyleSheet(QStringLiteral("color: #475569;"));
+    label->setStyleSheet(themed(QStringLiteral("color: @caption;")));
     return label;
 }
 
@@ -127,7 +128,7 @@ QLabel* cardTitle(const QString& text) {
     font.setBold(true);
     font.setPointSizeF(font.pointSizeF() * 1.1);
     title->setFont(font);
-    title->setStyleSheet(QStringLiteral("color: #0F172A;"));
+    title->setStyleSheet(themed(QStringLiteral("color: @onSurface;")));
     return title;
 }
 
@@ -343,7 +344,7 @@ QWidget* SettingsScreen::buildAccountingCard() {
     m_accountCountLine = new QLabel;
     m_accountCountLine->setObjectName(QStringLiteral("accountCountLine"));
     m_accountCountLine->setTextFormat(Qt::PlainText);
-    m_accountCountLine->setStyleSheet(QStringLiteral("color: #64748B;"));
+    m_accountCountLine->setStyleSheet(themed(QStringLiteral("color: @hint;")));
     layout->addWidget(m_accountCountLine);
     return card;
 }

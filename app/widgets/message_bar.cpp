@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "theme/app_theme.h"
+#include "theme/theme_sheet.h"
 
 namespace kassolto {
 
@@ -45,10 +46,11 @@ class MessageBarOverlay : public QFrame {
         m_text = text;
         m_color = color;
         m_label->setText(text);
-        setStyleSheet(QStringLiteral("#kassoltoMessageBar { background-color: %1; border-radius: "
-                                     "6px; } #messageBarText { color: #ffffff; background: "
-                                     "transparent; }")
-                          .arg(color.name(QColor::HexRgb)));
+        setStyleSheet(
+            themed(QStringLiteral("#kassoltoMessageBar { background-color: %1; border-radius: "
+                                  "6px; } #messageBarText { color: @onPrimary; background: "
+                                  "transparent; }")
+                       .arg(color.name(QColor::HexRgb))));
         place();
         show();
         raise();
