@@ -334,13 +334,8 @@ QWidget* AssetsRecurringScreen::buildToolbar(int due) {
         segment->setCheckable(true);
         segment->setAutoDefault(false);
         segment->setChecked(m_tab == QLatin1String(t.code));
-        segment->setStyleSheet(themed(
-            QStringLiteral(
-                "QPushButton { background: @surface; color: @onSurfaceVariant; border: 1px solid "
-                "@outline; border-radius: 0; padding: 7px 10px; %1 }"
-                "QPushButton:checked { background: @primaryContainer; color: @onPrimaryContainer; "
-                "font-weight: 600; border-color: @inversePrimary; }")
-                .arg(QString::fromLatin1(t.radius))));
+        segment->setStyleSheet(
+            segmentButtonSheet(QStringLiteral("7px 10px"), QString::fromLatin1(t.radius)));
         group->addButton(segment);
         const QString code = QString::fromLatin1(t.code);
         connect(segment, &QPushButton::clicked, this, [this, code] { setTab(code); });

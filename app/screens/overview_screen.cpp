@@ -188,13 +188,8 @@ QWidget* OverviewScreen::buildToolbar() {
         segment->setCheckable(true);
         segment->setAutoDefault(false);
         segment->setCursor(Qt::PointingHandCursor);
-        segment->setStyleSheet(themed(
-            QStringLiteral(
-                "QPushButton { background: @surface; color: @onSurfaceVariant; border: 1px solid "
-                "@outline; border-radius: 0; padding: 7px 10px; %1 }"
-                "QPushButton:checked { background: @primaryContainer; color: @onPrimaryContainer; "
-                "font-weight: 600; border-color: @inversePrimary; }")
-                .arg(QString::fromLatin1(f.radius))));
+        segment->setStyleSheet(
+            segmentButtonSheet(QStringLiteral("7px 10px"), QString::fromLatin1(f.radius)));
         group->addButton(segment);
         connect(segment, &QPushButton::clicked, this, [this, code] { setBookingFilter(code); });
         segmentLayout->addWidget(segment);

@@ -12,6 +12,7 @@
 #include "theme/theme_sheet.h"
 #include "widgets/app_format.h"
 #include "widgets/german_date_formatter.h"
+#include "widgets/screen_parts.h"
 #include "widgets/status_chip.h"
 #include "widgets/symbols.h"
 
@@ -26,13 +27,7 @@ QPushButton* segment(const QString& text, const QString& name, const char* radiu
     b->setCheckable(true);
     b->setAutoDefault(false);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(themed(
-        QStringLiteral(
-            "QPushButton { background: @surface; color: @onSurfaceVariant; border: 1px solid "
-            "@outline; border-radius: 0; padding: 5px 10px; %1 }"
-            "QPushButton:checked { background: @primaryContainer; color: @onPrimaryContainer; "
-            "font-weight: 600; border-color: @inversePrimary; }")
-            .arg(QString::fromLatin1(radius))));
+    b->setStyleSheet(segmentButtonSheet(QStringLiteral("5px 10px"), QString::fromLatin1(radius)));
     return b;
 }
 

@@ -283,13 +283,7 @@ QWidget* ReportsScreen::buildToolbar() {
             radius = QStringLiteral("border-top-right-radius: 8px; border-bottom-right-radius: 8px;");
         }
         if (i > 0) radius += QStringLiteral(" border-left: none;");
-        segment->setStyleSheet(themed(
-            QStringLiteral(
-                "QPushButton { background: @surface; color: @onSurfaceVariant; border: 1px solid "
-                "@outline; border-radius: 0; padding: 6px 8px; %1 }"
-                "QPushButton:checked { background: @primaryContainer; color: @onPrimaryContainer; "
-                "font-weight: 600; border-color: @inversePrimary; }")
-                .arg(radius)));
+        segment->setStyleSheet(segmentButtonSheet(QStringLiteral("6px 8px"), radius));
         group->addButton(segment);
         connect(segment, &QPushButton::clicked, this, [this, code] { selectReport(code); });
         segmentLayout->addWidget(segment);

@@ -4,6 +4,7 @@
 #include <QLabel>
 
 #include "theme/app_theme.h"
+#include "theme/theme_sheet.h"
 
 namespace kassolto {
 
@@ -19,6 +20,16 @@ QLabel* plainLabel(const QString& text, const QString& objectName) {
     label->setTextFormat(Qt::PlainText);
     if (!objectName.isEmpty()) label->setObjectName(objectName);
     return label;
+}
+
+QString segmentButtonSheet(const QString& padding, const QString& radiusRule) {
+    return themed(
+        QStringLiteral(
+            "QPushButton { background: @surface; color: @onSurfaceVariant; border: 1px solid "
+            "@outline; border-radius: 0; padding: %1; %2 }"
+            "QPushButton:checked { background: @primaryContainer; color: @onPrimaryContainer; "
+            "font-weight: 600; border-color: @inversePrimary; }")
+            .arg(padding, radiusRule));
 }
 
 }  // namespace kassolto
