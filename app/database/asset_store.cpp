@@ -13,8 +13,6 @@ namespace {
 const char* const kTable = "assets";
 const QString kTableName = QStringLiteral("assets");
 
-QVariant idValue(qint64 id) { return QVariant::fromValue<qint64>(id); }
-
 // The year was booked for the asset since we read it.
 struct AlreadyBooked {};
 
@@ -60,7 +58,7 @@ qint64 DatabaseHelper::insertAsset(const AssetItem& asset) {
 
 void DatabaseHelper::deleteAsset(qint64 id) {
     write([&](SQLite::Database& db) {
-        sql::execute(db, "DELETE FROM assets WHERE id = ?", {idValue(id)});
+        sql::execute(db, "DELETE FROM assets WHERE id = ?", {sql::idValue(id)});
         writeAuditLog(QStringLiteral("DELETE_ASSET"),
                       QStringLiteral("Anlagegut #%1 gelöscht.").arg(id), QString::number(id),
                       kTableName);
@@ -99,7 +97,7 @@ int DatabaseHelper::bookAnnualDepreciationForYear(int year) {
                 const int changed = sql::execute(
                     db,
                     "UPDATE assets SET last_booked_year = ? WHERE id = ? AND last_booked_year < ?",
-                    {QVariant::fromValue<qint64>(year), idValue(*asset.id),
+                    {QVariant::fromValue<qint64>(year), sql::idValue(*asset.id),
                      QVariant::fromValue<qint64>(year)});
                 if (changed == 0) throw AlreadyBooked{};
             });

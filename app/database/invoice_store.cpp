@@ -17,8 +17,6 @@ namespace {
 
 const QString kInvoices = QStringLiteral("invoices");
 
-QVariant idValue(qint64 id) { return QVariant::fromValue<qint64>(id); }
-
 QString prefixFor(const QString& docType) {
     if (docType == QLatin1String("QUOTE")) return QStringLiteral("AN");
     if (docType == QLatin1String("INCOMING_INVOICE")) return QStringLiteral("ER");
@@ -51,7 +49,7 @@ ContactRecord substituteCustomer(qint64 contactId) {
 
 std::optional<InvoiceRecord> readInvoice(SQLite::Database& db, qint64 id) {
     const std::optional<Row> row =
-        sql::queryFirst(db, "SELECT * FROM invoices WHERE id = ?", {idValue(id)});
+        sql::queryFirst(db, "SELECT * FROM invoices WHERE id = ?", {sql::idValue(id)});
     if (!row) return std::nullopt;
     return InvoiceRecord::fromMap(*row);
 }
@@ -89,7 +87,7 @@ qint64 DatabaseHelper::saveInvoiceWithItems(bool generateXRechnung, const Invoic
         stored.id.reset();
         if (generate) {
             const std::optional<Row> contactRow = sql::queryFirst(
-                db, "SELECT * FROM contacts WHERE id = ?", {idValue(invoice.contactId)});
+                db, "SELECT * FROM contacts WHERE id = ?", {sql::idValue(invoice.contactId)});
             const ContactRecord contact = contactRow ? ContactRecord::fromMap(*contactRow)
                                                      : substituteCustomer(invoice.contactId);
             stored.einvoiceXml = EInvoiceService::generateXRechnungXml(contact, invoice, items,
@@ -107,7 +105,7 @@ qint64 DatabaseHelper::saveInvoiceWithItems(bool generateXRechnung, const Invoic
         for (const InvoiceItemRecord& item : items) {
             insert.reset();
             insert.clearBindings();
-            sql::bindValues(insert, {idValue(id), idValue(position++), item.description,
+            sql::bindValues(insert, {sql::idValue(id), sql::idValue(position++), item.description,
                                      item.quantity, item.unit, item.unitPriceNet, item.taxRate,
                                      item.lineNet, item.lineTax, item.lineGross});
             insert.exec();
@@ -128,7 +126,7 @@ std::vector<InvoiceItemRecord> DatabaseHelper::getInvoiceItems(qint64 invoiceId)
         sql::forEachRow(db,
                         "SELECT * FROM invoice_items WHERE invoice_id = ? "
                         "ORDER BY position_no ASC",
-                        {idValue(invoiceId)},
+                        {sql::idValue(invoiceId)},
                         [&](const Row& row) { items.push_back(InvoiceItemRecord::fromMap(row)); });
         return items;
     });
@@ -158,16 +156,17 @@ void DatabaseHelper::recordInvoicePayment(const QString& channel, qint64 invoice
         // What earlier payments booked per rate; reversals and other bookings of the document
         // (a dunning fee) do not count.
         std::map<double, BookedAmounts> booked;
-        sql::forEachRow(db,
-                        "SELECT tax_rate, gross_amount, net_amount, tax_amount FROM journal_entries "
-                        "WHERE invoice_id = ? AND reversal_of_id IS NULL AND description = ?",
-                        {idValue(invoiceId), InvoicePaymentRules::paymentDescription(*invoice)},
-                        [&](const Row& row) {
-                            BookedAmounts& b = booked[row.value(u"tax_rate").toDouble()];
-                            b.gross += row.value(u"gross_amount").toDouble();
-                            b.net += row.value(u"net_amount").toDouble();
-                            b.tax += row.value(u"tax_amount").toDouble();
-                        });
+        sql::forEachRow(
+            db,
+            "SELECT tax_rate, gross_amount, net_amount, tax_amount FROM journal_entries "
+            "WHERE invoice_id = ? AND reversal_of_id IS NULL AND description = ?",
+            {sql::idValue(invoiceId), InvoicePaymentRules::paymentDescription(*invoice)},
+            [&](const Row& row) {
+                BookedAmounts& b = booked[row.value(u"tax_rate").toDouble()];
+                b.gross += row.value(u"gross_amount").toDouble();
+                b.net += row.value(u"net_amount").toDouble();
+                b.tax += row.value(u"tax_amount").toDouble();
+            });
         const InvoicePaymentPlan plan =
             InvoicePaymentRules::plan(*invoice, items, channel, amount, settings.taxMode,
                                       settings.chartOfAccounts, accounts, booked);
@@ -197,7 +196,7 @@ void DatabaseHelper::recordInvoicePayment(const QString& channel, qint64 invoice
         }
 
         sql::execute(db, "UPDATE invoices SET paid_amount = ?, status = ? WHERE id = ?",
-                     {plan.newPaidAmount, plan.newStatus, idValue(invoiceId)});
+                     {plan.newPaidAmount, plan.newStatus, sql::idValue(invoiceId)});
         writeAuditLog(QStringLiteral("PAYMENT"),
                       QStringLiteral("Zahlung über %1 EUR für %2 verbucht (Status: %3).")
                           .arg(money::pointAmount(amount), invoice->invoiceNumber, plan.newStatus),
@@ -232,7 +231,7 @@ qint64 DatabaseHelper::convertQuoteToInvoice(qint64 quoteId) {
 
         const qint64 newId = saveInvoiceWithItems(true, invoice, items);
         sql::execute(db, "UPDATE invoices SET status = 'CONVERTED' WHERE id = ?",
-                     {idValue(quoteId)});
+                     {sql::idValue(quoteId)});
         writeAuditLog(QStringLiteral("CONVERT_QUOTE"),
                       QStringLiteral("Angebot %1 in Ausgangsrechnung %2 umgewandelt.")
                           .arg(quote->invoiceNumber, invoice.invoiceNumber),

@@ -21,8 +21,6 @@ const QString kTableName = QStringLiteral("journal_entries");
 
 std::vector<QVariant> args(std::initializer_list<QVariant> values) { return values; }
 
-QVariant idValue(qint64 id) { return QVariant::fromValue<qint64>(id); }
-
 // The period lock and the year filters compare dates as text, which holds only for real
 // yyyy-MM-dd dates; one infinite amount spoils every later total.
 void checkStorable(const JournalEntry& entry) {
@@ -95,7 +93,7 @@ void DatabaseHelper::updateUnlockedJournalEntry(const JournalEntry& entry) {
     write([&](SQLite::Database& db) {
         const std::optional<Row> stored =
             sql::queryFirst(db, "SELECT doc_number, is_locked FROM journal_entries WHERE id = ?",
-                            args({idValue(id)}));
+                            args({sql::idValue(id)}));
         if (!stored) return;
         if (rowread::flag(*stored, u"is_locked", false)) {
             throw StateError(QStringLiteral("GoBD-Sperre: Buchung %1 ist festgeschrieben und darf "
@@ -117,7 +115,7 @@ void DatabaseHelper::deleteUnlockedJournalEntry(qint64 id) {
     write([&](SQLite::Database& db) {
         const std::optional<Row> stored =
             sql::queryFirst(db, "SELECT doc_number, is_locked FROM journal_entries WHERE id = ?",
-                            args({idValue(id)}));
+                            args({sql::idValue(id)}));
         if (!stored) return;
         const QString docNumber = rowread::text(*stored, u"doc_number");
         if (rowread::flag(*stored, u"is_locked", false)) {
@@ -125,7 +123,7 @@ void DatabaseHelper::deleteUnlockedJournalEntry(qint64 id) {
                                             "nicht gelöscht werden.")
                                  .arg(docNumber));
         }
-        sql::execute(db, "DELETE FROM journal_entries WHERE id = ?", args({idValue(id)}));
+        sql::execute(db, "DELETE FROM journal_entries WHERE id = ?", args({sql::idValue(id)}));
         writeAuditLog(
             QStringLiteral("DELETE"),
             QStringLiteral("Noch nicht festgeschriebener Entwurf %1 gelöscht.").arg(docNumber),
@@ -136,7 +134,7 @@ void DatabaseHelper::deleteUnlockedJournalEntry(qint64 id) {
 void DatabaseHelper::lockJournalEntry(qint64 id) {
     write([&](SQLite::Database& db) {
         sql::execute(db, "UPDATE journal_entries SET is_locked = 1 WHERE id = ?",
-                     args({idValue(id)}));
+                     args({sql::idValue(id)}));
         writeAuditLog(QStringLiteral("LOCK"),
                       QStringLiteral("Buchungssatz GoBD-konform festgeschrieben."),
                       QString::number(id), kTableName);
@@ -166,8 +164,8 @@ int DatabaseHelper::lockJournalEntriesUntil(const QString& channel, const QStrin
 
 qint64 DatabaseHelper::reverseLockedJournalEntry(qint64 id) {
     return write([&](SQLite::Database& db) {
-        const std::optional<Row> stored =
-            sql::queryFirst(db, "SELECT * FROM journal_entries WHERE id = ?", args({idValue(id)}));
+        const std::optional<Row> stored = sql::queryFirst(
+            db, "SELECT * FROM journal_entries WHERE id = ?", args({sql::idValue(id)}));
         if (!stored) {
             throw StateError(QStringLiteral("Buchungssatz #%1 nicht gefunden.").arg(id));
         }
@@ -175,8 +173,9 @@ qint64 DatabaseHelper::reverseLockedJournalEntry(qint64 id) {
         // A second reversal would turn the booking into its opposite. A reversal itself may be
         // reversed once, which undoes a mistaken one.
         const std::optional<Row> earlier = sql::queryFirst(
-            db, "SELECT doc_number FROM journal_entries WHERE reversal_of_id = ? ORDER BY id LIMIT 1",
-            args({idValue(id)}));
+            db,
+            "SELECT doc_number FROM journal_entries WHERE reversal_of_id = ? ORDER BY id LIMIT 1",
+            args({sql::idValue(id)}));
         if (earlier) {
             throw StateError(QStringLiteral("Buchung %1 wurde bereits storniert (%2).")
                                  .arg(original.docNumber, rowread::text(*earlier, u"doc_number")));
@@ -225,7 +224,7 @@ void DatabaseHelper::attachDocumentToJournalEntry(qint64 documentId, qint64 book
     write([&](SQLite::Database& db) {
         // Locked bookings may still receive their receipt.
         sql::execute(db, "UPDATE journal_entries SET document_id = ? WHERE id = ?",
-                     args({idValue(documentId), idValue(bookingId)}));
+                     args({sql::idValue(documentId), sql::idValue(bookingId)}));
         writeAuditLog(QStringLiteral("ATTACH_DOCUMENT"),
                       QStringLiteral("Digitaler Beleg #%1 mit Buchung #%2 verknüpft.")
                           .arg(QString::number(documentId), QString::number(bookingId)),

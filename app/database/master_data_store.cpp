@@ -10,8 +10,6 @@ namespace {
 
 const QString kEnDash = QStringLiteral(" \u2013 ");
 
-QVariant idValue(qint64 id) { return QVariant::fromValue<qint64>(id); }
-
 QString derivedUstvaCode(double taxRate, const QString& taxCase) {
     if (taxCase == QLatin1String("REVERSE_CHARGE")) return QStringLiteral("46");
     if (taxRate >= 18) return QStringLiteral("81");
@@ -24,7 +22,7 @@ QString derivedUstvaCode(double taxRate, const QString& taxCase) {
 CompanySettings DatabaseHelper::getCompanySettings() {
     return read([](SQLite::Database& db) {
         const std::optional<Row> row =
-            sql::queryFirst(db, "SELECT * FROM company_settings WHERE id = ?", {idValue(1)});
+            sql::queryFirst(db, "SELECT * FROM company_settings WHERE id = ?", {sql::idValue(1)});
         return row ? CompanySettings::fromMap(*row) : CompanySettings::defaults();
     });
 }
@@ -72,7 +70,7 @@ void DatabaseHelper::insertCustomAccount(const QString& accountNumber, const QSt
                       {QStringLiteral("tax_case"), taxCase},
                       {QStringLiteral("ustva_code"), derivedUstvaCode(taxRate, taxCase)},
                       {QStringLiteral("euer_line"), euerLine.trimmed()},
-                      {QStringLiteral("is_active"), idValue(1)}};
+                      {QStringLiteral("is_active"), sql::idValue(1)}};
         sql::insertRow(db, "accounts", row);
         writeAuditLog(QStringLiteral("INSERT_ACCOUNT"),
                       QStringLiteral("Individuelles Sachkonto angelegt: %1%2%3 (%4).")
@@ -118,24 +116,24 @@ void DatabaseHelper::deleteContact(qint64 id) {
     write([&](SQLite::Database& db) {
         const std::optional<Row> stored = sql::queryFirst(
             db, "SELECT id, contact_number, name FROM contacts WHERE id = ? LIMIT 1",
-            {idValue(id)});
+            {sql::idValue(id)});
         if (!stored) {
             throw StateError(QStringLiteral("Kontakt #%1 wurde nicht gefunden.").arg(id));
         }
         const bool usedByInvoice =
             sql::queryFirst(db, "SELECT id FROM invoices WHERE contact_id = ? LIMIT 1",
-                            {idValue(id)})
+                            {sql::idValue(id)})
                 .has_value();
         const bool usedByBooking =
             sql::queryFirst(db, "SELECT id FROM journal_entries WHERE contact_id = ? LIMIT 1",
-                            {idValue(id)})
+                            {sql::idValue(id)})
                 .has_value();
         if (usedByInvoice || usedByBooking) {
             throw StateError(
                 QStringLiteral("Kontakt wird bereits in Rechnungen oder Buchungen verwendet und "
                                "darf nach GoBD nicht gelöscht werden."));
         }
-        if (sql::execute(db, "DELETE FROM contacts WHERE id = ?", {idValue(id)}) == 0) {
+        if (sql::execute(db, "DELETE FROM contacts WHERE id = ?", {sql::idValue(id)}) == 0) {
             throw StateError(QStringLiteral("Kontakt #%1 konnte nicht gelöscht werden.").arg(id));
         }
         const QString label =

@@ -14,8 +14,6 @@ const char* const kTable = "recurring_bookings";
 const QString kTableName = QStringLiteral("recurring_bookings");
 constexpr int kMaxPostingsPerCall = 60;
 
-QVariant idValue(qint64 id) { return QVariant::fromValue<qint64>(id); }
-
 // Another run moved the template between our read and our update.
 struct TemplateMoved {};
 
@@ -44,7 +42,7 @@ qint64 DatabaseHelper::insertRecurringBooking(const RecurringBookingItem& item) 
 
 void DatabaseHelper::deleteRecurringBooking(qint64 id) {
     write([&](SQLite::Database& db) {
-        sql::execute(db, "DELETE FROM recurring_bookings WHERE id = ?", {idValue(id)});
+        sql::execute(db, "DELETE FROM recurring_bookings WHERE id = ?", {sql::idValue(id)});
         writeAuditLog(QStringLiteral("DELETE_RECURRING"),
                       QStringLiteral("Dauerbuchung #%1 gelöscht.").arg(id), QString::number(id),
                       kTableName);
@@ -54,7 +52,7 @@ void DatabaseHelper::deleteRecurringBooking(qint64 id) {
 void DatabaseHelper::setRecurringBookingActive(qint64 id, bool active) {
     write([&](SQLite::Database& db) {
         sql::execute(db, "UPDATE recurring_bookings SET is_active = ? WHERE id = ?",
-                     {QVariant::fromValue<qint64>(active ? 1 : 0), idValue(id)});
+                     {QVariant::fromValue<qint64>(active ? 1 : 0), sql::idValue(id)});
         writeAuditLog(
             active ? QStringLiteral("ACTIVATE_RECURRING") : QStringLiteral("PAUSE_RECURRING"),
             (active ? QStringLiteral("Dauerbuchung #%1 aktiviert.")
@@ -109,7 +107,7 @@ int DatabaseHelper::bookRecurringOccurrences(const RecurringBookingItem& item,
     if (item.id) {
         const std::optional<Row> stored = read([&](SQLite::Database& db) {
             return sql::queryFirst(db, "SELECT * FROM recurring_bookings WHERE id = ?",
-                                   {idValue(*item.id)});
+                                   {sql::idValue(*item.id)});
         });
         if (!stored) {
             throw StateError(QStringLiteral("Dauerbuchung #%1 nicht gefunden.").arg(*item.id));
@@ -163,7 +161,7 @@ int DatabaseHelper::bookRecurringOccurrences(const RecurringBookingItem& item,
                         sql::execute(db,
                                      "UPDATE recurring_bookings SET next_due_date = ? "
                                      "WHERE id = ? AND next_due_date = ?",
-                                     {next, idValue(*current.id), due});
+                                     {next, sql::idValue(*current.id), due});
                     if (changed == 0) throw TemplateMoved{};
                 }
             });

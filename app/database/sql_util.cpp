@@ -38,6 +38,8 @@ std::string tableIdentifier(const char* table) { return identifier(QString::from
 
 std::string utf8(const QString& text) { return text.toUtf8().toStdString(); }
 
+QVariant idValue(qint64 id) { return QVariant::fromValue<qint64>(id); }
+
 void bindValue(SQLite::Statement& statement, int index, const QVariant& value) {
     if (!value.isValid() || value.isNull()) {
         statement.bind(index);

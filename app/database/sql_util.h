@@ -18,6 +18,9 @@ namespace kassolto::sql {
 
 std::string utf8(const QString& text);
 
+// A row id as a bound value: always a 64-bit integer, whatever type the caller holds it in.
+QVariant idValue(qint64 id);
+
 // Binds a Row value: null, integers, booleans (as 1/0), reals, text (UTF-8) and blobs. Any other
 // type is a programming error and throws std::invalid_argument.
 void bindValue(SQLite::Statement& statement, int index, const QVariant& value);

@@ -19,12 +19,14 @@
 #include "database/database_helper.h"
 #include "main/app_logo.h"
 #include "main/busy_spinner.h"
-#include "widgets/elided_label.h"
 #include "main/navigation_section.h"
 #include "main/section_tile.h"
 #include "models/errors.h"
 #include "screens/section_registry.h"
 #include "services/update_checker.h"
+#include "theme/app_theme.h"
+#include "theme/theme_sheet.h"
+#include "widgets/elided_label.h"
 #include "widgets/message_bar.h"
 #include "widgets/symbols.h"
 
@@ -36,7 +38,7 @@ constexpr int kSidebarWidth = 336;
 constexpr int kTopBarHeight = 64;
 constexpr int kBodyMargin = 16;
 constexpr int kLogoSize = 42;
-const QColor kGreen = QColor::fromRgba(0xFF15803D);
+const QColor kGreen = QColor::fromRgba(AppTheme::kSuccessStrong);
 
 QFont scaledFont(const QFont& base, qreal factor, QFont::Weight weight) {
     QFont font = base;
@@ -103,14 +105,15 @@ QWidget* AccountingMainScreen::buildSidebar() {
     auto* sidebar = new QFrame;
     sidebar->setObjectName(QStringLiteral("sidebar"));
     sidebar->setFixedWidth(kSidebarWidth);
-    sidebar->setStyleSheet(QStringLiteral(
-        "#sidebar { background: #FFFFFF; border: none; border-right: 1px solid #CBD5E1; }"
-        "#sidebarFooter { border-top: 1px solid #CBD5E1; }"
+    sidebar->setStyleSheet(themed(QStringLiteral(
+        "#sidebar { background: @surface; border: none; border-right: 1px solid @outline; }"
+        "#sidebarFooter { border-top: 1px solid @outline; }"
         "QScrollArea, #sectionList { background: transparent; border: none; }"
         "QScrollBar:vertical { background: transparent; width: 8px; margin: 2px; }"
-        "QScrollBar::handle:vertical { background: #CBD5E1; border-radius: 2px; min-height: 32px; }"
+        "QScrollBar::handle:vertical { background: @outline; border-radius: 2px; min-height: 32px; "
+        "}"
         "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")));
 
     // Header: logo and product title, then company name and the chart/method line.
     auto* header = new QWidget;
@@ -126,7 +129,7 @@ QWidget* AccountingMainScreen::buildSidebar() {
     auto* productTitle = new QLabel(QStringLiteral("Kassolto"));
     productTitle->setObjectName(QStringLiteral("productTitle"));
     productTitle->setFont(scaledFont(font(), 1.4, QFont::Bold));
-    productTitle->setStyleSheet(QStringLiteral("color: #0F172A;"));
+    productTitle->setStyleSheet(themed(QStringLiteral("color: @onSurface;")));
     titleRow->addWidget(m_logo);
     titleRow->addWidget(productTitle, 1);
     headerLayout->addLayout(titleRow);
@@ -139,7 +142,7 @@ QWidget* AccountingMainScreen::buildSidebar() {
     m_chartLine->setObjectName(QStringLiteral("chartLine"));
     m_chartLine->setTextFormat(Qt::PlainText);
     m_chartLine->setFont(scaledFont(font(), 0.92, QFont::Normal));
-    m_chartLine->setStyleSheet(QStringLiteral("color: #64748B;"));
+    m_chartLine->setStyleSheet(themed(QStringLiteral("color: @hint;")));
     headerLayout->addWidget(m_chartLine);
 
     // The nine tiles; the list scrolls when the window is too low.
@@ -176,7 +179,7 @@ QWidget* AccountingMainScreen::buildSidebar() {
     m_taxMode->setObjectName(QStringLiteral("taxMode"));
     m_taxMode->setTextFormat(Qt::PlainText);
     m_taxMode->setFont(scaledFont(font(), 0.9, QFont::DemiBold));
-    m_taxMode->setStyleSheet(QStringLiteral("color: #15803D;"));
+    m_taxMode->setStyleSheet(themed(QStringLiteral("color: @successStrong;")));
     footerLayout->addWidget(shield);
     footerLayout->addWidget(m_taxMode, 1);
 
@@ -193,17 +196,17 @@ QWidget* AccountingMainScreen::buildMainColumn() {
     auto* column = new QWidget;
     column->setObjectName(QStringLiteral("mainColumn"));
     column->setAttribute(Qt::WA_StyledBackground);
-    column->setStyleSheet(QStringLiteral("#mainColumn { background: #F8FAFC; }"));
+    column->setStyleSheet(themed(QStringLiteral("#mainColumn { background: @window; }")));
 
     auto* topBar = new QFrame;
     topBar->setObjectName(QStringLiteral("topBar"));
     topBar->setFixedHeight(kTopBarHeight);
-    topBar->setStyleSheet(QStringLiteral(
-        "#topBar { background: #FFFFFF; border: none; border-bottom: 1px solid #CBD5E1; }"
-        "#refreshButton { background: #FFFFFF; color: #0F172A; border: 1px solid #CBD5E1;"
+    topBar->setStyleSheet(themed(QStringLiteral(
+        "#topBar { background: @surface; border: none; border-bottom: 1px solid @outline; }"
+        "#refreshButton { background: @surface; color: @onSurface; border: 1px solid @outline;"
         " border-radius: 8px; padding: 6px 14px; font-weight: 600; }"
-        "#refreshButton:hover { background: #EFF6FF; border-color: #1E3A8A; }"
-        "#refreshButton:pressed { background: #DBEAFE; }"));
+        "#refreshButton:hover { background: @primaryContainer; border-color: @onPrimaryContainer; }"
+        "#refreshButton:pressed { background: #DBEAFE; }")));
     auto* barLayout = new QHBoxLayout(topBar);
     barLayout->setContentsMargins(24, 0, 16, 1);
     barLayout->setSpacing(10);
@@ -213,7 +216,7 @@ QWidget* AccountingMainScreen::buildMainColumn() {
     barLayout->addWidget(m_sectionTitle, 1);
     auto* yearLabel = new QLabel(QStringLiteral("Wirtschaftsjahr:"));
     yearLabel->setObjectName(QStringLiteral("fiscalYearLabel"));
-    yearLabel->setStyleSheet(QStringLiteral("color: #334155;"));
+    yearLabel->setStyleSheet(themed(QStringLiteral("color: @onSurfaceVariant;")));
     barLayout->addSpacing(12);
     barLayout->addWidget(yearLabel);
     m_yearCombo = new QComboBox;
@@ -225,7 +228,8 @@ QWidget* AccountingMainScreen::buildMainColumn() {
     barLayout->addSpacing(12);
     m_refreshButton = new QPushButton(QStringLiteral("Aktualisieren"));
     m_refreshButton->setObjectName(QStringLiteral("refreshButton"));
-    m_refreshButton->setIcon(symbolIcon(Symbol::Refresh, QColor::fromRgba(0xFF1E3A8A), 18));
+    m_refreshButton->setIcon(
+        symbolIcon(Symbol::Refresh, QColor::fromRgba(AppTheme::kOnPrimaryContainer), 18));
     m_refreshButton->setCursor(Qt::PointingHandCursor);
     connect(m_refreshButton, &QPushButton::clicked, this, [this] {
         m_refreshRequested = true;
@@ -421,12 +425,8 @@ void AccountingMainScreen::loadData() {
                     overview->filter, overview->search);
                 outcome->preparedOverview = overview;
                 outcome->ok = true;
-            } catch (const KassoltoError& error) {
-                outcome->error = error.textForm();
-            } catch (const std::exception& error) {
-                outcome->error = QStringLiteral("Exception: ") + QString::fromUtf8(error.what());
             } catch (...) {
-                outcome->error = QStringLiteral("Exception: Unbekannter Fehler");
+                outcome->error = textFormOf(std::current_exception());
             }
             if (probe) probe(static_cast<int>(loadId));
             QMetaObject::invokeMethod(

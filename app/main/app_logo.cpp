@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "theme/app_theme.h"
 #include "widgets/symbols.h"
 
 // The assets sit in a static library; without this the linker drops them.
@@ -18,7 +19,7 @@ static void initAssetResources() {
 namespace kassolto {
 
 const QColor& AppLogo::fallbackColor() {
-    static const QColor color = QColor::fromRgba(0xFF1E3A8A);
+    static const QColor color = QColor::fromRgba(AppTheme::kOnPrimaryContainer);
     return color;
 }
 

@@ -106,7 +106,7 @@ std::optional<QString> KassoltoApp::openDatabase(DatabaseHelper& db) {
         }
         return failure(error.textForm());
     } catch (const std::exception& error) {
-        return failure(QStringLiteral("Exception: ") + QString::fromUtf8(error.what()));
+        return failure(textFormOf(error));
     }
 }
 

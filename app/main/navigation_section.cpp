@@ -1,5 +1,7 @@
 #include "main/navigation_section.h"
 
+#include "theme/app_theme.h"
+
 namespace kassolto {
 
 namespace {
@@ -15,9 +17,10 @@ NavigationSection section(const char* title, const char* subtitle, Symbol symbol
 
 const std::array<NavigationSection, NavigationSection::kCount>& NavigationSection::all() {
     static const std::array<NavigationSection, kCount> sections = {
-        section("Übersicht & Cockpit", "Einnahmen, Ausgaben & OPOS", Symbol::Dashboard, 0xFF1E3A8A),
+        section("Übersicht & Cockpit", "Einnahmen, Ausgaben & OPOS", Symbol::Dashboard,
+                AppTheme::kOnPrimaryContainer),
         section("Buchungen & Kasse/Bank", "Journal, Belege & Festschreibung", Symbol::LongReceipt,
-                0xFF0F766E),
+                AppTheme::kTertiary),
         section("Anlagen & Dauerbuchungen", "Inventar, AfA & Abo-Buchungen", Symbol::InventoryBox,
                 0xFF0E7490),
         section("Rechnungen, Angebote & E-Rechnung", "XRechnung 3.0, ZUGFeRD, PDF & OPOS",
@@ -27,10 +30,12 @@ const std::array<NavigationSection, NavigationSection::kCount>& NavigationSectio
         // The import/export arrows have no filled form.
         section("Daten-Import & Export", "Warenwirtschaft/CSV, DATEV & ELSTER",
                 Symbol::ImportExport, 0xFFB45309, true),
-        section("Auswertungen & Steuern", "EÜR, UStVA, BWA & SuSa", Symbol::BarChart, 0xFF15803D),
+        section("Auswertungen & Steuern", "EÜR, UStVA, BWA & SuSa", Symbol::BarChart,
+                AppTheme::kSuccessStrong),
         section("GoBD-Prüfung & Backup", "SHA-256-Protokoll & Sicherung", Symbol::CloudDone,
-                0xFF334155),
-        section("Einstellungen & Firma", "Bankdaten, Briefpapier, SKR", Symbol::Gear, 0xFF475569),
+                AppTheme::kOnSurfaceVariant),
+        section("Einstellungen & Firma", "Bankdaten, Briefpapier, SKR", Symbol::Gear,
+                AppTheme::kCaption),
     };
     return sections;
 }

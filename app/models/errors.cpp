@@ -34,4 +34,21 @@ QString DatabaseError::textForm() const {
     return QStringLiteral("DatabaseException: ") + message();
 }
 
+QString textFormOf(const std::exception& error) {
+    if (const auto* own = dynamic_cast<const KassoltoError*>(&error)) return own->textForm();
+    return QStringLiteral("Exception: ") + QString::fromUtf8(error.what());
+}
+
+QString textFormOf(std::exception_ptr error) {
+    if (error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            return textFormOf(e);
+        } catch (...) {
+        }
+    }
+    return QStringLiteral("Exception: Unbekannter Fehler");
+}
+
 }  // namespace kassolto

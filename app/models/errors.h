@@ -70,4 +70,10 @@ private:
     int m_code;
 };
 
+// What a screen shows for a failure: our errors' textForm(), any other std::exception as
+// "Exception: " + what(). A pointer adds the case of a non-std exception (and of none), which shows
+// as "Exception: Unbekannter Fehler" so that a failed action is never silent.
+QString textFormOf(const std::exception& error);
+QString textFormOf(std::exception_ptr error);
+
 }  // namespace kassolto

@@ -23,11 +23,6 @@ namespace kassolto {
 
 namespace {
 
-QString errorText(const std::exception& e) {
-    if (const auto* known = dynamic_cast<const KassoltoError*>(&e)) return known->textForm();
-    return QStringLiteral("Exception: ") + QString::fromUtf8(e.what());
-}
-
 QString firstIfMissing(const QString& number, const std::vector<AccountItem>& list) {
     if (list.empty()) return number;
     for (const AccountItem& a : list) {
@@ -224,7 +219,7 @@ void AssetDialog::submit() {
     try {
         m_db.insertAsset(*asset);
     } catch (const std::exception& e) {
-        MessageBar::showError(this, errorText(e));
+        MessageBar::showError(this, textFormOf(e));
         return;
     }
     accept();

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "theme/app_theme.h"
+#include "theme/theme_sheet.h"
 #include "widgets/symbols.h"
 
 namespace kassolto::dialogparts {
@@ -20,7 +21,7 @@ QWidget* labelled(const QString& caption, QWidget* field, QLabel** captionOut) {
     auto* label = new QLabel(caption);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: #334155; font-weight: 600;"));
+    label->setStyleSheet(themed(QStringLiteral("color: @onSurfaceVariant; font-weight: 600;")));
     layout->addWidget(label);
     layout->addWidget(field);
     field->setAccessibleName(caption);

@@ -29,38 +29,19 @@
 #include "services/assets_rules.h"
 #include "services/recurring_rules.h"
 #include "theme/app_theme.h"
+#include "theme/theme_sheet.h"
 #include "widgets/app_format.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/german_date_formatter.h"
 #include "widgets/kpi_metric_card.h"
 #include "widgets/message_bar.h"
+#include "widgets/screen_parts.h"
 #include "widgets/status_chip.h"
 #include "widgets/symbols.h"
 
 namespace kassolto {
 
 namespace {
-
-QColor rgba(QRgb argb) { return QColor::fromRgba(argb); }
-
-QString errorText(const std::exception& e) {
-    if (const auto* known = dynamic_cast<const KassoltoError*>(&e)) return known->textForm();
-    return QStringLiteral("Exception: ") + QString::fromUtf8(e.what());
-}
-
-QFrame* card(const QString& name) {
-    auto* frame = new QFrame;
-    frame->setObjectName(name);
-    frame->setProperty(AppTheme::kCardProperty, true);
-    return frame;
-}
-
-QLabel* plainLabel(const QString& text, const QString& name = QString()) {
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    if (!name.isEmpty()) label->setObjectName(name);
-    return label;
-}
 
 QPushButton* button(const QString& text, const QString& name, bool outlined,
                     std::optional<Symbol> symbol = std::nullopt) {
@@ -69,8 +50,8 @@ QPushButton* button(const QString& text, const QString& name, bool outlined,
     b->setAutoDefault(false);
     if (outlined) b->setProperty(AppTheme::kOutlinedProperty, true);
     if (symbol) {
-        b->setIcon(
-            symbolIcon(*symbol, outlined ? rgba(AppTheme::kPrimary) : QColor(Qt::white), 18));
+        b->setIcon(symbolIcon(
+            *symbol, outlined ? AppTheme::color(AppTheme::kPrimary) : QColor(Qt::white), 18));
     }
     return b;
 }
@@ -80,7 +61,7 @@ QToolButton* deleteButton(const QString& tooltip, const QString& name) {
     b->setObjectName(name);
     b->setToolTip(tooltip);
     b->setAccessibleName(tooltip);
-    b->setIcon(symbolIcon(Symbol::Delete, rgba(AppTheme::kError), 20));
+    b->setIcon(symbolIcon(Symbol::Delete, AppTheme::color(AppTheme::kError), 20));
     b->setAutoRaise(true);
     b->setCursor(Qt::PointingHandCursor);
     return b;
@@ -101,7 +82,8 @@ class RecurringSwitch : public QAbstractButton {
         p.setRenderHint(QPainter::Antialiasing);
         const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
         p.setPen(Qt::NoPen);
-        p.setBrush(isChecked() ? rgba(AppTheme::kSuccess) : rgba(AppTheme::kOutline));
+        p.setBrush(isChecked() ? AppTheme::color(AppTheme::kSuccess)
+                               : AppTheme::color(AppTheme::kOutline));
         p.drawRoundedRect(track, track.height() / 2, track.height() / 2);
         const qreal d = track.height() - 4;
         const qreal x = isChecked() ? track.right() - d - 2 : track.left() + 2;
@@ -212,7 +194,7 @@ bool AssetsRecurringScreen::loadData() {
         m_recurring = std::move(recurring);
     } catch (const std::exception& e) {
         // The ring stays until a later load succeeds.
-        MessageBar::showError(this, errorText(e));
+        MessageBar::showError(this, textFormOf(e));
         return false;
     }
     m_loading = false;
@@ -294,20 +276,23 @@ QWidget* AssetsRecurringScreen::buildKeyFigures() {
         layout->addWidget(c, 1);
     };
     add(new KpiMetricCard(QStringLiteral("Anschaffungswerte (Netto)"),
-                          AppFormat::eur(f.acquisition), rgba(0xFF1E3A8A), Symbol::InventoryBox,
+                          AppFormat::eur(f.acquisition),
+                          AppTheme::color(AppTheme::kOnPrimaryContainer), Symbol::InventoryBox,
                           QStringLiteral("%1 Anlagegut/Anlagegüter").arg(f.assetCount)),
         "kpiAcquisition");
     add(new KpiMetricCard(QStringLiteral("Jahres-AfA %1 (AVEÜR)").arg(y),
-                          AppFormat::eur(f.depreciation), rgba(0xFFB91C1C), Symbol::TrendingDown,
-                          QStringLiteral("Abzugsfähige Abschreibung")),
+                          AppFormat::eur(f.depreciation), AppTheme::color(AppTheme::kError),
+                          Symbol::TrendingDown, QStringLiteral("Abzugsfähige Abschreibung")),
         "kpiDepreciation");
     add(new KpiMetricCard(QStringLiteral("Restbuchwert (31.12.%1)").arg(y),
-                          AppFormat::eur(f.bookValue), rgba(0xFF0F766E), Symbol::BankBuilding,
-                          QStringLiteral("Verbleibender Anlagenwert")),
+                          AppFormat::eur(f.bookValue), AppTheme::color(AppTheme::kTertiary),
+                          Symbol::BankBuilding, QStringLiteral("Verbleibender Anlagenwert")),
         "kpiBookValue");
     add(new KpiMetricCard(QStringLiteral("Dauerbuchungen (Automatik)"),
                           QStringLiteral("%1 aktiv").arg(f.active),
-                          f.due == 0 ? rgba(0xFF1B7F4E) : rgba(0xFF92400E), Symbol::Autorenew,
+                          f.due == 0 ? AppTheme::color(AppTheme::kSuccess)
+                                     : AppTheme::color(AppTheme::kAmberDark),
+                          Symbol::Autorenew,
                           f.due == 0 ? QStringLiteral("Automatisch aktuell")
                                      : QStringLiteral("%1 jetzt fällig").arg(f.due)),
         "kpiRecurring");
@@ -350,11 +335,7 @@ QWidget* AssetsRecurringScreen::buildToolbar(int due) {
         segment->setAutoDefault(false);
         segment->setChecked(m_tab == QLatin1String(t.code));
         segment->setStyleSheet(
-            QStringLiteral("QPushButton { background: #FFFFFF; color: #334155; border: 1px solid "
-                           "#CBD5E1; border-radius: 0; padding: 7px 10px; %1 }"
-                           "QPushButton:checked { background: #EFF6FF; color: #1E3A8A; "
-                           "font-weight: 600; border-color: #93C5FD; }")
-                .arg(QString::fromLatin1(t.radius)));
+            segmentButtonSheet(QStringLiteral("7px 10px"), QString::fromLatin1(t.radius)));
         group->addButton(segment);
         const QString code = QString::fromLatin1(t.code);
         connect(segment, &QPushButton::clicked, this, [this, code] { setTab(code); });
@@ -397,13 +378,13 @@ QWidget* AssetsRecurringScreen::buildAssetsTable(int year) {
     auto* header = new QWidget;
     header->setObjectName(QStringLiteral("assetsRegisterHeader"));
     header->setStyleSheet(
-        QStringLiteral("#assetsRegisterHeader { background: #F8FAFC; "
-                       "border-bottom: 1px solid #E2E8F0; "
-                       "border-top-left-radius: 12px; border-top-right-radius: 12px; }"));
+        themed(QStringLiteral("#assetsRegisterHeader { background: @window; "
+                              "border-bottom: 1px solid @outlineVariant; "
+                              "border-top-left-radius: 12px; border-top-right-radius: 12px; }")));
     auto* headerLayout = new QHBoxLayout(header);
     headerLayout->setContentsMargins(16, 12, 16, 12);
     auto* icon = new QLabel;
-    icon->setPixmap(symbolPixmap(Symbol::InventoryBox, rgba(0xFF0E7490), 20));
+    icon->setPixmap(symbolPixmap(Symbol::InventoryBox, AppTheme::color(0xFF0E7490), 20));
     headerLayout->addWidget(icon);
     auto* title =
         plainLabel(QStringLiteral("Anlagenverzeichnis / Inventar (Anlage AVEÜR %1)").arg(year),
@@ -422,7 +403,7 @@ QWidget* AssetsRecurringScreen::buildAssetsTable(int year) {
             QStringLiteral("assetsEmptyNotice"));
         notice->setAlignment(Qt::AlignCenter);
         notice->setWordWrap(true);
-        notice->setStyleSheet(QStringLiteral("color: #64748B;"));
+        notice->setStyleSheet(themed(QStringLiteral("color: @hint;")));
         emptyLayout->addWidget(notice);
         auto* first = button(QStringLiteral("Erstes Anlagegut anlegen"),
                              QStringLiteral("firstAssetButton"), false, Symbol::InventoryBox);
@@ -450,8 +431,8 @@ QWidget* AssetsRecurringScreen::buildAssetsTable(int year) {
     table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     table->setStyleSheet(
-        QStringLiteral("QTableWidget::item { border-bottom: 1px solid #E2E8F0; "
-                       "padding: 0 6px; }"));
+        themed(QStringLiteral("QTableWidget::item { border-bottom: 1px solid @outlineVariant; "
+                              "padding: 0 6px; }")));
     table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     table->horizontalHeader()->setHighlightSections(false);
 
@@ -492,7 +473,7 @@ QWidget* AssetsRecurringScreen::buildAssetsTable(int year) {
         if (!asset.notes.isEmpty()) {
             auto* notes = plainLabel(asset.notes, QStringLiteral("assetNotes"));
             notes->setFont(AppTheme::font(base, 11));
-            notes->setStyleSheet(QStringLiteral("color: #64748B;"));
+            notes->setStyleSheet(themed(QStringLiteral("color: @hint;")));
             nameLayout->addWidget(notes);
         }
         table->setCellWidget(r, 2, nameCell);
@@ -508,7 +489,7 @@ QWidget* AssetsRecurringScreen::buildAssetsTable(int year) {
         auto* afaItem = new QTableWidgetItem(AppFormat::eur(afa));
         afaItem->setTextAlignment(right);
         afaItem->setFont(bold);
-        afaItem->setForeground(rgba(AppTheme::kError));
+        afaItem->setForeground(AppTheme::color(AppTheme::kError));
         table->setItem(r, 7, afaItem);
         auto* bookItem = new QTableWidgetItem(AppFormat::eur(book));
         bookItem->setTextAlignment(right);
@@ -547,13 +528,13 @@ QWidget* AssetsRecurringScreen::buildRecurringList(const QString& today) {
     auto* header = new QWidget;
     header->setObjectName(QStringLiteral("recurringHeader"));
     header->setStyleSheet(
-        QStringLiteral("#recurringHeader { background: #F8FAFC; "
-                       "border-bottom: 1px solid #E2E8F0; "
-                       "border-top-left-radius: 12px; border-top-right-radius: 12px; }"));
+        themed(QStringLiteral("#recurringHeader { background: @window; "
+                              "border-bottom: 1px solid @outlineVariant; "
+                              "border-top-left-radius: 12px; border-top-right-radius: 12px; }")));
     auto* headerLayout = new QHBoxLayout(header);
     headerLayout->setContentsMargins(16, 12, 16, 12);
     auto* icon = new QLabel;
-    icon->setPixmap(symbolPixmap(Symbol::Autorenew, rgba(AppTheme::kPrimary), 20));
+    icon->setPixmap(symbolPixmap(Symbol::Autorenew, AppTheme::color(AppTheme::kPrimary), 20));
     headerLayout->addWidget(icon);
     auto* title = plainLabel(QStringLiteral("Wiederkehrende Buchungen (werden ab Fälligkeitsdatum "
                                             "automatisch im Journal verbucht)"),
@@ -570,7 +551,7 @@ QWidget* AssetsRecurringScreen::buildRecurringList(const QString& today) {
         auto* notice = plainLabel(QStringLiteral("Noch keine Dauerbuchungen hinterlegt."),
                                   QStringLiteral("recurringEmptyNotice"));
         notice->setAlignment(Qt::AlignCenter);
-        notice->setStyleSheet(QStringLiteral("color: #64748B;"));
+        notice->setStyleSheet(themed(QStringLiteral("color: @hint;")));
         emptyLayout->addWidget(notice);
         auto* first = button(QStringLiteral("Erste Dauerbuchung anlegen"),
                              QStringLiteral("firstRecurringButton"), false, Symbol::Autorenew);
@@ -596,7 +577,7 @@ QWidget* AssetsRecurringScreen::buildRecurringList(const QString& today) {
             auto* divider = new QFrame;
             divider->setProperty(AppTheme::kDividerProperty, true);
             divider->setFixedHeight(1);
-            divider->setStyleSheet(QStringLiteral("background: #E2E8F0;"));
+            divider->setStyleSheet(themed(QStringLiteral("background: @outlineVariant;")));
             rowsLayout->addWidget(divider);
         }
         first = false;
@@ -614,18 +595,23 @@ QWidget* AssetsRecurringScreen::buildRecurringRow(const RecurringBookingItem& it
     auto* row = new QFrame;
     row->setObjectName(QStringLiteral("recurringRow"));
     if (status == RecurringRules::RowStatus::Due) {
-        row->setStyleSheet(QStringLiteral("#recurringRow { background: #FEF2F2; }"));
+        row->setStyleSheet(
+            themed(QStringLiteral("#recurringRow { background: @errorContainer; }")));
     } else if (status == RecurringRules::RowStatus::Paused) {
-        row->setStyleSheet(QStringLiteral("#recurringRow { background: #F1F5F9; }"));
+        row->setStyleSheet(
+            themed(QStringLiteral("#recurringRow { background: @secondaryContainer; }")));
     }
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(16, 10, 12, 10);
     layout->setSpacing(10);
 
-    auto* direction = item.isIncome ? new StatusChip(QStringLiteral("Einnahme"), rgba(0xFF1B7F4E),
-                                                     rgba(0xFFDCFCE7), rgba(0xFF1B7F4E))
-                                    : new StatusChip(QStringLiteral("Ausgabe"), rgba(0xFFB91C1C),
-                                                     rgba(0xFFFEF2F2), rgba(0xFFB91C1C));
+    auto* direction =
+        item.isIncome
+            ? new StatusChip(QStringLiteral("Einnahme"), AppTheme::color(AppTheme::kSuccess),
+                             AppTheme::color(0xFFDCFCE7), AppTheme::color(AppTheme::kSuccess))
+            : new StatusChip(QStringLiteral("Ausgabe"), AppTheme::color(AppTheme::kError),
+                             AppTheme::color(AppTheme::kErrorContainer),
+                             AppTheme::color(AppTheme::kError));
     direction->setObjectName(QStringLiteral("recurringDirection"));
     auto* directionColumn = new QWidget;
     directionColumn->setFixedWidth(86);
@@ -637,8 +623,9 @@ QWidget* AssetsRecurringScreen::buildRecurringRow(const RecurringBookingItem& it
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* title = new ElidedLabel(item.title, AppTheme::font(font(), 14, true),
-                                  rgba(item.isActive ? 0xFF0F172A : 0xFF475569));
+    auto* title =
+        new ElidedLabel(item.title, AppTheme::font(font(), 14, true),
+                        AppTheme::color(item.isActive ? AppTheme::kOnSurface : AppTheme::kCaption));
     title->setObjectName(QStringLiteral("recurringTitleLabel"));
     texts->addWidget(title);
     const QString subtitle =
@@ -649,7 +636,7 @@ QWidget* AssetsRecurringScreen::buildRecurringRow(const RecurringBookingItem& it
     // Wraps rather than cuts: the next date at its end is what the row is read for.
     auto* sub = plainLabel(subtitle, QStringLiteral("recurringSubtitle"));
     sub->setFont(AppTheme::font(font(), 12));
-    sub->setStyleSheet(QStringLiteral("color: #64748B;"));
+    sub->setStyleSheet(themed(QStringLiteral("color: @hint;")));
     sub->setWordWrap(true);
     sub->setMinimumWidth(120);
     sub->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -757,7 +744,7 @@ void AssetsRecurringScreen::bookAnnualDepreciation() {
         count = database().bookAnnualDepreciationForYear(y);
     } catch (const std::exception& e) {
         MessageBar::showError(this,
-                              QStringLiteral("Fehler beim Verbuchen der AfA: ") + errorText(e));
+                              QStringLiteral("Fehler beim Verbuchen der AfA: ") + textFormOf(e));
         return;
     }
     reloadAndNotify();
@@ -775,12 +762,12 @@ void AssetsRecurringScreen::deleteAsset(const AssetItem& asset) {
         QStringLiteral("Möchten Sie „%1 – %2“ wirklich aus dem Anlagenverzeichnis löschen? Bereits "
                        "erzeugte Journalbuchungen bleiben GoBD-konform erhalten.")
             .arg(asset.assetNumber, asset.name),
-        QStringLiteral("Löschen"), ConfirmStyle{rgba(AppTheme::kError), Symbol::Delete});
+        QStringLiteral("Löschen"), ConfirmStyle{AppTheme::color(AppTheme::kError), Symbol::Delete});
     if (!self || !yes) return;
     try {
         database().deleteAsset(*asset.id);
     } catch (const std::exception& e) {
-        MessageBar::showError(this, errorText(e));
+        MessageBar::showError(this, textFormOf(e));
         return;
     }
     reloadAndNotify();
@@ -791,7 +778,7 @@ void AssetsRecurringScreen::showAddAssetDialog() {
     try {
         number = database().getNextAssetNumber();
     } catch (const std::exception& e) {
-        MessageBar::showError(this, errorText(e));
+        MessageBar::showError(this, textFormOf(e));
         return;
     }
     QPointer<AssetDialog> dialog = new AssetDialog(this, database(), m_settings, m_accounts, number,
@@ -811,7 +798,7 @@ void AssetsRecurringScreen::toggleRecurringActive(const RecurringBookingItem& it
     } catch (const std::exception& e) {
         // What was stored before the failure shows after the reload.
         reloadAndNotify();
-        MessageBar::showError(this, errorText(e));
+        MessageBar::showError(this, textFormOf(e));
         return;
     }
     reloadAndNotify();
@@ -826,7 +813,7 @@ void AssetsRecurringScreen::executeRecurring(const RecurringBookingItem& item) {
         made = database().executeRecurringBooking(item, todayIso());
     } catch (const std::exception& e) {
         if (templatesMovedSince(before)) notifyDataChanged();
-        MessageBar::showError(this, QStringLiteral("Fehler bei Dauerbuchung: ") + errorText(e));
+        MessageBar::showError(this, QStringLiteral("Fehler bei Dauerbuchung: ") + textFormOf(e));
         return;
     }
     reloadAndNotify();
@@ -850,7 +837,7 @@ void AssetsRecurringScreen::deleteRecurring(const RecurringBookingItem& item) {
     try {
         database().deleteRecurringBooking(*item.id);
     } catch (const std::exception& e) {
-        MessageBar::showError(this, errorText(e));
+        MessageBar::showError(this, textFormOf(e));
         return;
     }
     reloadAndNotify();
@@ -865,7 +852,8 @@ void AssetsRecurringScreen::executeAllDueRecurring() {
     } catch (const std::exception& e) {
         if (templatesMovedSince(before)) notifyDataChanged();
         MessageBar::showError(
-            this, QStringLiteral("Fehler beim Ausführen fälliger Dauerbuchungen: ") + errorText(e));
+            this,
+            QStringLiteral("Fehler beim Ausführen fälliger Dauerbuchungen: ") + textFormOf(e));
         return;
     }
     if (result.createdBookings == 0) {

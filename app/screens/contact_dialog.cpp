@@ -71,11 +71,6 @@ constexpr TypeChoice kTypes[] = {
     {"BOTH", "Kunde & Lieferant"},
 };
 
-QString failureText(const std::exception& e) {
-    if (const auto* known = dynamic_cast<const KassoltoError*>(&e)) return known->textForm();
-    return AppError(QString::fromUtf8(e.what())).textForm();
-}
-
 // Fields side by side, each with its share of the width.
 QWidget* shares(std::initializer_list<std::pair<QWidget*, int>> fields) {
     auto* box = new QWidget;
@@ -220,7 +215,7 @@ void ContactDialog::save() {
             m_db.insertContact(record);
         }
     } catch (const std::exception& e) {
-        MessageBar::showError(this, QStringLiteral("Fehler beim Speichern: ") + failureText(e));
+        MessageBar::showError(this, QStringLiteral("Fehler beim Speichern: ") + textFormOf(e));
         return;
     }
     accept();

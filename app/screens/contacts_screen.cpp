@@ -23,6 +23,7 @@
 #include "services/contacts_list.h"
 #include "services/contacts_table_layout.h"
 #include "theme/app_theme.h"
+#include "theme/theme_sheet.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/elided_label.h"
 #include "widgets/message_bar.h"
@@ -32,12 +33,7 @@ namespace kassolto {
 
 namespace {
 
-constexpr QRgb kDeleteRed = 0xFFB91C1C;
-
-QString failureText(const std::exception& e) {
-    if (const auto* known = dynamic_cast<const KassoltoError*>(&e)) return known->textForm();
-    return AppError(QString::fromUtf8(e.what())).textForm();
-}
+constexpr QRgb kDeleteRed = AppTheme::kError;
 
 // A button caption takes '&' as a shortcut mark; stored text must show as typed.
 QString literalCaption(const QString& text) {
@@ -66,12 +62,12 @@ QWidget* segmented(const std::vector<std::pair<QString, QString>>& segments, QBu
             : i + 1 == segments.size()
                 ? QStringLiteral("border-top-right-radius: 8px; border-bottom-right-radius: 8px;")
                 : QString();
-        button->setStyleSheet(
-            QStringLiteral("QToolButton { padding: 6px 14px; border: 1px solid #cbd5e1; "
-                           "background: #ffffff; color: #334155; %1 %2 }"
-                           "QToolButton:checked { background: #dbeafe; color: #1e3a8a; "
+        button->setStyleSheet(themed(
+            QStringLiteral("QToolButton { padding: 6px 14px; border: 1px solid @outline; "
+                           "background: @surface; color: @onSurfaceVariant; %1 %2 }"
+                           "QToolButton:checked { background: #dbeafe; color: @onPrimaryContainer; "
                            "font-weight: bold; }")
-                .arg(radius, i == 0 ? QString() : QStringLiteral("border-left: none;")));
+                .arg(radius, i == 0 ? QString() : QStringLiteral("border-left: none;"))));
         group->addButton(button, static_cast<int>(i));
         row->addWidget(button);
     }
@@ -162,9 +158,10 @@ ContactsScreen::ContactsScreen(SectionArgs args, QWidget* parent)
     m_resetButton->setFlat(true);
     m_resetButton->setAutoDefault(false);
     m_resetButton->setCursor(Qt::PointingHandCursor);
-    m_resetButton->setStyleSheet(QStringLiteral(
-        "QPushButton { color: #1967d2; background: transparent; border: none; padding: 4px 8px; "
-        "font-weight: bold; } QPushButton:hover { background: #eff6ff; border-radius: 6px; }"));
+    m_resetButton->setStyleSheet(themed(QStringLiteral(
+        "QPushButton { color: @primary; background: transparent; border: none; padding: 4px 8px; "
+        "font-weight: bold; } QPushButton:hover { background: @primaryContainer; border-radius: "
+        "6px; }")));
     hintRow->addWidget(m_resetButton);
     tableColumn->addLayout(hintRow);
 
@@ -187,7 +184,7 @@ ContactsScreen::ContactsScreen(SectionArgs args, QWidget* parent)
     m_emptyText->setObjectName(QStringLiteral("contactsEmpty"));
     m_emptyText->setTextFormat(Qt::PlainText);
     m_emptyText->setAlignment(Qt::AlignCenter);
-    m_emptyText->setStyleSheet(QStringLiteral("color: #64748b; padding: 24px;"));
+    m_emptyText->setStyleSheet(themed(QStringLiteral("color: @hint; padding: 24px;")));
     m_tableArea->addWidget(m_emptyText);
     column->addWidget(m_tableArea, 1);
 
@@ -272,7 +269,7 @@ std::optional<QString> ContactsScreen::loadContacts() {
     try {
         loaded = database().getContacts();
     } catch (const std::exception& e) {
-        return failureText(e);
+        return textFormOf(e);
     }
     m_model->setRows(nullptr, {});  // no row may point into the list being replaced
     m_contacts = std::move(loaded);
@@ -407,7 +404,7 @@ void ContactsScreen::deleteContact(const ContactRecord& contact) {
     try {
         database().deleteContact(*contact.id);
     } catch (const std::exception& e) {
-        MessageBar::showError(this, failureText(e));
+        MessageBar::showError(this, textFormOf(e));
         return;
     }
     if (m_marks.selected == contact.id) m_marks.selected.reset();

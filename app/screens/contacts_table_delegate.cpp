@@ -16,8 +16,8 @@ namespace kassolto {
 namespace {
 
 constexpr QRgb kSelectedBackground = 0xFFE0F2FE;
-constexpr QRgb kHoveredBackground = 0xFFF1F5F9;
-constexpr QRgb kDivider = 0xFFE2E8F0;
+constexpr QRgb kHoveredBackground = AppTheme::kSecondaryContainer;
+constexpr QRgb kDivider = AppTheme::kOutlineVariant;
 constexpr int kCellPadding = 10;
 constexpr qreal kCellFontPx = 12.5;
 

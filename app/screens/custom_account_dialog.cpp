@@ -12,6 +12,7 @@
 #include "database/database_helper.h"
 #include "models/errors.h"
 #include "theme/app_theme.h"
+#include "theme/theme_sheet.h"
 #include "widgets/message_bar.h"
 
 namespace kassolto {
@@ -25,7 +26,7 @@ QWidget* labelled(const QString& text, QWidget* input) {
     layout->setSpacing(4);
     auto* caption = new QLabel(text, box);
     caption->setTextFormat(Qt::PlainText);
-    caption->setStyleSheet(QStringLiteral("color: #475569;"));
+    caption->setStyleSheet(themed(QStringLiteral("color: @caption;")));
     caption->setBuddy(input);
     input->setAccessibleName(text);
     layout->addWidget(caption);

@@ -13,11 +13,13 @@
 #include <QVBoxLayout>
 
 #include "database/database_helper.h"
+#include "models/errors.h"
 #include "screens/letter_logo_decoder.h"
 #include "services/dunning_rules.h"
 #include "services/file_text.h"
 #include "services/letter_pdf_writer.h"
 #include "services/money_accounts.h"
+#include "theme/app_theme.h"
 #include "widgets/app_format.h"
 #include "widgets/german_date_formatter.h"
 #include "widgets/german_date_picker_field.h"
@@ -144,7 +146,7 @@ void openDunningDialog(QWidget* parent, const InvoiceLetterContext& context,
     auto* titleRow = new QHBoxLayout(title);
     titleRow->setContentsMargins(0, 0, 0, 0);
     auto* icon = new QLabel;
-    icon->setPixmap(symbolPixmap(Symbol::Warning, QColor(0xFFB91C1C), 20));
+    icon->setPixmap(symbolPixmap(Symbol::Warning, QColor(AppTheme::kError), 20));
     auto* titleText = new QLabel(QStringLiteral("Mahnwesen: %1 (%2 Tage überfällig)")
                                      .arg(invoice.invoiceNumber).arg(days));
     titleText->setTextFormat(Qt::PlainText);
@@ -184,7 +186,7 @@ void openDunningDialog(QWidget* parent, const InvoiceLetterContext& context,
             writeWholeFile(*path, bytes);
             MessageBar::showInfo(dialog, QStringLiteral("%1 gespeichert: %2").arg(stem, *path));
         } catch (const std::exception& e) {
-            MessageBar::showError(dialog, failureText(e));
+            MessageBar::showError(dialog, textFormOf(e));
         }
     });
     QObject::connect(print, &QPushButton::clicked, dialog, [=, &db, &clock] {
@@ -212,7 +214,7 @@ void openDunningDialog(QWidget* parent, const InvoiceLetterContext& context,
             }
             dialog->accept();
         } catch (const std::exception& e) {
-            MessageBar::showError(dialog, failureText(e));
+            MessageBar::showError(dialog, textFormOf(e));
         }
     });
     dialog->exec();

@@ -21,9 +21,11 @@
 #include "main/busy_spinner.h"
 #include "models/errors.h"
 #include "theme/app_theme.h"
+#include "theme/theme_sheet.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/message_bar.h"
 #include "widgets/platform_services.h"
+#include "widgets/screen_parts.h"
 #include "widgets/status_chip.h"
 #include "widgets/symbols.h"
 
@@ -31,16 +33,11 @@ namespace kassolto {
 
 namespace {
 
-const QColor kGreen = QColor::fromRgba(0xFF15803D);
-const QColor kRed = QColor::fromRgba(0xFFB91C1C);
+const QColor kGreen = QColor::fromRgba(AppTheme::kSuccessStrong);
+const QColor kRed = QColor::fromRgba(AppTheme::kError);
 const QColor kGrey = QColor::fromRgba(0xFFD1D5DB);
 constexpr int kNarrowWidth = 1150;
 constexpr int kActionColumn = 3;
-
-QString errorText(const std::exception& error) {
-    if (const auto* known = dynamic_cast<const KassoltoError*>(&error)) return known->textForm();
-    return QStringLiteral("Exception: ") + QString::fromUtf8(error.what());
-}
 
 }  // namespace
 
@@ -140,7 +137,7 @@ QLabel* boldLabel(const QString& text, qreal factor) {
     font.setBold(true);
     font.setPointSizeF(font.pointSizeF() * factor);
     label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: #0F172A;"));
+    label->setStyleSheet(themed(QStringLiteral("color: @onSurface;")));
     return label;
 }
 
@@ -221,7 +218,7 @@ void GobdBackupScreen::buildContent(QWidget* page) {
     m_pathLine->setWordWrap(true);
     m_pathLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_pathLine->setFont(AppTheme::font(font(), 11.5));
-    m_pathLine->setStyleSheet(QStringLiteral("color: #64748B;"));
+    m_pathLine->setStyleSheet(themed(QStringLiteral("color: @hint;")));
     texts->addWidget(m_pathLine);
     summary->addLayout(texts, 1);
     m_resultLayout->addLayout(summary, 1);
@@ -240,10 +237,12 @@ void GobdBackupScreen::buildContent(QWidget* page) {
     m_backupButton = new QPushButton(QStringLiteral("Lokales Backup sichern"));
     m_backupButton->setObjectName(QStringLiteral("createBackupButton"));
     m_backupButton->setIcon(symbolIcon(Symbol::Save, QColor(Qt::white), 18));
-    m_backupButton->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #15803D; border-color: #15803D; color: #FFFFFF; }"
-        "QPushButton:hover { background: #166534; border-color: #166534; }"
-        "QPushButton:disabled { background: #E2E8F0; border-color: #E2E8F0; color: #64748B; }"));
+    m_backupButton->setStyleSheet(
+        themed(QStringLiteral("QPushButton { background: @successStrong; border-color: "
+                              "@successStrong; color: @onPrimary; }"
+                              "QPushButton:hover { background: #166534; border-color: #166534; }"
+                              "QPushButton:disabled { background: @outlineVariant; border-color: "
+                              "@outlineVariant; color: @hint; }")));
     for (QPushButton* button : {m_checkButton, m_restoreButton, m_backupButton}) {
         button->setCursor(Qt::PointingHandCursor);
         buttons->addWidget(button);
@@ -254,9 +253,7 @@ void GobdBackupScreen::buildContent(QWidget* page) {
     m_resultLayout->addLayout(buttons);
     column->addWidget(m_resultCard);
 
-    auto* logCard = new QFrame;
-    logCard->setObjectName(QStringLiteral("auditLogCard"));
-    logCard->setProperty(AppTheme::kCardProperty, true);
+    auto* logCard = card(QStringLiteral("auditLogCard"));
     auto* logLayout = new QVBoxLayout(logCard);
     logLayout->setContentsMargins(20, 16, 20, 16);
     logLayout->setSpacing(12);
@@ -282,11 +279,11 @@ void GobdBackupScreen::buildContent(QWidget* page) {
     const int widths[] = {64, 180, 120, 170, 300, 210};
     for (int i = 0; i < 6; ++i) m_table->setColumnWidth(i, widths[i]);
     m_table->horizontalHeader()->setStretchLastSection(true);
-    m_table->setStyleSheet(
-        QStringLiteral("QTableView { border: none; background: #FFFFFF; }"
-                       "QTableView::item { border-bottom: 1px solid #F1F5F9; padding: 0 6px; }"
-                       "QHeaderView::section { background: #F8FAFC; color: #475569; border: none;"
-                       " border-bottom: 1px solid #E2E8F0; padding: 6px; font-weight: 600; }"));
+    m_table->setStyleSheet(themed(QStringLiteral(
+        "QTableView { border: none; background: @surface; }"
+        "QTableView::item { border-bottom: 1px solid @secondaryContainer; padding: 0 6px; }"
+        "QHeaderView::section { background: @window; color: @caption; border: none;"
+        " border-bottom: 1px solid @outlineVariant; padding: 6px; font-weight: 600; }")));
     logLayout->addWidget(m_table, 1);
     column->addWidget(logCard, 1);
 }
@@ -320,9 +317,9 @@ void GobdBackupScreen::render() {
     m_pages->setCurrentWidget(m_isLoading ? m_spinnerPage : m_contentPage);
     const QColor accent = m_integrityValid ? kGreen : kRed;
     m_resultCard->setStyleSheet(
-        QStringLiteral("#integrityCard { background: #FFFFFF; border: 1px solid %1; "
-                       "border-radius: 12px; }")
-            .arg((m_integrityValid ? kGrey : kRed).name()));
+        themed(QStringLiteral("#integrityCard { background: @surface; border: 1px solid %1; "
+                              "border-radius: 12px; }")
+                   .arg((m_integrityValid ? kGrey : kRed).name())));
     QColor tint = accent;
     tint.setAlpha(28);
     m_badge->setStyleSheet(QStringLiteral("#integrityBadge { background: rgba(%1, %2, %3, %4); "
@@ -397,9 +394,9 @@ void GobdBackupScreen::loadData(std::function<void()> then) {
                 outcome->rows = db->getAuditLogs();
                 outcome->ok = true;
             } catch (const std::exception& error) {
-                outcome->error = errorText(error);
+                outcome->error = textFormOf(error);
             } catch (...) {
-                outcome->error = QStringLiteral("Exception: Unbekannter Fehler");
+                outcome->error = textFormOf(std::current_exception());
             }
         },
         [this, generation, outcome, then] {
@@ -443,7 +440,7 @@ void GobdBackupScreen::createBackup() {
     } catch (const std::exception& error) {
         if (self)
             MessageBar::showError(this,
-                                  QStringLiteral("Backup fehlgeschlagen: ") + errorText(error));
+                                  QStringLiteral("Backup fehlgeschlagen: ") + textFormOf(error));
     }
     if (!self) return;
     if (!folder || folder->trimmed().isEmpty()) {
@@ -463,9 +460,9 @@ void GobdBackupScreen::createBackup() {
             try {
                 outcome->path = db->createDatabaseBackup(target);
             } catch (const std::exception& error) {
-                outcome->error = errorText(error);
+                outcome->error = textFormOf(error);
             } catch (...) {
-                outcome->error = QStringLiteral("Exception: Unbekannter Fehler");
+                outcome->error = textFormOf(std::current_exception());
             }
         },
         [this, outcome] {
@@ -495,7 +492,7 @@ void GobdBackupScreen::restoreBackup() {
     } catch (const std::exception& error) {
         if (self) {
             MessageBar::showError(
-                this, QStringLiteral("Wiederherstellung fehlgeschlagen: ") + errorText(error));
+                this, QStringLiteral("Wiederherstellung fehlgeschlagen: ") + textFormOf(error));
         }
     }
     if (!self) return;
@@ -531,9 +528,9 @@ void GobdBackupScreen::restoreBackup() {
             try {
                 db->restoreDatabaseFromFile(path);
             } catch (const std::exception& failure) {
-                *error = errorText(failure);
+                *error = textFormOf(failure);
             } catch (...) {
-                *error = QStringLiteral("Exception: Unbekannter Fehler");
+                *error = textFormOf(std::current_exception());
             }
         },
         [this, error] {

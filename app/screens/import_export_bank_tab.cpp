@@ -1,6 +1,5 @@
 #include "screens/import_export_bank_tab.h"
 
-#include <algorithm>
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,11 +22,13 @@
 #include "services/data_exchange_import.h"
 #include "services/money_accounts.h"
 #include "theme/app_theme.h"
+#include "theme/theme_sheet.h"
 #include "widgets/app_format.h"
 #include "widgets/german_date_formatter.h"
 #include "widgets/message_bar.h"
 #include "widgets/plain_tool_tip.h"
 #include "widgets/platform_services.h"
+#include "widgets/screen_parts.h"
 #include "widgets/status_chip.h"
 
 namespace kassolto {
@@ -35,12 +36,6 @@ namespace kassolto {
 namespace {
 
 constexpr int kPurposeWidth = 260;
-
-QFrame* card() {
-    auto* frame = new QFrame;
-    frame->setProperty(AppTheme::kCardProperty, true);
-    return frame;
-}
 
 }  // namespace
 
@@ -71,7 +66,7 @@ ImportExportBankTab::ImportExportBankTab(ImportExportScreen& screen) : m_screen(
     topRow->addStretch(1);
     m_fileLine = new QLabel;
     m_fileLine->setObjectName(QStringLiteral("bankFileLine"));
-    m_fileLine->setStyleSheet(QStringLiteral("color: #475569;"));
+    m_fileLine->setStyleSheet(themed(QStringLiteral("color: @caption;")));
     m_fileLine->setWordWrap(true);
     topColumn->addWidget(m_fileLine);
     m_bookButton = new QPushButton;
@@ -84,7 +79,7 @@ ImportExportBankTab::ImportExportBankTab(ImportExportScreen& screen) : m_screen(
     auto* listColumn = new QVBoxLayout(list);
     listColumn->setContentsMargins(0, 0, 0, 0);
     auto* band = new QWidget;
-    band->setStyleSheet(QStringLiteral("background: #F1F5F9;"));
+    band->setStyleSheet(themed(QStringLiteral("background: @secondaryContainer;")));
     auto* bandRow = new QHBoxLayout(band);
     bandRow->setContentsMargins(20, 10, 20, 10);
     auto* title = new QLabel(QStringLiteral("Kontoauszugs-Vorschau & automatischer OPOS-Rechnungsabgleich"));
@@ -187,7 +182,7 @@ void ImportExportBankTab::rebuildRows(bool keepPosition) {
             "Offene Ausgangs- und Eingangsrechnungen werden automatisch anhand von "
             "Rechnungsnummer und Betrag erkannt."));
         hint->setAlignment(Qt::AlignCenter);
-        hint->setStyleSheet(QStringLiteral("color: #64748B; padding: 40px;"));
+        hint->setStyleSheet(themed(QStringLiteral("color: @hint; padding: 40px;")));
         m_rowsLayout->addWidget(hint);
     } else {
         for (int i = 0; i < static_cast<int>(s.bankRows.size()); ++i) {
@@ -256,7 +251,7 @@ QWidget* ImportExportBankTab::rowWidget(int index) {
     purpose->setObjectName(QStringLiteral("bankPurpose%1").arg(index));
     purpose->setTextFormat(Qt::PlainText);
     purpose->setToolTip(plainToolTip(csv::previewToolTip(row.purpose)));
-    purpose->setStyleSheet(QStringLiteral("color: #64748B;"));
+    purpose->setStyleSheet(themed(QStringLiteral("color: @hint;")));
     purpose->setWordWrap(true);
     // Room for a line of words; the row takes the height of the wrapped lines.
     purpose->setMinimumWidth(kPurposeWidth);
@@ -270,8 +265,8 @@ QWidget* ImportExportBankTab::rowWidget(int index) {
     auto* amount = new QLabel(AppFormat::eur(row.amount));
     amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     amount->setFixedWidth(110);
-    amount->setStyleSheet(moneyIn ? QStringLiteral("color: #1B7F4E; font-weight: bold;")
-                                  : QStringLiteral("color: #B91C1C; font-weight: bold;"));
+    amount->setStyleSheet(themed(moneyIn ? QStringLiteral("color: @success; font-weight: bold;")
+                                         : QStringLiteral("color: @error; font-weight: bold;")));
     line->addWidget(amount);
     StatusChip* chip = nullptr;
     if (row.invoiceId)
@@ -465,7 +460,7 @@ void ImportExportBankTab::bookSelectedBankRows() {
             try {
                 outcome->totals = db->bookBankStatementRows(*bookings, &failed);
             } catch (const std::exception& error) {
-                outcome->error = ImportExportScreen::errorText(error);
+                outcome->error = textFormOf(error);
                 if (failed >= 0 && static_cast<size_t>(failed) < rowNames->size()) {
                     outcome->error =
                         rowNames->at(static_cast<size_t>(failed)) + QStringLiteral(": ") +

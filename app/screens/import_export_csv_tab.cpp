@@ -26,20 +26,16 @@
 #include "services/file_text.h"
 #include "services/money_accounts.h"
 #include "theme/app_theme.h"
+#include "theme/theme_sheet.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/message_bar.h"
 #include "widgets/plain_tool_tip.h"
 #include "widgets/platform_services.h"
+#include "widgets/screen_parts.h"
 
 namespace kassolto {
 
 namespace {
-
-QFrame* card() {
-    auto* frame = new QFrame;
-    frame->setProperty(AppTheme::kCardProperty, true);
-    return frame;
-}
 
 QLabel* heading(const QString& text) {
     auto* label = new QLabel(text);
@@ -57,7 +53,7 @@ QWidget* labelled(const QString& label, QWidget* field) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
     auto* caption = new QLabel(label);
-    caption->setStyleSheet(QStringLiteral("color: #475569;"));
+    caption->setStyleSheet(themed(QStringLiteral("color: @caption;")));
     column->addWidget(caption);
     column->addWidget(field);
     return box;
@@ -112,8 +108,9 @@ ImportExportCsvTab::ImportExportCsvTab(ImportExportScreen& screen) : m_screen(sc
         "Seller, eBay, Kaufland, Etsy\n• Zahlungsdienstleister & Tabellen: PayPal, Stripe, SumUp, "
         "Bankauszüge sowie eigene Excel- / CSV-Listen"));
     hint->setWordWrap(true);
-    hint->setStyleSheet(QStringLiteral(
-        "border: 1px solid #CBD5E1; border-radius: 8px; padding: 10px; color: #334155;"));
+    hint->setStyleSheet(
+        themed(QStringLiteral("border: 1px solid @outline; border-radius: 8px; padding: 10px; "
+                              "color: @onSurfaceVariant;")));
     fileColumn->addWidget(hint);
     auto* statusRow = new QHBoxLayout;
     m_fileStatus = new QLabel;
@@ -443,9 +440,9 @@ void ImportExportCsvTab::executeImport() {
                 const int row = failed >= 0 && static_cast<size_t>(failed) < plan.dataRowNumbers.size()
                                     ? plan.dataRowNumbers[static_cast<size_t>(failed)]
                                     : 0;
-                outcome->error = QStringLiteral("Fehler beim CSV-Import: ") +
-                                 ImportExportScreen::errorText(error) +
-                                 QStringLiteral(" (Datenzeile %1; es wurde keine Buchung importiert.)").arg(row);
+                outcome->error =
+                    QStringLiteral("Fehler beim CSV-Import: ") + textFormOf(error) +
+                    QStringLiteral(" (Datenzeile %1; es wurde keine Buchung importiert.)").arg(row);
             }
         },
         [this, outcome, load] {
@@ -507,8 +504,8 @@ void ImportExportCsvTab::saveCurrentTemplate() {
         filetext::writeFileAtomically(m_screen.templateFilePath(),
                                       dataexchange::serializeTemplates(s.templates));
     } catch (const std::exception& error) {
-        MessageBar::showError(this, QStringLiteral("Vorlage konnte nicht gespeichert werden: ") +
-                                        ImportExportScreen::errorText(error));
+        MessageBar::showError(
+            this, QStringLiteral("Vorlage konnte nicht gespeichert werden: ") + textFormOf(error));
         refresh();
         return;
     }

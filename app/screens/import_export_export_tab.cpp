@@ -8,12 +8,15 @@
 #include <QVariant>
 
 #include "database/database_helper.h"
+#include "models/errors.h"
 #include "screens/import_export_screen.h"
 #include "services/data_exchange_export.h"
 #include "services/file_text.h"
 #include "theme/app_theme.h"
+#include "theme/theme_sheet.h"
 #include "widgets/message_bar.h"
 #include "widgets/platform_services.h"
+#include "widgets/screen_parts.h"
 
 namespace kassolto {
 
@@ -22,10 +25,8 @@ namespace {
 QFrame* exportCard(const QString& buttonLabel, const QColor& accent, const QString& iconText,
                    const std::function<void()>& action, QLabel* description, const QString& title,
                    const QString& objectName) {
-    auto* card = new QFrame;
-    card->setProperty(AppTheme::kCardProperty, true);
-    card->setObjectName(objectName);
-    auto* column = new QVBoxLayout(card);
+    auto* frame = card(objectName);
+    auto* column = new QVBoxLayout(frame);
     column->setContentsMargins(20, 18, 20, 18);
     auto* top = new QHBoxLayout;
     auto* icon = new QLabel(iconText);
@@ -50,17 +51,17 @@ QFrame* exportCard(const QString& buttonLabel, const QColor& accent, const QStri
     top->addWidget(titleLabel, 1);
     column->addLayout(top);
     description->setWordWrap(true);
-    description->setStyleSheet(QStringLiteral("color: #64748B;"));
+    description->setStyleSheet(themed(QStringLiteral("color: @hint;")));
     column->addWidget(description);
     column->addStretch(1);
     auto* button = new QPushButton(QStringLiteral("⤓  ") + buttonLabel);
     button->setObjectName(objectName + QStringLiteral("Button"));
-    QObject::connect(button, &QPushButton::clicked, card, action);
+    QObject::connect(button, &QPushButton::clicked, frame, action);
     auto* row = new QHBoxLayout;
     row->addStretch(1);
     row->addWidget(button);
     column->addLayout(row);
-    return card;
+    return frame;
 }
 
 }  // namespace
@@ -72,19 +73,21 @@ ImportExportExportTab::ImportExportExportTab(ImportExportScreen& screen)
     grid->setSpacing(12);
     m_datevDescription = new QLabel;
     m_datevDescription->setObjectName(QStringLiteral("datevDescription"));
-    grid->addWidget(exportCard(QStringLiteral("DATEV-CSV exportieren"), QColor(0xFF1967D2), QStringLiteral("D"),
-                               [this] { exportDatevCsv(); }, m_datevDescription,
-                               QStringLiteral("DATEV-Buchungsstapel (EXTF CSV)"),
-                               QStringLiteral("datevCard")),
-                    0, 0);
     grid->addWidget(
-        exportCard(QStringLiteral("ELSTER-Kennzahlen exportieren"), QColor(0xFF0F766E), QStringLiteral("E"),
-                   [this] { exportElsterUstvaCsv(); },
-                   new QLabel(QStringLiteral(
-                       "Berechnete Kennzahlen für Mein ELSTER (Anlage EÜR Zeile 14/23/37 sowie "
-                       "UStVA-Kennzahlen 81, 86 und 66) übersichtlich als CSV.")),
-                   QStringLiteral("ELSTER-Übergabewerte (Anlage EÜR & UStVA)"),
-                   QStringLiteral("elsterCard")),
+        exportCard(
+            QStringLiteral("DATEV-CSV exportieren"), QColor(AppTheme::kPrimary),
+            QStringLiteral("D"), [this] { exportDatevCsv(); }, m_datevDescription,
+            QStringLiteral("DATEV-Buchungsstapel (EXTF CSV)"), QStringLiteral("datevCard")),
+        0, 0);
+    grid->addWidget(
+        exportCard(
+            QStringLiteral("ELSTER-Kennzahlen exportieren"), QColor(AppTheme::kTertiary),
+            QStringLiteral("E"), [this] { exportElsterUstvaCsv(); },
+            new QLabel(QStringLiteral(
+                "Berechnete Kennzahlen für Mein ELSTER (Anlage EÜR Zeile 14/23/37 sowie "
+                "UStVA-Kennzahlen 81, 86 und 66) übersichtlich als CSV.")),
+            QStringLiteral("ELSTER-Übergabewerte (Anlage EÜR & UStVA)"),
+            QStringLiteral("elsterCard")),
         0, 1);
     grid->addWidget(
         exportCard(QStringLiteral("Journal-CSV speichern"), QColor(0xFF7C3AED), QStringLiteral("J"),
@@ -96,18 +99,17 @@ ImportExportExportTab::ImportExportExportTab(ImportExportScreen& screen)
                    QStringLiteral("journalCard")),
         1, 0);
     grid->addWidget(
-        exportCard(QStringLiteral("Hinweise anzeigen"), QColor(0xFFD97706), QStringLiteral("X"),
-                   [this] {
-                       MessageBar::showInfo(
-                           this, QStringLiteral("Tipp: Öffne im Bereich „Rechnungen“ das "
-                                                "XML-Symbol neben einer Rechnung für den "
-                                                "direkten XRechnung-Export."));
-                   },
-                   new QLabel(QStringLiteral(
-                       "Alle Ausgangsrechnungen erzeugen automatisch EN-16931-konformes "
-                       "XRechnung-XML, das du direkt unter „Rechnungen“ herunterladen kannst.")),
-                   QStringLiteral("XRechnung 3.0 & ZUGFeRD-Übergabe"),
-                   QStringLiteral("xrechnungCard")),
+        exportCard(
+            QStringLiteral("Hinweise anzeigen"), QColor(AppTheme::kAmber), QStringLiteral("X"),
+            [this] {
+                MessageBar::showInfo(this, QStringLiteral("Tipp: Öffne im Bereich „Rechnungen“ das "
+                                                          "XML-Symbol neben einer Rechnung für den "
+                                                          "direkten XRechnung-Export."));
+            },
+            new QLabel(QStringLiteral(
+                "Alle Ausgangsrechnungen erzeugen automatisch EN-16931-konformes "
+                "XRechnung-XML, das du direkt unter „Rechnungen“ herunterladen kannst.")),
+            QStringLiteral("XRechnung 3.0 & ZUGFeRD-Übergabe"), QStringLiteral("xrechnungCard")),
         1, 1);
     grid->setRowStretch(2, 1);
 }
@@ -130,8 +132,7 @@ void ImportExportExportTab::saveExport(const QString& title, const QString& prop
     try {
         filetext::writeFileAtomically(*path, bytes);
     } catch (const std::exception& error) {
-        MessageBar::showError(this, QStringLiteral("Export fehlgeschlagen: ") +
-                                        ImportExportScreen::errorText(error));
+        MessageBar::showError(this, QStringLiteral("Export fehlgeschlagen: ") + textFormOf(error));
         emit m_screen.actionFinished();
         return;
     }

@@ -31,11 +31,6 @@ struct ImportExportScreen::LoadOutcome {
     nlohmann::ordered_json templates;
 };
 
-QString ImportExportScreen::errorText(const std::exception& error) {
-    if (const auto* known = dynamic_cast<const KassoltoError*>(&error)) return known->textForm();
-    return QStringLiteral("Exception: ") + QString::fromUtf8(error.what());
-}
-
 ImportExportScreen::ImportExportScreen(SectionArgs args, QWidget* parent)
     : SectionScreen(std::move(args), parent) {
     setObjectName(QStringLiteral("importExportScreen"));
@@ -121,9 +116,9 @@ void ImportExportScreen::loadInitialData(std::function<void(bool)> then, bool re
                                          : nlohmann::ordered_json::object();
                 outcome->ok = true;
             } catch (const std::exception& error) {
-                outcome->error = errorText(error);
+                outcome->error = textFormOf(error);
             } catch (...) {
-                outcome->error = QStringLiteral("Exception: Unbekannter Fehler");
+                outcome->error = textFormOf(std::current_exception());
             }
         },
         [this, generation, outcome, then, reportFailure] {

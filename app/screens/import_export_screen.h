@@ -86,8 +86,6 @@ class ImportExportScreen : public SectionScreen {
     // Runs work on its own thread, then done on the UI thread while the screen exists.
     void runInBackground(std::function<void()> work, std::function<void()> done);
 
-    static QString errorText(const std::exception& error);
-
   signals:
     void loadFinished();
     // A mass import, a bank booking or an export has ended (tests).

@@ -18,8 +18,11 @@
 #include <QVBoxLayout>
 
 #include "database/database_helper.h"
+#include "models/errors.h"
 #include "screens/letter_logo_decoder.h"
 #include "services/letter_pdf_writer.h"
+#include "theme/app_theme.h"
+#include "theme/theme_sheet.h"
 #include "widgets/message_bar.h"
 #include "widgets/platform_services.h"
 
@@ -93,10 +96,10 @@ QPushButton* chip(const QString& text, QWidget* parent) {
     auto* button = new QPushButton(text, parent);
     button->setCheckable(true);
     button->setAutoDefault(false);
-    button->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #FFFFFF; color: #0F172A; border: 1px solid #CBD5E1; "
+    button->setStyleSheet(themed(QStringLiteral(
+        "QPushButton { background: @surface; color: @onSurface; border: 1px solid @outline; "
         "border-radius: 8px; padding: 6px 12px; font-weight: 600; }"
-        "QPushButton:checked { background: #E8F0FE; border-color: #1967D2; color: #0B3D91; }"));
+        "QPushButton:checked { background: #E8F0FE; border-color: @primary; color: #0B3D91; }")));
     return button;
 }
 
@@ -115,7 +118,7 @@ QWidget* labelled(const QString& text, QWidget* input, QWidget* parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     auto* label = new QLabel(text, box);
-    label->setStyleSheet(QStringLiteral("color: #334155;"));
+    label->setStyleSheet(themed(QStringLiteral("color: @onSurfaceVariant;")));
     layout->addWidget(label);
     input->setParent(box);
     input->setAccessibleName(text);
@@ -138,7 +141,7 @@ QWidget* titleRow() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     auto* icon = new QLabel(row);
-    icon->setPixmap(symbolPixmap(Symbol::Palette, QColor::fromRgba(0xFF1967D2), 22));
+    icon->setPixmap(symbolPixmap(Symbol::Palette, QColor::fromRgba(AppTheme::kPrimary), 22));
     layout->addWidget(icon);
     auto* text = new QLabel(QStringLiteral("Rechnungs-Design & Briefpapier gestalten"), row);
     QFont font = text->font();
@@ -183,12 +186,14 @@ InvoiceDesignDialog::Parts InvoiceDesignDialog::buildParts(const InvoiceDesignCo
     logoRow->setSpacing(12);
     auto* logoBox = new QFrame(body);
     logoBox->setObjectName(QStringLiteral("logoBox"));
-    logoBox->setStyleSheet(QStringLiteral("QFrame#logoBox { background: #F1F5F9; border: 1px solid "
-                                          "#CBD5E1; border-radius: 8px; }"));
+    logoBox->setStyleSheet(
+        themed(QStringLiteral("QFrame#logoBox { background: @secondaryContainer; border: 1px solid "
+                              "@outline; border-radius: 8px; }")));
     auto* logoLayout = new QHBoxLayout(logoBox);
     logoLayout->setContentsMargins(10, 6, 6, 6);
     auto* imageIcon = new QLabel(logoBox);
-    imageIcon->setPixmap(symbolPixmap(Symbol::Image, QColor::fromRgba(0xFF334155), 20));
+    imageIcon->setPixmap(
+        symbolPixmap(Symbol::Image, QColor::fromRgba(AppTheme::kOnSurfaceVariant), 20));
     logoLayout->addWidget(imageIcon);
     p.logoName = new QLabel(logoBox);
     p.logoName->setObjectName(QStringLiteral("logoName"));
@@ -198,7 +203,8 @@ InvoiceDesignDialog::Parts InvoiceDesignDialog::buildParts(const InvoiceDesignCo
     p.removeLogo->setObjectName(QStringLiteral("removeLogo"));
     p.removeLogo->setToolTip(QStringLiteral("Logo entfernen"));
     p.removeLogo->setAccessibleName(QStringLiteral("Logo entfernen"));
-    p.removeLogo->setIcon(symbolIcon(Symbol::Close, QColor::fromRgba(0xFF334155), 14));
+    p.removeLogo->setIcon(
+        symbolIcon(Symbol::Close, QColor::fromRgba(AppTheme::kOnSurfaceVariant), 14));
     logoLayout->addWidget(p.removeLogo);
     logoRow->addWidget(logoBox, 1);
     p.chooseLogo = makeDialogButton(QStringLiteral("Logo wählen…"), DialogButtonKind::Outlined,
@@ -435,7 +441,7 @@ std::optional<InvoiceDesignConfig> openDesignSettingsDialog(QWidget* parent,
         try {
             openSamplePdfPreview(dialog, context, design);
         } catch (const std::exception& error) {
-            if (dialog) MessageBar::showError(dialog, failureText(error));
+            if (dialog) MessageBar::showError(dialog, textFormOf(error));
         }
     });
     const bool confirmed = dialog->exec() == QDialog::Accepted && dialog;
@@ -446,7 +452,7 @@ std::optional<InvoiceDesignConfig> openDesignSettingsDialog(QWidget* parent,
     try {
         design->save(context.database());
     } catch (const std::exception& error) {
-        if (guard) MessageBar::showError(guard, failureText(error));
+        if (guard) MessageBar::showError(guard, textFormOf(error));
         return std::nullopt;
     }
     if (guard) MessageBar::showInfo(guard, QStringLiteral("Rechnungs-Design & Briefpapier gespeichert."));

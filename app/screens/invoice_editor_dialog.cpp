@@ -15,9 +15,11 @@
 #include <QVBoxLayout>
 
 #include "database/database_helper.h"
+#include "models/errors.h"
 #include "screens/invoice_letter_context.h"
 #include "services/invoice_editor_amounts.h"
 #include "theme/app_theme.h"
+#include "theme/theme_sheet.h"
 #include "widgets/app_format.h"
 #include "widgets/german_date_formatter.h"
 #include "widgets/german_date_picker_field.h"
@@ -49,7 +51,7 @@ QWidget* captioned(QWidget* field, Qt::Alignment align = {}) {
     caption->setObjectName(field->objectName() + QStringLiteral("Label"));
     caption->setTextFormat(Qt::PlainText);
     caption->setFont(AppTheme::font(caption->font(), 12.5));
-    caption->setStyleSheet(QStringLiteral("color: #475569;"));
+    caption->setStyleSheet(themed(QStringLiteral("color: @caption;")));
     caption->setBuddy(field);
     column->addWidget(caption);
     column->addWidget(field, 0, align);
@@ -146,7 +148,7 @@ bool openCreateInvoiceOrQuoteDialog(QWidget* parent, DatabaseHelper& db, const Q
     try {
         number = db.getNextInvoiceNumber(docType, fiscalYear);
     } catch (const std::exception& e) {
-        MessageBar::showError(parent, failureText(e));
+        MessageBar::showError(parent, textFormOf(e));
         return false;
     }
 
@@ -301,7 +303,7 @@ bool openCreateInvoiceOrQuoteDialog(QWidget* parent, DatabaseHelper& db, const Q
             if (state->lines.size() >= 2) {
                 auto* remove = new QToolButton;
                 remove->setObjectName(QStringLiteral("lineDelete%1").arg(i));
-                remove->setIcon(symbolIcon(Symbol::Delete, QColor(0xFFB91C1C), 18));
+                remove->setIcon(symbolIcon(Symbol::Delete, QColor(AppTheme::kError), 18));
                 remove->setAccessibleName(QStringLiteral("Position löschen"));
                 QObject::connect(remove, &QToolButton::clicked, remove, [state, i, rebuildLater] {
                     state->lines.erase(state->lines.begin() + qsizetype(i));
@@ -381,7 +383,7 @@ bool openCreateInvoiceOrQuoteDialog(QWidget* parent, DatabaseHelper& db, const Q
             state->customer = *id;
             fillCustomers(*contactsPtr);
         } catch (const std::exception& e) {
-            MessageBar::showError(dialog, failureText(e));
+            MessageBar::showError(dialog, textFormOf(e));
         }
     });
 
@@ -423,7 +425,7 @@ bool openCreateInvoiceOrQuoteDialog(QWidget* parent, DatabaseHelper& db, const Q
             db.saveInvoiceWithItems(!quote, doc, lines);
             dialog->accept();
         } catch (const std::exception& e) {
-            MessageBar::showError(dialog, failureText(e));
+            MessageBar::showError(dialog, textFormOf(e));
         }
     });
 

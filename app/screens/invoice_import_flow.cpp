@@ -8,8 +8,10 @@
 #include <QVBoxLayout>
 
 #include "database/database_helper.h"
+#include "models/errors.h"
 #include "screens/invoice_letter_context.h"
 #include "services/einvoice_service.h"
+#include "theme/theme_sheet.h"
 #include "widgets/app_format.h"
 #include "widgets/german_date_formatter.h"
 #include "widgets/message_bar.h"
@@ -62,7 +64,7 @@ bool confirmImport(QWidget* parent, const ParsedEInvoice& parsed, const QStringL
                          true));
     for (const QString& problem : problems) {
         QLabel* p = plain(QStringLiteral("• ") + problem);
-        p->setStyleSheet(QStringLiteral("color:#92400E;"));
+        p->setStyleSheet(themed(QStringLiteral("color:@amberDark;")));
         col->addWidget(p);
     }
     col->addStretch();
@@ -129,8 +131,8 @@ bool importEInvoiceDialog(QWidget* parent, DatabaseHelper& db, int fiscalYear) {
         return true;
     } catch (const std::exception& e) {
         if (guard) {
-            MessageBar::showError(guard, QStringLiteral("E-Rechnungs-Import fehlgeschlagen: ") +
-                                             failureText(e));
+            MessageBar::showError(
+                guard, QStringLiteral("E-Rechnungs-Import fehlgeschlagen: ") + textFormOf(e));
         }
         return false;
     }

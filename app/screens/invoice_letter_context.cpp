@@ -35,11 +35,6 @@ ContactRecord substituteCustomer(qint64 contactId) {
     return c;
 }
 
-QString failureText(const std::exception& error) {
-    if (const auto* own = dynamic_cast<const KassoltoError*>(&error)) return own->textForm();
-    return QStringLiteral("Exception: ") + QString::fromLocal8Bit(error.what());
-}
-
 void writeWholeFile(const QString& path, const QByteArray& bytes) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {

@@ -38,10 +38,6 @@ struct InvoiceLetterContext {
 // The stand-in for a document whose contact is gone: "Kunde", number "K-1000".
 ContactRecord substituteCustomer(qint64 contactId);
 
-// What a screen shows for a failure: the text form of our errors, "Exception: " + what()
-// otherwise.
-QString failureText(const std::exception& error);
-
 // Writes bytes as the whole file (QSaveFile); throws FileSystemError.
 void writeWholeFile(const QString& path, const QByteArray& bytes);
 

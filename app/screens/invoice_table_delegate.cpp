@@ -4,6 +4,7 @@
 
 #include "screens/invoice_table_model.h"
 #include "services/invoice_list_rules.h"
+#include "theme/app_theme.h"
 #include "widgets/status_chip.h"
 #include "widgets/symbols.h"
 
@@ -18,9 +19,9 @@ Symbol symbolFor(const QString& tooltip) {
     return Symbol::CheckCircle;
 }
 QColor colorFor(const QString& tooltip) {
-    if (tooltip.startsWith(QLatin1String("Zahlungserinnerung"))) return QColor(0xFFB91C1C);
-    if (tooltip.startsWith(QLatin1String("Zahlung"))) return QColor(0xFF1B7F4E);
-    return QColor(0xFF1E3A8A);
+    if (tooltip.startsWith(QLatin1String("Zahlungserinnerung"))) return QColor(AppTheme::kError);
+    if (tooltip.startsWith(QLatin1String("Zahlung"))) return QColor(AppTheme::kSuccess);
+    return QColor(AppTheme::kOnPrimaryContainer);
 }
 }  // namespace
 
@@ -78,7 +79,7 @@ void InvoiceTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     opt.state &= ~QStyle::State_HasFocus;
     painter->save();
     painter->setFont(opt.font);
-    painter->setPen(QColor(0xFF0F172A));
+    painter->setPen(QColor(AppTheme::kOnSurface));
     const QString shown = opt.fontMetrics.elidedText(opt.text, Qt::ElideRight, opt.rect.width());
     painter->drawText(opt.rect, int(opt.displayAlignment), shown);
     painter->restore();

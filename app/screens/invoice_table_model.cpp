@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QFont>
 
+#include "theme/app_theme.h"
 #include "widgets/app_format.h"
 #include "widgets/german_date_formatter.h"
 
@@ -73,7 +74,8 @@ QVariant InvoiceTableModel::data(const QModelIndex& index, int role) const {
         }
         case Qt::BackgroundRole:
             if (m_selectedId && r.id == m_selectedId) return QBrush(QColor(0xFFDBEAFE));
-            if (InvoiceListRules::isOverdue(r, m_today)) return QBrush(QColor(0xFFFEF2F2));
+            if (InvoiceListRules::isOverdue(r, m_today))
+                return QBrush(QColor(AppTheme::kErrorContainer));
             return {};
         case ChipRole: return int(InvoiceListRules::chip(r, m_today).kind);
         case ActionsRole: return actionTooltips(InvoiceListRules::actions(r, m_today));

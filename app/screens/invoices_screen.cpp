@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "database/database_helper.h"
+#include "models/errors.h"
 #include "models/money.h"
 #include "screens/dunning_dialog.h"
 #include "screens/invoice_design_dialog.h"
@@ -28,6 +29,8 @@
 #include "screens/reports_flow_layout.h"
 #include "screens/xrechnung_view_dialog.h"
 #include "services/money_accounts.h"
+#include "theme/app_theme.h"
+#include "theme/theme_sheet.h"
 #include "widgets/app_format.h"
 #include "widgets/german_date_picker_field.h"
 #include "widgets/kpi_metric_card.h"
@@ -41,9 +44,10 @@ QPushButton* segment(const QString& text, QButtonGroup* group, int id, QLayout* 
     auto* b = new QPushButton(text);
     b->setCheckable(true);
     b->setAccessibleName(text);
-    b->setStyleSheet(QStringLiteral(
-        "QPushButton{border:1px solid #CBD5E1;padding:4px 10px;background:white;color:#334155;}"
-        "QPushButton:checked{background:#1E3A8A;color:white;}"));
+    b->setStyleSheet(
+        themed(QStringLiteral("QPushButton{border:1px solid @outline;padding:4px "
+                              "10px;background:white;color:@onSurfaceVariant;}"
+                              "QPushButton:checked{background:@onPrimaryContainer;color:white;}")));
     group->addButton(b, id);
     layout->addWidget(b);
     return b;
@@ -98,8 +102,8 @@ InvoicesScreen::InvoicesScreen(SectionArgs args, QWidget* parent)
 
     auto* card = new QFrame;
     card->setObjectName(QStringLiteral("invoiceCard"));
-    card->setStyleSheet(QStringLiteral(
-        "#invoiceCard{background:white;border:1px solid #E2E8F0;border-radius:10px;}"));
+    card->setStyleSheet(themed(QStringLiteral(
+        "#invoiceCard{background:white;border:1px solid @outlineVariant;border-radius:10px;}")));
     auto* cardCol = new QVBoxLayout(card);
     auto* headHost = new QWidget;
     auto* head = new ReportsFlowLayout(headHost, 8);
@@ -135,7 +139,7 @@ InvoicesScreen::InvoicesScreen(SectionArgs args, QWidget* parent)
     m_search->setFixedWidth(210);
     m_search->setPlaceholderText(QStringLiteral("Nr., Kunde, Leitweg-ID..."));
     m_search->setAccessibleName(QStringLiteral("Suche"));
-    m_search->addAction(symbolIcon(Symbol::Search, QColor(0xFF64748B), 16),
+    m_search->addAction(symbolIcon(Symbol::Search, QColor(AppTheme::kHint), 16),
                         QLineEdit::LeadingPosition);
     head->addWidget(m_search);
     cardCol->addWidget(headHost);
@@ -166,8 +170,8 @@ InvoicesScreen::InvoicesScreen(SectionArgs args, QWidget* parent)
     m_table->verticalHeader()->hide();
     m_table->verticalHeader()->setDefaultSectionSize(44);
     m_table->setShowGrid(false);
-    m_table->setStyleSheet(QStringLiteral(
-        "QTableView{border:none;} QTableView::item{border-bottom:1px solid #E2E8F0;}"));
+    m_table->setStyleSheet(themed(QStringLiteral(
+        "QTableView{border:none;} QTableView::item{border-bottom:1px solid @outlineVariant;}")));
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_table->horizontalHeader()->setSectionsClickable(true);
@@ -208,7 +212,7 @@ bool InvoicesScreen::loadData() {
         m_contacts = std::move(contacts);
     } catch (const std::exception& e) {
         // The progress indicator stays; the failure is shown.
-        showFailure(failureText(e));
+        showFailure(textFormOf(e));
         return false;
     }
     m_loading = false;
@@ -247,19 +251,20 @@ void InvoicesScreen::rebuildKeyFigures() {
     }
     const InvoiceKeyFigures k =
         InvoiceListRules::keyFigures(InvoiceListRules::yearSet(m_invoices, fiscalYear()), today());
-    m_kpiRow->addWidget(new KpiMetricCard(QStringLiteral("Offene Forderungen (Kunden)"),
-                                          AppFormat::eur(k.openReceivables), QColor(0xFF1E3A8A),
-                                          Symbol::TrendingDown));
+    m_kpiRow->addWidget(new KpiMetricCard(
+        QStringLiteral("Offene Forderungen (Kunden)"), AppFormat::eur(k.openReceivables),
+        QColor(AppTheme::kOnPrimaryContainer), Symbol::TrendingDown));
     m_kpiRow->addWidget(new KpiMetricCard(QStringLiteral("Offene Verbindlichkeiten"),
-                                          AppFormat::eur(k.openPayables), QColor(0xFF92400E),
-                                          Symbol::AccountBalance));
+                                          AppFormat::eur(k.openPayables),
+                                          QColor(AppTheme::kAmberDark), Symbol::AccountBalance));
     m_kpiRow->addWidget(new KpiMetricCard(
         QStringLiteral("Überfällige Posten"), QString::number(k.overdueCount),
-        k.overdueCount == 0 ? QColor(0xFF1B7F4E) : QColor(0xFFB91C1C), Symbol::Warning));
-    m_kpiRow->addWidget(new KpiMetricCard(QStringLiteral("E-Rechnungen (EN 16931)"),
-                                          QString::number(k.einvoiceCount), QColor(0xFF1E3A8A),
-                                          Symbol::CheckCircle,
-                                          QStringLiteral("XRechnung 3.0 & ZUGFeRD")));
+        k.overdueCount == 0 ? QColor(AppTheme::kSuccess) : QColor(AppTheme::kError),
+        Symbol::Warning));
+    m_kpiRow->addWidget(
+        new KpiMetricCard(QStringLiteral("E-Rechnungen (EN 16931)"),
+                          QString::number(k.einvoiceCount), QColor(AppTheme::kOnPrimaryContainer),
+                          Symbol::CheckCircle, QStringLiteral("XRechnung 3.0 & ZUGFeRD")));
 }
 
 void InvoicesScreen::resizeEvent(QResizeEvent* event) {
@@ -337,7 +342,7 @@ void InvoicesScreen::convertQuote(const InvoiceRecord& invoice) {
     try {
         database().convertQuoteToInvoice(*invoice.id);
     } catch (const std::exception& e) {
-        showFailure(failureText(e));
+        showFailure(textFormOf(e));
         return;
     }
     loadData();
@@ -352,7 +357,7 @@ void InvoicesScreen::recordPaymentDialog(const InvoiceRecord& invoice) {
         chart = database().getCompanySettings().chartOfAccounts;
         accounts = database().getAccounts(chart);
     } catch (const std::exception& e) {
-        showFailure(failureText(e));
+        showFailure(textFormOf(e));
         return;
     }
     QPointer<QDialog> dialog = new QDialog(this);
@@ -397,7 +402,7 @@ void InvoicesScreen::recordPaymentDialog(const InvoiceRecord& invoice) {
         "Hinweis: Es wird automatisch ein entsprechender Buchungssatz im Journal / Kassenbuch "
         "erzeugt."));
     note->setWordWrap(true);
-    note->setStyleSheet(QStringLiteral("color:#64748B;"));
+    note->setStyleSheet(themed(QStringLiteral("color:@hint;")));
     col->addWidget(note);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -429,7 +434,7 @@ void InvoicesScreen::recordPaymentDialog(const InvoiceRecord& invoice) {
         try {
             database().recordInvoicePayment(chosen, *invoice.id, *date, value);
         } catch (const std::exception& e) {
-            MessageBar::showError(dialog, failureText(e));
+            MessageBar::showError(dialog, textFormOf(e));
             return;
         }
         recorded = true;

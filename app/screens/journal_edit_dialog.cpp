@@ -15,6 +15,7 @@
 #include "services/journal_table_edit.h"
 #include "services/journal_tax_rules.h"
 #include "theme/app_theme.h"
+#include "theme/theme_sheet.h"
 #include "widgets/german_date_picker_field.h"
 #include "widgets/resizable_dialog.h"
 
@@ -41,7 +42,7 @@ QWidget* labelled(const QString& caption, QWidget* input, QWidget* parent) {
     auto* label = new QLabel(caption, box);
     label->setTextFormat(Qt::PlainText);
     label->setFont(AppTheme::font(label->font(), 12.5));
-    label->setStyleSheet(QStringLiteral("color: #475569;"));
+    label->setStyleSheet(themed(QStringLiteral("color: @caption;")));
     label->setBuddy(input);
     input->setParent(box);
     input->setAccessibleName(caption);

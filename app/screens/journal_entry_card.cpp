@@ -3,7 +3,6 @@
 #include <QAbstractScrollArea>
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QStyleOptionComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,6 +14,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyleOptionComboBox>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -23,6 +23,7 @@
 #include "services/journal_form_controller.h"
 #include "services/journal_tax_rules.h"
 #include "theme/app_theme.h"
+#include "theme/theme_sheet.h"
 #include "widgets/app_format.h"
 #include "widgets/elided_label.h"
 #include "widgets/german_date_picker_field.h"
@@ -33,8 +34,8 @@ namespace kassolto {
 namespace {
 
 constexpr int kFieldHeight = 34;
-const QColor kTeal = QColor::fromRgba(0xFF0F766E);
-const QColor kSuccess = QColor::fromRgba(0xFF1B7F4E);
+const QColor kTeal = QColor::fromRgba(AppTheme::kTertiary);
+const QColor kSuccess = QColor::fromRgba(AppTheme::kSuccess);
 
 struct BookingType {
     const char* code;
@@ -124,8 +125,8 @@ class EndsLayout : public QLayout {
 
 // Elided, so a narrow window shortens the caption rather than widening the form.
 ElidedLabel* caption(const QString& text, QWidget* parent) {
-    return new ElidedLabel(text, AppTheme::font(parent->font(), 11.5), QColor::fromRgba(0xFF475569),
-                           parent);
+    return new ElidedLabel(text, AppTheme::font(parent->font(), 11.5),
+                           QColor::fromRgba(AppTheme::kCaption), parent);
 }
 
 // A caption above its input; the input carries the caption as accessible name.
@@ -158,10 +159,10 @@ JournalEntryCard::JournalEntryCard(JournalFormController& form, std::shared_ptr<
     setObjectName(QStringLiteral("journalEntryCard"));
     setProperty(AppTheme::kCardProperty, true);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral(
-        "#journalEntryCard { background-color: #FFFFFF; border: 1px solid #E2E8F0;"
+    setStyleSheet(themed(QStringLiteral(
+        "#journalEntryCard { background-color: @surface; border: 1px solid @outlineVariant;"
         " border-radius: 12px; }"
-        "#journalEntryCard QLineEdit, #journalEntryCard QComboBox { padding: 3px 8px; }"));
+        "#journalEntryCard QLineEdit, #journalEntryCard QComboBox { padding: 3px 8px; }")));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     auto* column = new QVBoxLayout(this);
@@ -190,7 +191,7 @@ QWidget* JournalEntryCard::buildHeader() {
     auto* title = new QLabel(QStringLiteral("Neue Buchung erfassen"), left);
     title->setObjectName(QStringLiteral("entryCardTitle"));
     title->setFont(AppTheme::font(font(), 17, true));
-    title->setStyleSheet(QStringLiteral("color: #0F172A;"));
+    title->setStyleSheet(themed(QStringLiteral("color: @onSurface;")));
     leftRow->addWidget(title);
 
     auto* segments = new QWidget(left);
@@ -214,12 +215,13 @@ QWidget* JournalEntryCard::buildHeader() {
                 ? QStringLiteral("border-top-right-radius: 16px; border-bottom-right-radius: 16px;")
                 : QString();
         segment->setStyleSheet(
-            QStringLiteral(
-                "QPushButton { background: #FFFFFF; color: #334155; border: 1px solid #94A3B8;"
-                " border-radius: 0; padding: 4px 12px; font-weight: 600; %1 %2 }"
-                "QPushButton:hover { background: #F1F5F9; }"
-                "QPushButton:checked { background: #DBEAFE; color: #1E3A8A; }")
-                .arg(radius, i > 0 ? QStringLiteral("border-left: none;") : QString()));
+            themed(QStringLiteral(
+                       "QPushButton { background: @surface; color: @onSurfaceVariant; border: 1px "
+                       "solid #94A3B8;"
+                       " border-radius: 0; padding: 4px 12px; font-weight: 600; %1 %2 }"
+                       "QPushButton:hover { background: @secondaryContainer; }"
+                       "QPushButton:checked { background: #DBEAFE; color: @onPrimaryContainer; }")
+                       .arg(radius, i > 0 ? QStringLiteral("border-left: none;") : QString())));
         m_typeGroup->addButton(segment, i);
         segmentRow->addWidget(segment);
     }
@@ -231,9 +233,9 @@ QWidget* JournalEntryCard::buildHeader() {
 
     m_smallBusinessBadge = new QLabel(QStringLiteral("Kleinunternehmer § 19 UStG"), left);
     m_smallBusinessBadge->setObjectName(QStringLiteral("smallBusinessBadge"));
-    m_smallBusinessBadge->setStyleSheet(
-        QStringLiteral("QLabel { background: #FEF3C7; color: #92400E; border: 1px solid #D97706;"
-                       " border-radius: 10px; padding: 2px 10px; font-weight: 600; }"));
+    m_smallBusinessBadge->setStyleSheet(themed(
+        QStringLiteral("QLabel { background: #FEF3C7; color: @amberDark; border: 1px solid @amber;"
+                       " border-radius: 10px; padding: 2px 10px; font-weight: 600; }")));
     leftRow->addWidget(m_smallBusinessBadge);
 
     auto* right = new QWidget(header);
@@ -251,8 +253,9 @@ QWidget* JournalEntryCard::buildHeader() {
     m_numberPreview->setObjectName(QStringLiteral("numberPreview"));
     m_numberPreview->setTextFormat(Qt::PlainText);
     m_numberPreview->setStyleSheet(
-        QStringLiteral("QLabel { background: #F1F5F9; color: #334155; border: 1px solid #E2E8F0;"
-                       " border-radius: 8px; padding: 5px 10px; font-weight: 600; }"));
+        themed(QStringLiteral("QLabel { background: @secondaryContainer; color: @onSurfaceVariant; "
+                              "border: 1px solid @outlineVariant;"
+                              " border-radius: 8px; padding: 5px 10px; font-weight: 600; }")));
     rightRow->addWidget(m_numberPreview);
 
     ends->addWidget(left);
@@ -342,10 +345,11 @@ QWidget* JournalEntryCard::buildRow2() {
         QStringLiteral("Klicken zum Umschalten zwischen Brutto- und Netto-Eingabe"));
     m_grossChip->setCursor(Qt::PointingHandCursor);
     m_grossChip->setFixedHeight(kFieldHeight);
-    m_grossChip->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #EFF6FF; color: #1E3A8A; border: 1px solid #93C5FD;"
-        " border-radius: 16px; padding: 4px 10px; font-weight: 600; }"
-        "QPushButton:hover { background: #DBEAFE; }"));
+    m_grossChip->setStyleSheet(
+        themed(QStringLiteral("QPushButton { background: @primaryContainer; color: "
+                              "@onPrimaryContainer; border: 1px solid @inversePrimary;"
+                              " border-radius: 16px; padding: 4px 10px; font-weight: 600; }"
+                              "QPushButton:hover { background: #DBEAFE; }")));
     connect(m_grossChip, &QPushButton::clicked, this, [this] { m_form.toggleGrossInput(); });
     layout->addWidget(m_grossChip, 0, Qt::AlignBottom);
 
@@ -374,10 +378,10 @@ QWidget* JournalEntryCard::buildRow2() {
     m_saveButton->setIcon(symbolIcon(Symbol::Check, Qt::white, 18));
     m_saveButton->setCursor(Qt::PointingHandCursor);
     m_saveButton->setFixedHeight(kFieldHeight);
-    m_saveButton->setStyleSheet(
-        QStringLiteral("QPushButton { background: #1967D2; border-color: #1967D2; color: #FFFFFF; "
-                       "padding: 4px 12px; }"
-                       "QPushButton:hover { background: #1557B0; border-color: #1557B0; }"));
+    m_saveButton->setStyleSheet(themed(QStringLiteral(
+        "QPushButton { background: @primary; border-color: @primary; color: @onPrimary; "
+        "padding: 4px 12px; }"
+        "QPushButton:hover { background: #1557B0; border-color: #1557B0; }")));
     connect(m_saveButton, &QPushButton::clicked, this, [this] { emit saveRequested(); });
     layout->addWidget(m_saveButton, 0, Qt::AlignBottom);
     return row;
@@ -414,7 +418,7 @@ QWidget* JournalEntryCard::buildInfoLine() {
     m_split->setObjectName(QStringLiteral("splitText"));
     m_split->setTextFormat(Qt::PlainText);
     m_split->setFont(AppTheme::font(font(), 12.5, true));
-    m_split->setStyleSheet(QStringLiteral("color: #334155;"));
+    m_split->setStyleSheet(themed(QStringLiteral("color: @onSurfaceVariant;")));
     layout->addWidget(m_split);
     return m_infoLine;
 }
@@ -423,9 +427,9 @@ QWidget* JournalEntryCard::buildBanner() {
     m_banner = new QFrame(this);
     m_banner->setObjectName(QStringLiteral("suggestionBanner"));
     m_banner->setAttribute(Qt::WA_StyledBackground);
-    m_banner->setStyleSheet(
-        QStringLiteral("#suggestionBanner { background: #EFF6FF; border: 1px solid #93C5FD; "
-                       "border-radius: 8px; }"));
+    m_banner->setStyleSheet(themed(QStringLiteral(
+        "#suggestionBanner { background: @primaryContainer; border: 1px solid @inversePrimary; "
+        "border-radius: 8px; }")));
     auto* layout = new QHBoxLayout(m_banner);
     layout->setContentsMargins(12, 4, 6, 4);
     layout->setSpacing(10);
@@ -442,9 +446,9 @@ QWidget* JournalEntryCard::buildBanner() {
     m_bannerButton = new QPushButton(QStringLiteral("Kontierung übernehmen"), m_banner);
     m_bannerButton->setObjectName(QStringLiteral("takeSuggestionButton"));
     m_bannerButton->setCursor(Qt::PointingHandCursor);
-    m_bannerButton->setStyleSheet(QStringLiteral(
-        "QPushButton { background: transparent; color: #1967D2; border: none; padding: 4px 10px;"
-        " font-weight: 600; } QPushButton:hover { background: #DBEAFE; }"));
+    m_bannerButton->setStyleSheet(themed(QStringLiteral(
+        "QPushButton { background: transparent; color: @primary; border: none; padding: 4px 10px;"
+        " font-weight: 600; } QPushButton:hover { background: #DBEAFE; }")));
     connect(m_bannerButton, &QPushButton::clicked, this, [this] { m_form.takeOffer(); });
     layout->addWidget(m_bannerButton);
     return m_banner;
@@ -459,9 +463,10 @@ void JournalEntryCard::refresh() {
         auto* segment = m_typeGroup->button(i);
         const bool selected = m_form.bookingType() == QLatin1String(kBookingTypes[i].code);
         segment->setChecked(selected);
-        segment->setIcon(
-            symbolIcon(selected ? Symbol::Check : kBookingTypes[i].icon,
-                       AppTheme::color(selected ? AppTheme::kOnPrimaryContainer : 0xFF334155), 16));
+        segment->setIcon(symbolIcon(
+            selected ? Symbol::Check : kBookingTypes[i].icon,
+            AppTheme::color(selected ? AppTheme::kOnPrimaryContainer : AppTheme::kOnSurfaceVariant),
+            16));
     }
     m_smallBusinessBadge->setVisible(m_form.isSmallBusiness());
 
@@ -473,14 +478,14 @@ void JournalEntryCard::refresh() {
     if (m_lockChip->property("lockedLook").toBool() != locked ||
         !m_lockChip->property("lockedLook").isValid()) {
         m_lockChip->setProperty("lockedLook", locked);
-        m_lockChip->setStyleSheet(
-            locked ? QStringLiteral("QPushButton { background: #CCFBF1; color: #0F766E; border: "
-                                    "1px solid #0F766E;"
+        m_lockChip->setStyleSheet(themed(
+            locked ? QStringLiteral("QPushButton { background: #CCFBF1; color: @tertiary; border: "
+                                    "1px solid @tertiary;"
                                     " border-radius: 15px; padding: 3px 12px; font-weight: 600; }")
-                   : QStringLiteral("QPushButton { background: #FFFFFF; color: #475569; border: "
-                                    "1px solid #CBD5E1;"
+                   : QStringLiteral("QPushButton { background: @surface; color: @caption; border: "
+                                    "1px solid @outline;"
                                     " border-radius: 15px; padding: 3px 12px; font-weight: 500; }"
-                                    "QPushButton:hover { background: #F1F5F9; }"));
+                                    "QPushButton:hover { background: @secondaryContainer; }")));
     }
     m_numberPreview->setText(QStringLiteral("Beleg-Nr.: ") + m_form.nextDocNumber());
 

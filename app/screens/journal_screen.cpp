@@ -18,6 +18,8 @@
 #include "screens/journal_table_card.h"
 #include "services/journal_form_controller.h"
 #include "services/journal_receipt_files.h"
+#include "theme/app_theme.h"
+#include "theme/theme_sheet.h"
 #include "widgets/app_format.h"
 #include "widgets/kpi_metric_card.h"
 #include "widgets/message_bar.h"
@@ -28,18 +30,6 @@ namespace kassolto {
 namespace {
 
 constexpr int kTableMinimumHeight = 200;
-
-QString failureText(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const KassoltoError& e) {
-        return e.textForm();
-    } catch (const std::exception& e) {
-        return QStringLiteral("Exception: ") + QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Exception: Unbekannter Fehler");
-    }
-}
 
 // The clock of the storage, shared without taking ownership: the storage outlives its screens.
 std::shared_ptr<const Clock> clockOf(DatabaseHelper& db) {
@@ -77,7 +67,7 @@ JournalScreen::JournalScreen(SectionArgs args, QWidget* parent)
     m_loadError->setTextFormat(Qt::PlainText);
     m_loadError->setWordWrap(true);
     m_loadError->setAlignment(Qt::AlignCenter);
-    m_loadError->setStyleSheet(QStringLiteral("color: #B91C1C; font-weight: 600;"));
+    m_loadError->setStyleSheet(themed(QStringLiteral("color: @error; font-weight: 600;")));
     m_loadError->hide();
     loadingLayout->addWidget(m_loadError);
     loadingLayout->addStretch(1);
@@ -246,7 +236,7 @@ void JournalScreen::loadData() {
                     outcome->data.accounts = std::move(accounts);
                     outcome->data.contacts = std::move(contacts);
                 } catch (...) {
-                    outcome->error = failureText(std::current_exception());
+                    outcome->error = textFormOf(std::current_exception());
                 }
                 QMetaObject::invokeMethod(
                     qApp,
@@ -258,7 +248,7 @@ void JournalScreen::loadData() {
     } catch (...) {
         // No thread to read with: reported like a failed read.
         auto outcome = std::make_shared<LoadOutcome>();
-        outcome->error = failureText(std::current_exception());
+        outcome->error = textFormOf(std::current_exception());
         QMetaObject::invokeMethod(
             this, [this, loadId, outcome] { finishLoad(loadId, outcome); }, Qt::QueuedConnection);
     }
@@ -301,24 +291,25 @@ void JournalScreen::showKeyFigures() {
     }
     const QString year = QString::number(fiscalYear());
     const JournalKeyFigures& k = m_keyFigures;
-    const QColor red = QColor::fromRgba(0xFFB91C1C);
+    const QColor red = QColor::fromRgba(AppTheme::kError);
     const double vat = k.outputTax - k.inputTax;
     row->addWidget(new KpiMetricCard(QStringLiteral("Kassenbuch-Saldo ") + year,
                                      AppFormat::eur(k.cash),
                                      k.cash >= 0 ? QColor::fromRgba(0xFF263238) : red, Symbol::Till,
                                      std::nullopt, m_keyFigureRow));
-    row->addWidget(new KpiMetricCard(QStringLiteral("Bank-Saldo ") + year, AppFormat::eur(k.bank),
-                                     k.bank >= 0 ? QColor::fromRgba(0xFF1E3A8A) : red,
-                                     Symbol::BankBuilding, std::nullopt, m_keyFigureRow));
+    row->addWidget(
+        new KpiMetricCard(QStringLiteral("Bank-Saldo ") + year, AppFormat::eur(k.bank),
+                          k.bank >= 0 ? QColor::fromRgba(AppTheme::kOnPrimaryContainer) : red,
+                          Symbol::BankBuilding, std::nullopt, m_keyFigureRow));
     row->addWidget(new KpiMetricCard(QStringLiteral("USt / Vorsteuer ") + year, AppFormat::eur(vat),
-                                     QColor::fromRgba(0xFF0F172A), Symbol::Percent,
+                                     QColor::fromRgba(AppTheme::kOnSurface), Symbol::Percent,
                                      QStringLiteral("USt ") + AppFormat::eur(k.outputTax) +
                                          QStringLiteral(" · VSt ") + AppFormat::eur(k.inputTax),
                                      m_keyFigureRow));
     row->addWidget(new KpiMetricCard(
         QStringLiteral("GoBD-Festschreibung"),
         QString::number(k.lockedCount()) + QStringLiteral(" / ") + QString::number(k.yearCount),
-        QColor::fromRgba(0xFF0F766E), Symbol::Shield,
+        QColor::fromRgba(AppTheme::kTertiary), Symbol::Shield,
         k.openCount == 0 ? QStringLiteral("Alle Buchungen gesichert")
                          : QString::number(k.openCount) + QStringLiteral(" noch bearbeitbar"),
         m_keyFigureRow));
@@ -348,7 +339,7 @@ void JournalScreen::saveNewBooking() {
             number = db.getNextBookingDocNumber(year);
         } catch (...) {
             m_form->endSave();
-            MessageBar::showError(this, failureText(std::current_exception()));
+            MessageBar::showError(this, textFormOf(std::current_exception()));
             return;
         }
         const JournalEntry entry = m_form->newEntry(number, bookingDate, db.clock().timestamp());
@@ -358,7 +349,7 @@ void JournalScreen::saveNewBooking() {
         } catch (...) {
             // Nothing stored: the form keeps all its values, the receipt included.
             m_form->endSave();
-            MessageBar::showError(this, failureText(std::current_exception()));
+            MessageBar::showError(this, textFormOf(std::current_exception()));
             return;
         }
         m_form->bookingSaved();
@@ -367,7 +358,7 @@ void JournalScreen::saveNewBooking() {
     } catch (...) {
         m_form->endSave();
         m_pendingSave.reset();
-        MessageBar::showError(this, failureText(std::current_exception()));
+        MessageBar::showError(this, textFormOf(std::current_exception()));
     }
 }
 
@@ -401,7 +392,7 @@ void JournalScreen::pickAndArchiveReceiptForNewBooking() {
         const qint64 documentId = database().archiveReceiptFile(*path);
         m_form->setReceipt(documentId, JournalReceiptFiles::fileName(*path));
     } catch (...) {
-        MessageBar::showError(this, failureText(std::current_exception()));
+        MessageBar::showError(this, textFormOf(std::current_exception()));
     }
 }
 

@@ -29,6 +29,7 @@
 #include "services/journal_table_layout.h"
 #include "services/journal_table_rows.h"
 #include "theme/app_theme.h"
+#include "theme/theme_sheet.h"
 #include "widgets/app_format.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/elided_label.h"
@@ -40,12 +41,7 @@ namespace kassolto {
 
 namespace {
 
-constexpr QRgb kReverseAmber = 0xFFD97706;
-
-QString failureText(const std::exception& e) {
-    if (const auto* known = dynamic_cast<const KassoltoError*>(&e)) return known->textForm();
-    return AppError(QString::fromUtf8(e.what())).textForm();
-}
+constexpr QRgb kReverseAmber = AppTheme::kAmber;
 
 // Runs a user action and shows any failure in the red bar: nothing may leave a slot.
 template <typename Fn>
@@ -54,11 +50,9 @@ void guarded(QWidget* where, Fn&& fn) {
     try {
         fn();
     } catch (const std::exception& e) {
-        if (guard) MessageBar::showError(guard, failureText(e));
+        if (guard) MessageBar::showError(guard, textFormOf(e));
     } catch (...) {
-        if (guard)
-            MessageBar::showError(guard,
-                                  AppError(QStringLiteral("Unbekannter Fehler.")).textForm());
+        if (guard) MessageBar::showError(guard, textFormOf(std::current_exception()));
     }
 }
 
@@ -87,12 +81,12 @@ QWidget* segmented(QWidget* parent, const QString& name, const QString& accessib
                                                                 "border-top-right-radius: 8px; "
                                                                 "border-bottom-right-radius: 8px;")
                                                           : QString();
-        button->setStyleSheet(
-            QStringLiteral("QToolButton { padding: 5px 12px; border: 1px solid #cbd5e1; "
-                           "background: #ffffff; color: #334155; %1 %2 }"
-                           "QToolButton:checked { background: #dbeafe; color: #1e3a8a; "
+        button->setStyleSheet(themed(
+            QStringLiteral("QToolButton { padding: 5px 12px; border: 1px solid @outline; "
+                           "background: @surface; color: @onSurfaceVariant; %1 %2 }"
+                           "QToolButton:checked { background: #dbeafe; color: @onPrimaryContainer; "
                            "font-weight: bold; }")
-                .arg(radius, i == 0 ? QString() : QStringLiteral("border-left: none;")));
+                .arg(radius, i == 0 ? QString() : QStringLiteral("border-left: none;"))));
         group->addButton(button, static_cast<int>(i));
         row->addWidget(button);
     }
@@ -193,10 +187,10 @@ JournalTableCard::JournalTableCard(DatabaseHelper& db, QWidget* parent)
     d->closeChip->setObjectName(QStringLiteral("journalTableCloseChip"));
     d->closeChip->setIcon(symbolIcon(Symbol::LockClock, AppTheme::color(AppTheme::kTertiary), 16));
     d->closeChip->setCursor(Qt::PointingHandCursor);
-    d->closeChip->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #f0fdfa; color: #0f766e; border: 1px solid #99f6e4; "
+    d->closeChip->setStyleSheet(themed(QStringLiteral(
+        "QPushButton { background: #f0fdfa; color: @tertiary; border: 1px solid #99f6e4; "
         "border-radius: 14px; padding: 4px 12px; font-weight: bold; }"
-        "QPushButton:hover { background: #ccfbf1; }"));
+        "QPushButton:hover { background: #ccfbf1; }")));
     d->closeChip->hide();
     left->addWidget(d->closeChip);
     left->addStretch(1);
@@ -232,7 +226,7 @@ JournalTableCard::JournalTableCard(DatabaseHelper& db, QWidget* parent)
     auto* divider = new QFrame(card);
     divider->setProperty(AppTheme::kDividerProperty, true);
     divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: #e2e8f0; border: none;"));
+    divider->setStyleSheet(themed(QStringLiteral("background: @outlineVariant; border: none;")));
     column->addWidget(divider);
 
     d->model = new JournalTableModel(this);
@@ -250,7 +244,7 @@ JournalTableCard::JournalTableCard(DatabaseHelper& db, QWidget* parent)
     d->emptyText->setObjectName(QStringLiteral("journalTableEmpty"));
     d->emptyText->setAlignment(Qt::AlignCenter);
     d->emptyText->setWordWrap(true);
-    d->emptyText->setStyleSheet(QStringLiteral("color: #64748b; padding: 24px;"));
+    d->emptyText->setStyleSheet(themed(QStringLiteral("color: @hint; padding: 24px;")));
     d->stack = new QStackedWidget(card);
     d->stack->addWidget(d->view);
     d->stack->addWidget(d->emptyText);

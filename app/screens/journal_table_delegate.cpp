@@ -16,14 +16,14 @@ namespace kassolto {
 namespace {
 
 constexpr QRgb kSelectedBackground = 0xFFDBEAFE;
-constexpr QRgb kSelectedBar = 0xFF1967D2;
-constexpr QRgb kHoveredBackground = 0xFFEFF6FF;
-constexpr QRgb kHoveredBar = 0xFF93C5FD;
+constexpr QRgb kSelectedBar = AppTheme::kPrimary;
+constexpr QRgb kHoveredBackground = AppTheme::kPrimaryContainer;
+constexpr QRgb kHoveredBar = AppTheme::kInversePrimary;
 constexpr QRgb kOpenBackground = 0xFFFFFBEB;
-constexpr QRgb kDivider = 0xFFE2E8F0;
+constexpr QRgb kDivider = AppTheme::kOutlineVariant;
 constexpr QRgb kTagBackground = 0xFFECEFF1;  // blue-grey
-constexpr QRgb kTagText = 0xFF37474F;
-constexpr QRgb kAttachmentBlue = 0xFF1967D2;
+constexpr QRgb kTagText = AppTheme::kRaisedButton;
+constexpr QRgb kAttachmentBlue = AppTheme::kPrimary;
 constexpr int kCellPadding = 10;
 
 QColor actionColor(JournalRowAction action, const JournalEntry& entry) {

@@ -13,10 +13,12 @@
 
 #include "screens/reports_flow_layout.h"
 #include "theme/app_theme.h"
-#include "widgets/elided_label.h"
+#include "theme/theme_sheet.h"
 #include "widgets/app_format.h"
+#include "widgets/elided_label.h"
 #include "widgets/german_date_formatter.h"
 #include "widgets/kpi_metric_card.h"
+#include "widgets/screen_parts.h"
 #include "widgets/status_chip.h"
 #include "widgets/symbols.h"
 
@@ -24,9 +26,7 @@ namespace kassolto {
 
 namespace {
 
-QColor rgba(QRgb argb) { return QColor::fromRgba(argb); }
-
-QLabel* plain(const QString& text, qreal px, QFont::Weight weight, const char* color,
+QLabel* plain(const QString& text, qreal px, QFont::Weight weight, QRgb color,
               const QString& name = QString()) {
     auto* l = new QLabel(text);
     l->setTextFormat(Qt::PlainText);
@@ -35,7 +35,7 @@ QLabel* plain(const QString& text, qreal px, QFont::Weight weight, const char* c
     l->setFont(f);
     // A palette, not a style sheet: fifty rows of style sheets cost more than the whole load.
     QPalette palette = l->palette();
-    palette.setColor(QPalette::WindowText, QColor(QLatin1String(color)));
+    palette.setColor(QPalette::WindowText, AppTheme::color(color));
     l->setPalette(palette);
     if (!name.isEmpty()) l->setObjectName(name);
     return l;
@@ -59,7 +59,8 @@ class OverviewBookingRow : public QWidget {
         auto* layout = new QHBoxLayout(this);
         layout->setContentsMargins(14, 8, 14, 8);
         layout->setSpacing(14);
-        m_doc = plain(QString(), 13.5, QFont::Bold, "#0F172A", QStringLiteral("overviewRowDoc"));
+        m_doc = plain(QString(), 13.5, QFont::Bold, AppTheme::kOnSurface,
+                      QStringLiteral("overviewRowDoc"));
         m_doc->setMinimumWidth(120);
         layout->addWidget(m_doc);
         auto* text = new QVBoxLayout;
@@ -68,15 +69,16 @@ class OverviewBookingRow : public QWidget {
         m_title = new ElidedLabel;
         m_title->setObjectName(QStringLiteral("overviewRowTitle"));
         m_title->setFont(AppTheme::font(font(), 14));
-        m_title->setColor(QColor::fromRgba(0xFF0F172A));
+        m_title->setColor(QColor::fromRgba(AppTheme::kOnSurface));
         m_subtitle = new ElidedLabel;
         m_subtitle->setObjectName(QStringLiteral("overviewRowSubtitle"));
         m_subtitle->setFont(AppTheme::font(font(), 12.5));
-        m_subtitle->setColor(QColor::fromRgba(0xFF64748B));
+        m_subtitle->setColor(QColor::fromRgba(AppTheme::kHint));
         text->addWidget(m_title);
         text->addWidget(m_subtitle);
         layout->addLayout(text, 1);
-        m_amount = plain(QString(), 14, QFont::Bold, "#0F172A", QStringLiteral("overviewRowAmount"));
+        m_amount = plain(QString(), 14, QFont::Bold, AppTheme::kOnSurface,
+                         QStringLiteral("overviewRowAmount"));
         layout->addWidget(m_amount);
         m_locked = StatusChip::locked();
         m_open = StatusChip::open(QStringLiteral("Entwurf"));
@@ -132,9 +134,7 @@ int OverviewScreen::shownRows() const {
 }
 
 QWidget* OverviewScreen::buildToolbar() {
-    auto* bar = new QFrame;
-    bar->setObjectName(QStringLiteral("overviewToolbar"));
-    bar->setProperty(AppTheme::kCardProperty, true);
+    auto* bar = card(QStringLiteral("overviewToolbar"));
     // The controls wrap onto a second line when the window is narrow.
     auto* layout = new ReportsFlowLayout(bar, 12);
     layout->setContentsMargins(12, 10, 12, 10);
@@ -155,7 +155,7 @@ QWidget* OverviewScreen::buildToolbar() {
     m_search->setPlaceholderText(QStringLiteral("Suche nach Beleg, Text oder Konto..."));
     m_search->setAccessibleName(QStringLiteral("Suche nach Beleg, Text oder Konto"));
     m_search->setClearButtonEnabled(true);
-    m_search->addAction(symbolIcon(Symbol::Search, rgba(AppTheme::kHint), 18),
+    m_search->addAction(symbolIcon(Symbol::Search, AppTheme::color(AppTheme::kHint), 18),
                         QLineEdit::LeadingPosition);
     if (args().mainData) m_search->setText(args().mainData->searchText);
     connect(m_search, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -189,42 +189,38 @@ QWidget* OverviewScreen::buildToolbar() {
         segment->setAutoDefault(false);
         segment->setCursor(Qt::PointingHandCursor);
         segment->setStyleSheet(
-            QStringLiteral("QPushButton { background: #FFFFFF; color: #334155; border: 1px solid "
-                           "#CBD5E1; border-radius: 0; padding: 7px 10px; %1 }"
-                           "QPushButton:checked { background: #EFF6FF; color: #1E3A8A; "
-                           "font-weight: 600; border-color: #93C5FD; }")
-                .arg(QString::fromLatin1(f.radius)));
+            segmentButtonSheet(QStringLiteral("7px 10px"), QString::fromLatin1(f.radius)));
         group->addButton(segment);
         connect(segment, &QPushButton::clicked, this, [this, code] { setBookingFilter(code); });
         segmentLayout->addWidget(segment);
         m_filterSegments.push_back(segment);
     }
     layout->addWidget(segments);
-    m_status = plain(QString(), 13, QFont::DemiBold, "#0F766E", QStringLiteral("overviewStatus"));
+    m_status = plain(QString(), 13, QFont::DemiBold, AppTheme::kTertiary,
+                     QStringLiteral("overviewStatus"));
     layout->addWidget(m_status);
     return bar;
 }
 
 QWidget* OverviewScreen::buildList() {
-    auto* card = new QFrame;
-    card->setObjectName(QStringLiteral("overviewList"));
-    card->setProperty(AppTheme::kCardProperty, true);
-    auto* layout = new QVBoxLayout(card);
+    auto* list = card(QStringLiteral("overviewList"));
+    auto* layout = new QVBoxLayout(list);
     layout->setContentsMargins(1, 1, 1, 1);
     layout->setSpacing(0);
-    m_listHeader = plain(QString(), 15, QFont::Bold, "#0F172A", QStringLiteral("overviewListHeader"));
+    m_listHeader = plain(QString(), 15, QFont::Bold, AppTheme::kOnSurface,
+                         QStringLiteral("overviewListHeader"));
     m_listHeader->setContentsMargins(14, 12, 14, 12);
     layout->addWidget(m_listHeader);
     auto* divider = new QFrame;
     divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: #E2E8F0;"));
+    divider->setStyleSheet(themed(QStringLiteral("background: @outlineVariant;")));
     layout->addWidget(divider);
 
     m_listStack = new QStackedWidget;
     m_emptyNotice = new QWidget;
     auto* emptyLayout = new QVBoxLayout(m_emptyNotice);
-    auto* emptyText = plain(QStringLiteral("Keine Buchungen für den aktuellen Filter vorhanden."), 14,
-                            QFont::Normal, "#64748B", QStringLiteral("overviewEmpty"));
+    auto* emptyText = plain(QStringLiteral("Keine Buchungen für den aktuellen Filter vorhanden."),
+                            14, QFont::Normal, AppTheme::kHint, QStringLiteral("overviewEmpty"));
     emptyText->setAlignment(Qt::AlignCenter);
     emptyLayout->addWidget(emptyText);
     m_listStack->addWidget(m_emptyNotice);
@@ -236,8 +232,9 @@ QWidget* OverviewScreen::buildList() {
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_rowsPage = new QWidget;
     m_rowsPage->setObjectName(QStringLiteral("overviewRowsPage"));
-    m_rowsPage->setStyleSheet(QStringLiteral(
-        "#overviewRowsPage { background: #FFFFFF; } #overviewRow { border-bottom: 1px solid #F1F5F9; }"));
+    m_rowsPage->setStyleSheet(
+        themed(QStringLiteral("#overviewRowsPage { background: @surface; } #overviewRow { "
+                              "border-bottom: 1px solid @secondaryContainer; }")));
     m_rowsLayout = new QVBoxLayout(m_rowsPage);
     m_rowsLayout->setContentsMargins(0, 0, 0, 0);
     m_rowsLayout->setSpacing(0);
@@ -249,7 +246,7 @@ QWidget* OverviewScreen::buildList() {
     // The rows page stands in the stack through its scroll area.
     m_listStack->addWidget(scroll);
     layout->addWidget(m_listStack, 1);
-    return card;
+    return list;
 }
 
 void OverviewScreen::mainDataRebuilt() { rebuild(); }
@@ -298,20 +295,21 @@ void OverviewScreen::rebuild() {
     };
     const EuerResult& euer = m_figures.euer;
     add(new KpiMetricCard(QStringLiteral("Betriebseinnahmen (Netto)"),
-                          AppFormat::eur(euer.totalIncomeNet), rgba(0xFF1B7F4E), Symbol::TrendingUp,
-                          QStringLiteral("Wirtschaftsjahr %1").arg(year)),
+                          AppFormat::eur(euer.totalIncomeNet), AppTheme::color(AppTheme::kSuccess),
+                          Symbol::TrendingUp, QStringLiteral("Wirtschaftsjahr %1").arg(year)),
         "kpiIncome");
     add(new KpiMetricCard(QStringLiteral("Betriebsausgaben (Netto)"),
-                          AppFormat::eur(euer.totalExpenseNet), rgba(0xFFB91C1C),
+                          AppFormat::eur(euer.totalExpenseNet), AppTheme::color(AppTheme::kError),
                           Symbol::TrendingDown, QStringLiteral("Abzugsfähige Ausgaben")),
         "kpiExpense");
-    add(new KpiMetricCard(QStringLiteral("Vorläufiges Ergebnis (EÜR)"), AppFormat::eur(euer.profitNet),
-                          rgba(euer.profitNet >= 0 ? 0xFF1E3A8A : 0xFFB91C1C), Symbol::Wallet,
-                          QStringLiteral("Gewinn / Überschuss")),
+    add(new KpiMetricCard(
+            QStringLiteral("Vorläufiges Ergebnis (EÜR)"), AppFormat::eur(euer.profitNet),
+            AppTheme::color(euer.profitNet >= 0 ? AppTheme::kOnPrimaryContainer : AppTheme::kError),
+            Symbol::Wallet, QStringLiteral("Gewinn / Überschuss")),
         "kpiProfit");
     add(new KpiMetricCard(QStringLiteral("Offene Forderungen (OPOS)"),
-                          AppFormat::eur(m_figures.openReceivables), rgba(0xFF92400E),
-                          Symbol::RequestQuote,
+                          AppFormat::eur(m_figures.openReceivables),
+                          AppTheme::color(AppTheme::kAmberDark), Symbol::RequestQuote,
                           QStringLiteral("%1 Kontakte im Stamm").arg(contacts)),
         "kpiReceivables");
 

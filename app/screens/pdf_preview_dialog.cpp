@@ -10,14 +10,18 @@
 #include <algorithm>
 
 #include "database/database_helper.h"
+#include "models/errors.h"
 #include "screens/letter_logo_decoder.h"
 #include "services/file_text.h"
 #include "services/letter_pdf_writer.h"
+#include "theme/app_theme.h"
+#include "theme/theme_sheet.h"
 #include "widgets/app_format.h"
 #include "widgets/elided_label.h"
 #include "widgets/german_date_formatter.h"
 #include "widgets/message_bar.h"
 #include "widgets/platform_services.h"
+#include "widgets/screen_parts.h"
 
 namespace kassolto {
 
@@ -29,23 +33,16 @@ QWidget* titleRow(const QString& number) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
     auto* icon = new QLabel(row);
-    icon->setPixmap(symbolPixmap(Symbol::PdfFile, QColor::fromRgba(0xFFB91C1C), 22));
+    icon->setPixmap(symbolPixmap(Symbol::PdfFile, QColor::fromRgba(AppTheme::kError), 22));
     layout->addWidget(icon);
     QFont font = row->font();
     font.setPointSizeF(font.pointSizeF() * 1.25);
     font.setBold(true);
     auto* text = new ElidedLabel(QStringLiteral("PDF-Beleg: ") + number, font,
-                                 QColor::fromRgba(0xFF0F172A), row);
+                                 QColor::fromRgba(AppTheme::kOnSurface), row);
     text->setObjectName(QStringLiteral("pdfPreviewTitle"));
     layout->addWidget(text, 1);
     return row;
-}
-
-QLabel* plainLabel(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);  // names and numbers come from stored data
-    label->setWordWrap(true);
-    return label;
 }
 
 }  // namespace
@@ -73,30 +70,32 @@ PdfPreviewDialog::Parts PdfPreviewDialog::buildParts(const InvoiceRecord& docume
     auto* layout = new QVBoxLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
-    QLabel* recipient = plainLabel(QStringLiteral("Empfänger: ") + recipientName, body);
-    recipient->setObjectName(QStringLiteral("pdfPreviewRecipient"));
+    QLabel* recipient = plainLabel(QStringLiteral("Empfänger: ") + recipientName,
+                                   QStringLiteral("pdfPreviewRecipient"));
+    recipient->setWordWrap(true);
     QFont bold = recipient->font();
     bold.setBold(true);
     recipient->setFont(bold);
     layout->addWidget(recipient);
-    QLabel* dates = plainLabel(QStringLiteral("Erstelldatum: ") +
-                                   GermanDateFormatter::isoToGerman(document.issueDate) +
-                                   QStringLiteral("  ·  Brutto: ") + AppFormat::eur(document.grossAmount),
-                               body);
-    dates->setObjectName(QStringLiteral("pdfPreviewDates"));
+    QLabel* dates = plainLabel(
+        QStringLiteral("Erstelldatum: ") + GermanDateFormatter::isoToGerman(document.issueDate) +
+            QStringLiteral("  ·  Brutto: ") + AppFormat::eur(document.grossAmount),
+        QStringLiteral("pdfPreviewDates"));
+    dates->setWordWrap(true);
     layout->addWidget(dates);
     if (paymentDate) {
         QLabel* paid = plainLabel(
-            QStringLiteral("Bezahlt am: ") + GermanDateFormatter::isoToGerman(*paymentDate), body);
-        paid->setObjectName(QStringLiteral("pdfPreviewPaid"));
+            QStringLiteral("Bezahlt am: ") + GermanDateFormatter::isoToGerman(*paymentDate),
+            QStringLiteral("pdfPreviewPaid"));
+        paid->setWordWrap(true);
         paid->setFont(bold);
-        paid->setStyleSheet(QStringLiteral("color: #1B7F4E;"));
+        paid->setStyleSheet(themed(QStringLiteral("color: @success;")));
         layout->addWidget(paid);
     }
-    QLabel* hint = plainLabel(
-        QStringLiteral("Das A4-PDF wurde im professionellen DIN-5008-Briefbogen erzeugt. Sie können "
-                       "es direkt öffnen & drucken, speichern oder das Briefpapier-Design anpassen."),
-        body);
+    QLabel* hint = plainLabel(QStringLiteral(
+        "Das A4-PDF wurde im professionellen DIN-5008-Briefbogen erzeugt. Sie können "
+        "es direkt öffnen & drucken, speichern oder das Briefpapier-Design anpassen."));
+    hint->setWordWrap(true);
     QFont hintFont = hint->font();
     hintFont.setPixelSize(13);
     hint->setFont(hintFont);
@@ -152,7 +151,7 @@ void PdfPreviewDialog::saveCopy() {
         writeWholeFile(*path, m_bytes);
         MessageBar::showInfo(this, QStringLiteral("PDF gespeichert: ") + *path);
     } catch (const std::exception& error) {
-        MessageBar::showError(this, failureText(error));
+        MessageBar::showError(this, textFormOf(error));
     }
 }
 
@@ -180,7 +179,7 @@ void previewOrPrintInvoicePdf(QWidget* parent, const InvoiceLetterContext& conte
                        .filePath(stem + QStringLiteral(".pdf"));
         writeWholeFile(tempPath, bytes);
     } catch (const std::exception& error) {
-        if (guard) MessageBar::showError(guard, failureText(error));
+        if (guard) MessageBar::showError(guard, textFormOf(error));
         return;
     }
     if (!guard) return;

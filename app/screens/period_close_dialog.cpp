@@ -12,6 +12,7 @@
 
 #include "services/period_close_rules.h"
 #include "theme/app_theme.h"
+#include "theme/theme_sheet.h"
 #include "widgets/german_date_formatter.h"
 #include "widgets/german_date_picker_field.h"
 #include "widgets/symbols.h"
@@ -60,7 +61,7 @@ std::optional<QString> PeriodCloseDialog::run(QWidget* parent, int year, const Q
     column->addWidget(intro);
 
     auto* presetCaption = new QLabel(QStringLiteral("Periode / Schnellauswahl"), content);
-    presetCaption->setStyleSheet(QStringLiteral("color: #475569;"));
+    presetCaption->setStyleSheet(themed(QStringLiteral("color: @caption;")));
     auto* preset = new QComboBox(content);
     preset->setObjectName(QStringLiteral("periodClosePreset"));
     preset->setAccessibleName(presetCaption->text());
@@ -88,7 +89,8 @@ std::optional<QString> PeriodCloseDialog::run(QWidget* parent, int year, const Q
     auto* hint = new QLabel(box);
     hint->setObjectName(QStringLiteral("periodCloseHint"));
     hint->setWordWrap(true);
-    hint->setStyleSheet(QStringLiteral("color: #92400e; background: transparent; border: none;"));
+    hint->setStyleSheet(
+        themed(QStringLiteral("color: @amberDark; background: transparent; border: none;")));
     boxColumn->addWidget(affected);
     boxColumn->addWidget(hint);
     column->addWidget(box);
@@ -103,9 +105,10 @@ std::optional<QString> PeriodCloseDialog::run(QWidget* parent, int year, const Q
     confirm->setObjectName(QStringLiteral("periodCloseConfirm"));
     confirm->setAutoDefault(false);
     confirm->setIcon(symbolIcon(Symbol::Shield, QColor(Qt::white), 18));
-    confirm->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #0f766e; color: #ffffff; border: none; border-radius: 8px; "
-        "padding: 8px 16px; } QPushButton:disabled { background: #94a3b8; color: #f1f5f9; }"));
+    confirm->setStyleSheet(themed(QStringLiteral(
+        "QPushButton { background: @tertiary; color: @onPrimary; border: none; border-radius: 8px; "
+        "padding: 8px 16px; } QPushButton:disabled { background: #94a3b8; color: "
+        "@secondaryContainer; }")));
     buttons->addWidget(cancel);
     buttons->addWidget(confirm);
     layout->addLayout(buttons);
@@ -125,10 +128,10 @@ std::optional<QString> PeriodCloseDialog::run(QWidget* parent, int year, const Q
                           .arg(counts.withoutReceipt));
         const bool any = counts.affected > 0;
         box->setStyleSheet(
-            any ? QStringLiteral("#periodCloseSummary { background: #ccfbf1; "
-                                 "border: 1px solid #0f766e; border-radius: 10px; }")
-                : QStringLiteral("#periodCloseSummary { background: #f1f5f9; "
-                                 "border: 1px solid #cbd5e1; border-radius: 10px; }"));
+            themed(any ? QStringLiteral("#periodCloseSummary { background: #ccfbf1; "
+                                        "border: 1px solid @tertiary; border-radius: 10px; }")
+                       : QStringLiteral("#periodCloseSummary { background: @secondaryContainer; "
+                                        "border: 1px solid @outline; border-radius: 10px; }")));
         affected->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
         confirm->setText(QStringLiteral("%1 Buchung(en) festschreiben").arg(counts.affected));
         confirm->setEnabled(any);

@@ -15,6 +15,7 @@
 #include "screens/assets_recurring_screen.h"
 #include "services/recurring_rules.h"
 #include "theme/app_theme.h"
+#include "theme/theme_sheet.h"
 #include "widgets/german_date_picker_field.h"
 #include "widgets/message_bar.h"
 #include "widgets/symbols.h"
@@ -22,11 +23,6 @@
 namespace kassolto {
 
 namespace {
-
-QString errorText(const std::exception& e) {
-    if (const auto* known = dynamic_cast<const KassoltoError*>(&e)) return known->textForm();
-    return QStringLiteral("Exception: ") + QString::fromUtf8(e.what());
-}
 
 QComboBox* choiceBox(std::initializer_list<std::pair<QString, QVariant>> entries) {
     auto* box = new QComboBox;
@@ -112,20 +108,21 @@ RecurringTemplateDialog::RecurringTemplateDialog(QWidget* parent, DatabaseHelper
 
     auto* info = new QWidget;
     info->setObjectName(QStringLiteral("recurringInfoBox"));
-    info->setStyleSheet(
-        QStringLiteral("#recurringInfoBox { background: #EFF6FF; border: 1px solid "
-                       "#BFDBFE; border-radius: 8px; }"));
+    info->setStyleSheet(themed(
+        QStringLiteral("#recurringInfoBox { background: @primaryContainer; border: 1px solid "
+                       "#BFDBFE; border-radius: 8px; }")));
     auto* infoLayout = new QHBoxLayout(info);
     infoLayout->setContentsMargins(12, 10, 12, 10);
     auto* infoIcon = new QLabel;
-    infoIcon->setPixmap(symbolPixmap(Symbol::Autorenew, QColor::fromRgba(0xFF1E3A8A), 20));
+    infoIcon->setPixmap(
+        symbolPixmap(Symbol::Autorenew, QColor::fromRgba(AppTheme::kOnPrimaryContainer), 20));
     infoLayout->addWidget(infoIcon, 0, Qt::AlignTop);
     auto* infoText = new QLabel(QStringLiteral(
         "Automatik aktiv: Fällige Termine werden bei jedem Programmstart sowie direkt beim "
         "Anlegen automatisch verbucht und fortgeschrieben."));
     infoText->setTextFormat(Qt::PlainText);
     infoText->setWordWrap(true);
-    infoText->setStyleSheet(QStringLiteral("color: #1E3A8A;"));
+    infoText->setStyleSheet(themed(QStringLiteral("color: @onPrimaryContainer;")));
     infoLayout->addWidget(infoText, 1);
     form->addWidget(info);
     form->addStretch(1);
@@ -245,14 +242,14 @@ void RecurringTemplateDialog::submit() {
     try {
         m_db.insertRecurringBooking(*item);
     } catch (const std::exception& e) {
-        MessageBar::showError(this, errorText(e));
+        MessageBar::showError(this, textFormOf(e));
         return;
     }
     // Stored: a second press must not store a second template, so close whatever the run does.
     try {
         m_db.processDueRecurringBookings(m_today);
     } catch (const std::exception& e) {
-        m_dueRunError = errorText(e);
+        m_dueRunError = textFormOf(e);
     }
     accept();
 }

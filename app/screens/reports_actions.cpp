@@ -20,18 +20,6 @@ namespace kassolto {
 
 namespace {
 
-QString currentFailureText() {
-    try {
-        throw;
-    } catch (const KassoltoError& e) {
-        return e.textForm();
-    } catch (const std::exception& e) {
-        return QStringLiteral("Exception: ") + QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Exception: Unbekannter Fehler");
-    }
-}
-
 // What an export needs of the screen, taken before its dialog: the screen may be gone after it.
 struct ExportContext {
     DatabaseHelper* db = nullptr;
@@ -60,8 +48,8 @@ void runExport(QWidget* screen, const QString& title, const QString& proposedNam
         write(*path);
     } catch (...) {
         if (self) {
-            MessageBar::showError(self,
-                                  QStringLiteral("Export fehlgeschlagen: ") + currentFailureText());
+            MessageBar::showError(self, QStringLiteral("Export fehlgeschlagen: ") +
+                                            textFormOf(std::current_exception()));
         }
         return;
     }
@@ -219,9 +207,10 @@ void ReportsScreen::seedRealisticDemoData() {
         created = SampleData::seedRealisticDemoData(
             database(), m_settings.value_or(CompanySettings::defaults()), m_accounts, year);
     } catch (...) {
-        MessageBar::showError(
-            this, QStringLiteral("Fehler beim Erzeugen der Testdaten: ") + currentFailureText(),
-            8000);
+        MessageBar::showError(this,
+                              QStringLiteral("Fehler beim Erzeugen der Testdaten: ") +
+                                  textFormOf(std::current_exception()),
+                              8000);
         return;
     }
     loadData();
@@ -246,8 +235,8 @@ void ReportsScreen::deleteTestEntries() {
     try {
         SampleData::deleteTestEntries(database(), candidates);
     } catch (...) {
-        MessageBar::showError(
-            this, QStringLiteral("Fehler beim Entfernen der Testdaten: ") + currentFailureText());
+        MessageBar::showError(this, QStringLiteral("Fehler beim Entfernen der Testdaten: ") +
+                                        textFormOf(std::current_exception()));
         return;
     }
     loadData();

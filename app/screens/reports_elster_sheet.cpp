@@ -7,13 +7,13 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "theme/app_theme.h"
+#include "theme/theme_sheet.h"
 #include "widgets/symbols.h"
 
 namespace kassolto {
 
 using reportsui::label;
-using reportsui::rgba;
-
 namespace {
 
 struct SheetSection {
@@ -52,9 +52,9 @@ ReportsElsterSheet::ReportsElsterSheet(QWidget* parent) : ReportViewFrame(false,
     xml->setObjectName(QStringLiteral("elsterSheetXmlButton"));
     xml->setAutoDefault(false);
     xml->setIcon(symbolIcon(Symbol::CodeBrackets, Qt::white, 18));
-    xml->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #0F766E; border-color: #0F766E; color: #FFFFFF; }"
-        "QPushButton:hover { background: #115E59; border-color: #115E59; }"));
+    xml->setStyleSheet(themed(QStringLiteral(
+        "QPushButton { background: @tertiary; border-color: @tertiary; color: @onPrimary; }"
+        "QPushButton:hover { background: #115E59; border-color: #115E59; }")));
     connect(xml, &QPushButton::clicked, this, [this] { emit xmlRequested(); });
     headerControls()->addWidget(xml);
 }
@@ -74,7 +74,7 @@ void ReportsElsterSheet::showResults(const ReportsViewInput& input) {
     scroll->setFrameShape(QFrame::NoFrame);
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("elsterSheetPage"));
-    page->setStyleSheet(QStringLiteral("#elsterSheetPage { background: #FFFFFF; }"));
+    page->setStyleSheet(themed(QStringLiteral("#elsterSheetPage { background: @surface; }")));
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(0);
@@ -88,7 +88,7 @@ void ReportsElsterSheet::showResults(const ReportsViewInput& input) {
         auto* titleRow = new QHBoxLayout;
         titleRow->setSpacing(8);
         auto* icon = new QLabel;
-        icon->setPixmap(symbolPixmap(section.symbol, rgba(reportsui::kNavy), 19));
+        icon->setPixmap(symbolPixmap(section.symbol, AppTheme::color(reportsui::kNavy), 19));
         titleRow->addWidget(icon);
         titleRow->addWidget(label(section.title, 14.5, QFont::ExtraBold, reportsui::kNavy,
                                   QStringLiteral("elsterSection_") + key),
@@ -98,9 +98,10 @@ void ReportsElsterSheet::showResults(const ReportsViewInput& input) {
 
         auto* box = new QFrame;
         box->setObjectName(QStringLiteral("elsterBox_") + key);
-        box->setStyleSheet(QStringLiteral("#elsterBox_%1 { border: 1px solid #E2E8F0; "
-                                          "border-radius: 8px; background: #FFFFFF; }")
-                               .arg(key));
+        box->setStyleSheet(
+            themed(QStringLiteral("#elsterBox_%1 { border: 1px solid @outlineVariant; "
+                                  "border-radius: 8px; background: @surface; }")
+                       .arg(key)));
         auto* boxLayout = new QVBoxLayout(box);
         boxLayout->setContentsMargins(1, 1, 1, 1);
         boxLayout->setSpacing(0);
@@ -110,23 +111,25 @@ void ReportsElsterSheet::showResults(const ReportsViewInput& input) {
             auto* row = new QWidget;
             row->setObjectName(name);
             row->setAttribute(Qt::WA_StyledBackground);
-            row->setStyleSheet(QStringLiteral("#%1 { background: %2; border-bottom: 1px solid "
-                                              "#E2E8F0; }")
-                                   .arg(name, field.highlight ? QStringLiteral("#EFF6FF")
-                                                              : QStringLiteral("#FFFFFF")));
+            row->setStyleSheet(
+                themed(QStringLiteral("#%1 { background: %2; border-bottom: 1px solid "
+                                      "@outlineVariant; }")
+                           .arg(name, field.highlight ? QStringLiteral("@primaryContainer")
+                                                      : QStringLiteral("@surface"))));
             auto* layout = new QHBoxLayout(row);
             layout->setContentsMargins(12, 10, 12, 10);
             layout->setSpacing(12);
             auto* badge = label(field.codeLabel, 12.5, QFont::Bold,
-                                field.highlight ? 0xFFFFFFFF : reportsui::kNearBlack,
+                                field.highlight ? AppTheme::kOnPrimary : reportsui::kNearBlack,
                                 QStringLiteral("elsterCode"));
             badge->setFixedWidth(125);
             badge->setAlignment(Qt::AlignCenter);
             badge->setWordWrap(true);
-            badge->setStyleSheet(badge->styleSheet() +
-                                 QStringLiteral("background: %1; border-radius: 6px; padding: 4px;")
-                                     .arg(field.highlight ? QStringLiteral("#1967D2")
-                                                          : QStringLiteral("#E2E8F0")));
+            badge->setStyleSheet(
+                themed(badge->styleSheet() +
+                       QStringLiteral("background: %1; border-radius: 6px; padding: 4px;")
+                           .arg(field.highlight ? QStringLiteral("@primary")
+                                                : QStringLiteral("@outlineVariant"))));
             layout->addWidget(badge);
             auto* text = new QVBoxLayout;
             text->setSpacing(2);
@@ -152,14 +155,14 @@ void ReportsElsterSheet::showResults(const ReportsViewInput& input) {
             copy->setProperty("copyKey", copyKey(field));
             copy->setAutoDefault(false);
             copy->setCursor(Qt::PointingHandCursor);
-            const QColor color = rgba(copied ? reportsui::kGreen : reportsui::kNavy);
+            const QColor color = AppTheme::color(copied ? reportsui::kGreen : reportsui::kNavy);
             copy->setIcon(symbolIcon(copied ? Symbol::Check : Symbol::Copy, color, 16));
-            copy->setStyleSheet(QStringLiteral("QPushButton { background: #FFFFFF; color: %1; "
-                                               "border: 1px solid %2; border-radius: 8px; "
-                                               "padding: 5px 10px; font-weight: 600; }"
-                                               "QPushButton:hover { background: #F8FAFC; }")
-                                    .arg(color.name(), copied ? color.name()
-                                                              : QStringLiteral("#CBD5E1")));
+            copy->setStyleSheet(
+                themed(QStringLiteral("QPushButton { background: @surface; color: %1; "
+                                      "border: 1px solid %2; border-radius: 8px; "
+                                      "padding: 5px 10px; font-weight: 600; }"
+                                      "QPushButton:hover { background: @window; }")
+                           .arg(color.name(), copied ? color.name() : QStringLiteral("@outline"))));
             const ElsterFormField copyOf = field;
             connect(copy, &QPushButton::clicked, this, [this, copyOf] { emit copyRequested(copyOf); });
             layout->addWidget(copy);

@@ -8,16 +8,17 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "theme/app_theme.h"
+#include "theme/theme_sheet.h"
 #include "widgets/app_format.h"
 #include "widgets/german_date_formatter.h"
+#include "widgets/screen_parts.h"
 #include "widgets/status_chip.h"
 #include "widgets/symbols.h"
 
 namespace kassolto {
 
 using reportsui::label;
-using reportsui::rgba;
-
 namespace {
 
 QPushButton* segment(const QString& text, const QString& name, const char* radius) {
@@ -26,12 +27,7 @@ QPushButton* segment(const QString& text, const QString& name, const char* radiu
     b->setCheckable(true);
     b->setAutoDefault(false);
     b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(
-        QStringLiteral("QPushButton { background: #FFFFFF; color: #334155; border: 1px solid "
-                       "#CBD5E1; border-radius: 0; padding: 5px 10px; %1 }"
-                       "QPushButton:checked { background: #EFF6FF; color: #1E3A8A; "
-                       "font-weight: 600; border-color: #93C5FD; }")
-            .arg(QString::fromLatin1(radius)));
+    b->setStyleSheet(segmentButtonSheet(QStringLiteral("5px 10px"), QString::fromLatin1(radius)));
     return b;
 }
 
@@ -59,7 +55,7 @@ QTableView* accountTable(const std::vector<EuerAccountDetailRow>& rows, bool inc
                          {r.euerLine},
                          {QString::number(r.count)},
                          {AppFormat::eur(r.net), true,
-                          rgba(income ? reportsui::kGreen : reportsui::kRed)},
+                          AppTheme::color(income ? reportsui::kGreen : reportsui::kRed)},
                          {AppFormat::eur(r.tax)},
                          {AppFormat::eur(r.gross)}});
     }
@@ -130,7 +126,7 @@ QWidget* ReportsEuerView::buildDetail(const ReportsViewInput& input) {
     scroll->setFrameShape(QFrame::NoFrame);
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("euerDetailPage"));
-    page->setStyleSheet(QStringLiteral("#euerDetailPage { background: #FFFFFF; }"));
+    page->setStyleSheet(themed(QStringLiteral("#euerDetailPage { background: @surface; }")));
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(14, 14, 14, 14);
     column->setSpacing(0);
@@ -207,7 +203,7 @@ QWidget* ReportsEuerView::buildLines(const ReportsViewInput& input) {
     scroll->setFrameShape(QFrame::NoFrame);
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("euerLinesPage"));
-    page->setStyleSheet(QStringLiteral("#euerLinesPage { background: #FFFFFF; }"));
+    page->setStyleSheet(themed(QStringLiteral("#euerLinesPage { background: @surface; }")));
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -216,7 +212,7 @@ QWidget* ReportsEuerView::buildLines(const ReportsViewInput& input) {
         if (index > 0) {
             auto* divider = new QFrame;
             divider->setFixedHeight(1);
-            divider->setStyleSheet(QStringLiteral("background: #E2E8F0;"));
+            divider->setStyleSheet(themed(QStringLiteral("background: @outlineVariant;")));
             column->addWidget(divider);
         }
         const bool income = line.category == QLatin1String("INCOME");
@@ -225,7 +221,7 @@ QWidget* ReportsEuerView::buildLines(const ReportsViewInput& input) {
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(14, 8, 14, 8);
         layout->setSpacing(12);
-        const QColor color = rgba(income ? reportsui::kGreen : reportsui::kRed);
+        const QColor color = AppTheme::color(income ? reportsui::kGreen : reportsui::kRed);
         // The chips share one width, so the line keys stand in one column.
         auto* chipBox = new QWidget;
         chipBox->setFixedWidth(84);
@@ -233,7 +229,7 @@ QWidget* ReportsEuerView::buildLines(const ReportsViewInput& input) {
         chipLayout->setContentsMargins(0, 0, 0, 0);
         chipLayout->addWidget(new StatusChip(
             income ? QStringLiteral("Einnahme") : QStringLiteral("Ausgabe"), color,
-            rgba(income ? 0xFFE8F5EE : 0xFFFEF2F2), color));
+            AppTheme::color(income ? 0xFFE8F5EE : AppTheme::kErrorContainer), color));
         chipLayout->addStretch(1);
         layout->addWidget(chipBox);
         auto* text = new QVBoxLayout;

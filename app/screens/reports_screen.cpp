@@ -18,31 +18,15 @@
 #include "screens/reports_flow_layout.h"
 #include "screens/reports_table_views.h"
 #include "theme/app_theme.h"
+#include "theme/theme_sheet.h"
 #include "widgets/app_format.h"
 #include "widgets/kpi_metric_card.h"
 #include "widgets/message_bar.h"
 #include "widgets/platform_services.h"
+#include "widgets/screen_parts.h"
 #include "widgets/symbols.h"
 
 namespace kassolto {
-
-using reportsui::rgba;
-
-namespace {
-
-QString failureText(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const KassoltoError& e) {
-        return e.textForm();
-    } catch (const std::exception& e) {
-        return QStringLiteral("Exception: ") + QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("Exception: Unbekannter Fehler");
-    }
-}
-
-}  // namespace
 
 struct ReportsScreen::LoadOutcome {
     std::optional<QString> error;
@@ -80,9 +64,7 @@ ReportsScreen::ReportsScreen(SectionArgs args, QWidget* parent)
     column->addWidget(cards);
     column->addWidget(buildToolbar());
 
-    auto* bodyCard = new QFrame;
-    bodyCard->setObjectName(QStringLiteral("reportsBody"));
-    bodyCard->setProperty(AppTheme::kCardProperty, true);
+    auto* bodyCard = card(QStringLiteral("reportsBody"));
     auto* bodyLayout = new QVBoxLayout(bodyCard);
     bodyLayout->setContentsMargins(1, 1, 1, 1);
     m_body = new QStackedWidget;
@@ -141,7 +123,7 @@ void ReportsScreen::loadData() {
                                       db->getAccounts(outcome->settings.chartOfAccounts);
                                   outcome->assets = db->getAssets();
                               } catch (...) {
-                                  outcome->error = failureText(std::current_exception());
+                                  outcome->error = textFormOf(std::current_exception());
                               }
                               QMetaObject::invokeMethod(
                                   qApp,
@@ -152,7 +134,7 @@ void ReportsScreen::loadData() {
                           }));
     } catch (...) {
         auto outcome = std::make_shared<LoadOutcome>();
-        outcome->error = failureText(std::current_exception());
+        outcome->error = textFormOf(std::current_exception());
         QMetaObject::invokeMethod(
             this, [this, loadId, outcome] { finishLoad(loadId, outcome); }, Qt::QueuedConnection);
     }
@@ -237,29 +219,29 @@ void ReportsScreen::refreshCards() {
         card->show();
     };
     add(new KpiMetricCard(QStringLiteral("Betriebseinnahmen (Netto)"),
-                          AppFormat::eur(r.euer.totalIncomeNet), rgba(reportsui::kGreen),
+                          AppFormat::eur(r.euer.totalIncomeNet), AppTheme::color(reportsui::kGreen),
                           Symbol::TrendingUp),
         "kpiIncome");
     add(new KpiMetricCard(QStringLiteral("Betriebsausgaben (Netto)"),
-                          AppFormat::eur(r.euer.totalExpenseNet), rgba(reportsui::kRed),
+                          AppFormat::eur(r.euer.totalExpenseNet), AppTheme::color(reportsui::kRed),
                           Symbol::TrendingDown),
         "kpiExpense");
-    add(new KpiMetricCard(QStringLiteral("Gewinn / Überschuss (EÜR)"),
-                          AppFormat::eur(r.euer.profitNet),
-                          rgba(r.euer.profitNet >= 0 ? reportsui::kNavy : reportsui::kRed),
-                          Symbol::Wallet),
+    add(new KpiMetricCard(
+            QStringLiteral("Gewinn / Überschuss (EÜR)"), AppFormat::eur(r.euer.profitNet),
+            AppTheme::color(r.euer.profitNet >= 0 ? reportsui::kNavy : reportsui::kRed),
+            Symbol::Wallet),
         "kpiProfit");
     if (smallBusiness) {
         add(new KpiMetricCard(QStringLiteral("USt-Status (§ 19 UStG)"),
-                              QStringLiteral("0,00 € (befreit)"), rgba(reportsui::kTeal),
+                              QStringLiteral("0,00 € (befreit)"), AppTheme::color(reportsui::kTeal),
                               Symbol::Receipt, QStringLiteral("Keine UStVA-Pflicht")),
             "kpiVat");
     } else {
-        add(new KpiMetricCard(QStringLiteral("UStVA Zahllast (KZ 83)"),
-                              AppFormat::eur(r.ustva.payableAmount), rgba(reportsui::kTeal),
-                              Symbol::Receipt,
-                              QStringLiteral("USt ") + AppFormat::eur(r.ustva.vatOutputTotal) +
-                                  QStringLiteral(" · VSt ") + AppFormat::eur(r.ustva.inputTaxTotal)),
+        add(new KpiMetricCard(
+                QStringLiteral("UStVA Zahllast (KZ 83)"), AppFormat::eur(r.ustva.payableAmount),
+                AppTheme::color(reportsui::kTeal), Symbol::Receipt,
+                QStringLiteral("USt ") + AppFormat::eur(r.ustva.vatOutputTotal) +
+                    QStringLiteral(" · VSt ") + AppFormat::eur(r.ustva.inputTaxTotal)),
             "kpiVat");
     }
 }
@@ -274,9 +256,7 @@ QPushButton* ReportsScreen::toolbarButton(const QString& text, const QString& na
 }
 
 QWidget* ReportsScreen::buildToolbar() {
-    auto* bar = new QFrame;
-    bar->setObjectName(QStringLiteral("reportsToolbar"));
-    bar->setProperty(AppTheme::kCardProperty, true);
+    auto* bar = card(QStringLiteral("reportsToolbar"));
     // The controls wrap onto a second line when the window is narrow.
     auto* layout = new ReportsFlowLayout(bar, 8);
     layout->setContentsMargins(10, 10, 10, 10);
@@ -303,12 +283,7 @@ QWidget* ReportsScreen::buildToolbar() {
             radius = QStringLiteral("border-top-right-radius: 8px; border-bottom-right-radius: 8px;");
         }
         if (i > 0) radius += QStringLiteral(" border-left: none;");
-        segment->setStyleSheet(
-            QStringLiteral("QPushButton { background: #FFFFFF; color: #334155; border: 1px solid "
-                           "#CBD5E1; border-radius: 0; padding: 6px 8px; %1 }"
-                           "QPushButton:checked { background: #EFF6FF; color: #1E3A8A; "
-                           "font-weight: 600; border-color: #93C5FD; }")
-                .arg(radius));
+        segment->setStyleSheet(segmentButtonSheet(QStringLiteral("6px 8px"), radius));
         group->addButton(segment);
         connect(segment, &QPushButton::clicked, this, [this, code] { selectReport(code); });
         segmentLayout->addWidget(segment);
@@ -317,7 +292,7 @@ QWidget* ReportsScreen::buildToolbar() {
     layout->addWidget(segments);
 
     auto* periodLabelWidget = reportsui::label(QStringLiteral("Zeitraum"), 13, QFont::Normal,
-                                               0xFF334155);
+                                               AppTheme::kOnSurfaceVariant);
     // Label and drop-down stay on one line together.
     auto* period = new QWidget;
     auto* periodRow = new QHBoxLayout(period);
@@ -357,9 +332,10 @@ QWidget* ReportsScreen::buildToolbar() {
 
     auto* annual = toolbarButton(QStringLiteral("Jahresauswertung PDF"),
                                  QStringLiteral("annualPdfButton"), false);
-    annual->setStyleSheet(QStringLiteral(
-        "QPushButton { background: #1E3A8A; border-color: #1E3A8A; color: #FFFFFF; }"
-        "QPushButton:hover { background: #1E40AF; border-color: #1E40AF; }"));
+    annual->setStyleSheet(themed(
+        QStringLiteral("QPushButton { background: @onPrimaryContainer; border-color: "
+                       "@onPrimaryContainer; color: @onPrimary; }"
+                       "QPushButton:hover { background: #1E40AF; border-color: #1E40AF; }")));
     connect(annual, &QPushButton::clicked, this, [this] { exportAnnualEuerPdf(m_results); });
     layout->addWidget(annual);
     const struct {
@@ -394,29 +370,30 @@ void ReportsScreen::refreshToolbar() {
     m_gobdChip->setChecked(m_onlyLocked);
     if (m_onlyLocked) {
         m_gobdChip->setText(QStringLiteral("Nur GoBD-festgeschriebene"));
-        m_gobdChip->setIcon(symbolIcon(Symbol::Check, rgba(reportsui::kTeal), 16));
-        m_gobdChip->setStyleSheet(QStringLiteral(
-            "QPushButton { background: #CCFBF1; color: #0F766E; border: 1px solid #0F766E;"
-            " border-radius: 8px; padding: 6px 10px; font-weight: 600; }"));
+        m_gobdChip->setIcon(symbolIcon(Symbol::Check, AppTheme::color(reportsui::kTeal), 16));
+        m_gobdChip->setStyleSheet(themed(QStringLiteral(
+            "QPushButton { background: #CCFBF1; color: @tertiary; border: 1px solid @tertiary;"
+            " border-radius: 8px; padding: 6px 10px; font-weight: 600; }")));
     } else {
         m_gobdChip->setText(QStringLiteral("Alle Buchungen inkl. Entwürfe"));
         m_gobdChip->setIcon(QIcon());
-        m_gobdChip->setStyleSheet(QStringLiteral(
-            "QPushButton { background: #FFFFFF; color: #334155; border: 1px solid #CBD5E1;"
-            " border-radius: 8px; padding: 6px 10px; }"
-            "QPushButton:hover { background: #F1F5F9; }"));
+        m_gobdChip->setStyleSheet(
+            themed(QStringLiteral("QPushButton { background: @surface; color: @onSurfaceVariant; "
+                                  "border: 1px solid @outline;"
+                                  " border-radius: 8px; padding: 6px 10px; }"
+                                  "QPushButton:hover { background: @secondaryContainer; }")));
     }
 
     const bool testData = m_results->hasTestData;
     if (testData) {
         m_sampleButton->setText(QStringLiteral("[TEST]-Daten entfernen"));
-        m_sampleButton->setIcon(symbolIcon(Symbol::Sweep, rgba(reportsui::kRed), 18));
-        m_sampleButton->setStyleSheet(QStringLiteral(
-            "QPushButton { color: #B91C1C; border: 1px solid #B91C1C; background: #FFFFFF; }"
-            "QPushButton:hover { background: #FEF2F2; }"));
+        m_sampleButton->setIcon(symbolIcon(Symbol::Sweep, AppTheme::color(reportsui::kRed), 18));
+        m_sampleButton->setStyleSheet(themed(QStringLiteral(
+            "QPushButton { color: @error; border: 1px solid @error; background: @surface; }"
+            "QPushButton:hover { background: @errorContainer; }")));
     } else {
         m_sampleButton->setText(QStringLiteral("Testdaten anlegen"));
-        m_sampleButton->setIcon(symbolIcon(Symbol::Flask, rgba(AppTheme::kPrimary), 18));
+        m_sampleButton->setIcon(symbolIcon(Symbol::Flask, AppTheme::color(AppTheme::kPrimary), 18));
         m_sampleButton->setStyleSheet(QString());
     }
 }

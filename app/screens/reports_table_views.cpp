@@ -8,6 +8,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "theme/app_theme.h"
+#include "theme/theme_sheet.h"
 #include "widgets/app_format.h"
 #include "widgets/status_chip.h"
 #include "widgets/symbols.h"
@@ -15,7 +17,6 @@
 namespace kassolto {
 
 using reportsui::label;
-using reportsui::rgba;
 using Cell = ReportTableModel::Cell;
 
 ReportsUstvaView::ReportsUstvaView(QWidget* parent) : ReportViewFrame(false, parent) {
@@ -44,7 +45,7 @@ void ReportsUstvaView::showResults(const ReportsViewInput& input) {
     scroll->setFrameShape(QFrame::NoFrame);
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("ustvaPage"));
-    page->setStyleSheet(QStringLiteral("#ustvaPage { background: #FFFFFF; }"));
+    page->setStyleSheet(themed(QStringLiteral("#ustvaPage { background: @surface; }")));
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -53,7 +54,7 @@ void ReportsUstvaView::showResults(const ReportsViewInput& input) {
         if (!first) {
             auto* divider = new QFrame;
             divider->setFixedHeight(1);
-            divider->setStyleSheet(QStringLiteral("background: #E2E8F0;"));
+            divider->setStyleSheet(themed(QStringLiteral("background: @outlineVariant;")));
             column->addWidget(divider);
         }
         first = false;
@@ -61,21 +62,21 @@ void ReportsUstvaView::showResults(const ReportsViewInput& input) {
         auto* row = new QWidget;
         row->setObjectName(QStringLiteral("ustvaRow") + line.code);
         row->setAttribute(Qt::WA_StyledBackground);
-        row->setStyleSheet(QStringLiteral("#ustvaRow%1 { background: %2; }")
-                               .arg(line.code, payable ? QStringLiteral("#EFF6FF")
-                                                       : QStringLiteral("#FFFFFF")));
+        row->setStyleSheet(themed(QStringLiteral("#ustvaRow%1 { background: %2; }")
+                                      .arg(line.code, payable ? QStringLiteral("@primaryContainer")
+                                                              : QStringLiteral("@surface"))));
         auto* layout = new QHBoxLayout(row);
         layout->setContentsMargins(14, 10, 14, 10);
         layout->setSpacing(12);
         auto* badge = label(QStringLiteral("KZ ") + line.code, 12.5, QFont::Bold,
-                            payable ? 0xFFFFFFFF : reportsui::kNearBlack,
+                            payable ? AppTheme::kOnPrimary : reportsui::kNearBlack,
                             QStringLiteral("ustvaBadge"));
         badge->setAlignment(Qt::AlignCenter);
         badge->setFixedWidth(64);
-        badge->setStyleSheet(badge->styleSheet() +
-                             QStringLiteral("background: %1; border-radius: 6px; padding: 4px;")
-                                 .arg(payable ? QStringLiteral("#1967D2")
-                                              : QStringLiteral("#E2E8F0")));
+        badge->setStyleSheet(themed(
+            badge->styleSheet() +
+            QStringLiteral("background: %1; border-radius: 6px; padding: 4px;")
+                .arg(payable ? QStringLiteral("@primary") : QStringLiteral("@outlineVariant"))));
         layout->addWidget(badge);
         auto* text = new QVBoxLayout;
         text->setSpacing(1);
@@ -102,7 +103,7 @@ ReportsSusaView::ReportsSusaView(QWidget* parent) : ReportViewFrame(true, parent
     m_search->setFixedWidth(240);
     m_search->setPlaceholderText(QStringLiteral("Konto oder Bezeichnung suchen…"));
     m_search->setAccessibleName(QStringLiteral("Konto oder Bezeichnung suchen"));
-    m_search->addAction(symbolIcon(Symbol::Search, rgba(reportsui::kGrey), 18),
+    m_search->addAction(symbolIcon(Symbol::Search, AppTheme::color(reportsui::kGrey), 18),
                         QLineEdit::LeadingPosition);
     headerControls()->addWidget(m_search);
     connect(m_search, &QLineEdit::textChanged, this,
@@ -151,12 +152,13 @@ void ReportsSusaView::showResults(const ReportsViewInput& input) {
     for (const SusaAccountRow& row : rows) {
         debit += row.debitTotal;
         credit += row.creditTotal;
-        cells.push_back({{row.accountNumber, true},
-                         {row.accountName},
-                         {AppFormat::eur(row.debitTotal)},
-                         {AppFormat::eur(row.creditTotal)},
-                         {AppFormat::eur(row.balance), true,
-                          rgba(row.balance >= 0 ? reportsui::kNearBlack : reportsui::kRed)}});
+        cells.push_back(
+            {{row.accountNumber, true},
+             {row.accountName},
+             {AppFormat::eur(row.debitTotal)},
+             {AppFormat::eur(row.creditTotal)},
+             {AppFormat::eur(row.balance), true,
+              AppTheme::color(row.balance >= 0 ? reportsui::kNearBlack : reportsui::kRed)}});
     }
     m_model->setRows(std::move(cells));
     auto* stack = static_cast<QStackedWidget*>(content());
@@ -191,13 +193,14 @@ void ReportsBwaView::showResults(const ReportsViewInput& input) {
             .arg(input.year));
     std::vector<std::vector<Cell>> cells;
     for (const BwaMonthRow& m : input.results->bwa) {
-        cells.push_back({{m.monthName, true},
-                         {AppFormat::eur(m.revenue)},
-                         {AppFormat::eur(m.materialCost)},
-                         {AppFormat::eur(m.grossProfit)},
-                         {AppFormat::eur(m.operatingCosts)},
-                         {AppFormat::eur(m.operatingResult), true,
-                          rgba(m.operatingResult >= 0 ? reportsui::kGreen : reportsui::kRed)}});
+        cells.push_back(
+            {{m.monthName, true},
+             {AppFormat::eur(m.revenue)},
+             {AppFormat::eur(m.materialCost)},
+             {AppFormat::eur(m.grossProfit)},
+             {AppFormat::eur(m.operatingCosts)},
+             {AppFormat::eur(m.operatingResult), true,
+              AppTheme::color(m.operatingResult >= 0 ? reportsui::kGreen : reportsui::kRed)}});
     }
     m_model->setRows(std::move(cells));
 }

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "theme/app_theme.h"
+#include "theme/theme_sheet.h"
 
 namespace kassolto {
 
@@ -48,9 +49,9 @@ ReportViewFrame::ReportViewFrame(bool withFooter, QWidget* parent) : QFrame(pare
     auto* header = new QWidget;
     header->setObjectName(QStringLiteral("reportHeaderBand"));
     header->setAttribute(Qt::WA_StyledBackground);
-    header->setStyleSheet(QStringLiteral(
-        "#reportHeaderBand { background: #F1F5F9; border-top-left-radius: 12px;"
-        " border-top-right-radius: 12px; }"));
+    header->setStyleSheet(themed(QStringLiteral(
+        "#reportHeaderBand { background: @secondaryContainer; border-top-left-radius: 12px;"
+        " border-top-right-radius: 12px; }")));
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(14, 10, 14, 10);
     headerRow->setSpacing(12);
@@ -67,7 +68,7 @@ ReportViewFrame::ReportViewFrame(bool withFooter, QWidget* parent) : QFrame(pare
 
     auto* divider = new QFrame;
     divider->setProperty(AppTheme::kDividerProperty, true);
-    divider->setStyleSheet(QStringLiteral("background: #E2E8F0;"));
+    divider->setStyleSheet(themed(QStringLiteral("background: @outlineVariant;")));
     column->addWidget(divider);
 
     m_contentLayout = new QVBoxLayout;
@@ -78,9 +79,9 @@ ReportViewFrame::ReportViewFrame(bool withFooter, QWidget* parent) : QFrame(pare
         m_footer = new QWidget;
         m_footer->setObjectName(QStringLiteral("reportFooter"));
         m_footer->setAttribute(Qt::WA_StyledBackground);
-        m_footer->setStyleSheet(QStringLiteral(
-            "#reportFooter { background: #F8FAFC; border-top: 1px solid #E2E8F0;"
-            " border-bottom-left-radius: 12px; border-bottom-right-radius: 12px; }"));
+        m_footer->setStyleSheet(themed(QStringLiteral(
+            "#reportFooter { background: @window; border-top: 1px solid @outlineVariant;"
+            " border-bottom-left-radius: 12px; border-bottom-right-radius: 12px; }")));
         auto* row = new QHBoxLayout(m_footer);
         row->setContentsMargins(14, 10, 14, 10);
         row->setSpacing(24);
@@ -197,11 +198,13 @@ QTableView* reportTableView(ReportTableModel* model, bool fitHeight, const QStri
     }
     view->horizontalHeader()->setMinimumSectionSize(90);
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    view->setStyleSheet(QStringLiteral(
-        "QTableView { background: #FFFFFF; border: 1px solid #E2E8F0; border-radius: 6px; }"
-        "QTableView::item { border-bottom: 1px solid #F1F5F9; padding: 0 8px; }"
-        "QHeaderView::section { background: #F1F5F9; color: #334155; font-weight: 600;"
-        " border: none; border-bottom: 1px solid #E2E8F0; padding: 0 8px; }"));
+    view->setStyleSheet(themed(QStringLiteral(
+        "QTableView { background: @surface; border: 1px solid @outlineVariant; border-radius: 6px; "
+        "}"
+        "QTableView::item { border-bottom: 1px solid @secondaryContainer; padding: 0 8px; }"
+        "QHeaderView::section { background: @secondaryContainer; color: @onSurfaceVariant; "
+        "font-weight: 600;"
+        " border: none; border-bottom: 1px solid @outlineVariant; padding: 0 8px; }")));
     if (fitHeight) {
         view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         fitTableHeight(view);

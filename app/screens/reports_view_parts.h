@@ -9,6 +9,7 @@
 
 #include "models/company_settings.h"
 #include "services/reports_results.h"
+#include "theme/app_theme.h"
 
 class QHBoxLayout;
 class QLabel;
@@ -34,14 +35,12 @@ struct ReportsViewInput {
 
 namespace reportsui {
 
-inline QColor rgba(QRgb argb) { return QColor::fromRgba(argb); }
-
-inline constexpr QRgb kGreen = 0xFF1B7F4E;
-inline constexpr QRgb kRed = 0xFFB91C1C;
-inline constexpr QRgb kNavy = 0xFF1E3A8A;
-inline constexpr QRgb kTeal = 0xFF0F766E;
-inline constexpr QRgb kNearBlack = 0xFF0F172A;
-inline constexpr QRgb kGrey = 0xFF64748B;
+inline constexpr QRgb kGreen = AppTheme::kSuccess;
+inline constexpr QRgb kRed = AppTheme::kError;
+inline constexpr QRgb kNavy = AppTheme::kOnPrimaryContainer;
+inline constexpr QRgb kTeal = AppTheme::kTertiary;
+inline constexpr QRgb kNearBlack = AppTheme::kOnSurface;
+inline constexpr QRgb kGrey = AppTheme::kHint;
 
 // A plain-text label in the given size (logical px), weight and colour.
 QLabel* label(const QString& text, qreal px, QFont::Weight weight = QFont::Normal,

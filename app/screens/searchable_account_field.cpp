@@ -17,6 +17,7 @@
 
 #include "services/journal_account_filter.h"
 #include "theme/app_theme.h"
+#include "theme/theme_sheet.h"
 #include "widgets/elided_label.h"
 #include "widgets/symbols.h"
 
@@ -26,9 +27,9 @@ namespace {
 
 constexpr int kRowHeight = 54;
 constexpr int kNumberBoxWidth = 54;
-const QColor kSelectedNumber = QColor::fromRgba(0xFF1967D2);
+const QColor kSelectedNumber = QColor::fromRgba(AppTheme::kPrimary);
 const QColor kPlainNumber = QColor::fromRgba(0xFFE9EEF5);
-const QColor kValueRow = QColor::fromRgba(0xFFEFF6FF);
+const QColor kValueRow = QColor::fromRgba(AppTheme::kPrimaryContainer);
 
 enum Roles { NumberRole = Qt::UserRole + 1, SubtitleRole, IsValueRole };
 
@@ -114,7 +115,7 @@ class AccountRowDelegate : public QStyledItemDelegate {
         p->drawRoundedRect(box, 6, 6);
         QFont numberFont = AppTheme::font(option.font, 12.5, true);
         p->setFont(numberFont);
-        p->setPen(isValue ? QColor(Qt::white) : AppTheme::color(0xFF334155));
+        p->setPen(isValue ? QColor(Qt::white) : AppTheme::color(AppTheme::kOnSurfaceVariant));
         p->drawText(box, Qt::AlignCenter, index.data(NumberRole).toString());
 
         const int textLeft = box.right() + 14;
@@ -239,11 +240,13 @@ AccountSearchDialog::AccountSearchDialog(const QString& label, const std::option
         chip->setCheckable(true);
         chip->setAutoDefault(false);
         chip->setCursor(Qt::PointingHandCursor);
-        chip->setStyleSheet(QStringLiteral(
-            "QPushButton { background: #FFFFFF; color: #334155; border: 1px solid #CBD5E1;"
-            " border-radius: 8px; padding: 4px 12px; font-weight: 600; }"
-            "QPushButton:hover { background: #F1F5F9; }"
-            "QPushButton:checked { background: #DBEAFE; color: #1E3A8A; border-color: #1967D2; }"));
+        chip->setStyleSheet(
+            themed(QStringLiteral("QPushButton { background: @surface; color: @onSurfaceVariant; "
+                                  "border: 1px solid @outline;"
+                                  " border-radius: 8px; padding: 4px 12px; font-weight: 600; }"
+                                  "QPushButton:hover { background: @secondaryContainer; }"
+                                  "QPushButton:checked { background: #DBEAFE; color: "
+                                  "@onPrimaryContainer; border-color: @primary; }")));
         m_chips->addButton(chip, i);
         chipRow->addWidget(chip);
     }
@@ -259,7 +262,7 @@ AccountSearchDialog::AccountSearchDialog(const QString& label, const std::option
     auto* divider = new QFrame(content);
     divider->setProperty(AppTheme::kDividerProperty, true);
     divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: #CBD5E1;"));
+    divider->setStyleSheet(themed(QStringLiteral("background: @outline;")));
     column->addWidget(divider);
 
     m_results = new QStackedWidget(content);
@@ -282,7 +285,7 @@ AccountSearchDialog::AccountSearchDialog(const QString& label, const std::option
     auto* empty = new QLabel(QStringLiteral("Kein passendes Sachkonto gefunden."), m_results);
     empty->setObjectName(QStringLiteral("accountSearchEmpty"));
     empty->setAlignment(Qt::AlignCenter);
-    empty->setStyleSheet(QStringLiteral("color: #64748B;"));
+    empty->setStyleSheet(themed(QStringLiteral("color: @hint;")));
     m_results->addWidget(m_list);
     m_results->addWidget(empty);
     column->addWidget(m_results, 1);
@@ -351,7 +354,7 @@ SearchableAccountField::SearchableAccountField(const QString& label, bool dense,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(dense ? 2 : 4);
     m_caption = new ElidedLabel(label, AppTheme::font(font(), dense ? 11.5 : 12.5),
-                                QColor::fromRgba(0xFF475569), this);
+                                QColor::fromRgba(AppTheme::kCaption), this);
     m_caption->setObjectName(QStringLiteral("accountFieldLabel"));
     layout->addWidget(m_caption);
     m_box = new AccountBox(dense, this);

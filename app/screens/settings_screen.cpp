@@ -18,15 +18,17 @@
 #include "models/vat_id.h"
 #include "screens/custom_account_dialog.h"
 #include "theme/app_theme.h"
+#include "theme/theme_sheet.h"
 #include "widgets/german_date_picker_field.h"
 #include "widgets/message_bar.h"
+#include "widgets/screen_parts.h"
 #include "widgets/symbols.h"
 
 namespace kassolto {
 
 namespace {
 
-const QColor kSuccessGreen = QColor::fromRgba(0xFF15803D);
+const QColor kSuccessGreen = QColor::fromRgba(AppTheme::kSuccessStrong);
 const QString kFallbackCompanyName = QStringLiteral("Veltrano Musterbetrieb");
 
 // Today for the date field, always from the storage's clock.
@@ -114,14 +116,8 @@ QLabel* captionLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     label->setFont(AppTheme::font(parent ? parent->font() : QFont(), 12.5));
-    label->setStyleSheet(QStringLiteral("color: #475569;"));
+    label->setStyleSheet(themed(QStringLiteral("color: @caption;")));
     return label;
-}
-
-QFrame* makeCard(QWidget* parent) {
-    auto* card = new QFrame(parent);
-    card->setProperty(AppTheme::kCardProperty, true);
-    return card;
 }
 
 QLabel* cardTitle(const QString& text) {
@@ -132,7 +128,7 @@ QLabel* cardTitle(const QString& text) {
     font.setBold(true);
     font.setPointSizeF(font.pointSizeF() * 1.1);
     title->setFont(font);
-    title->setStyleSheet(QStringLiteral("color: #0F172A;"));
+    title->setStyleSheet(themed(QStringLiteral("color: @onSurface;")));
     return title;
 }
 
@@ -225,7 +221,7 @@ QComboBox* SettingsScreen::makeSelector(const QString& objectName, const QString
 }
 
 QWidget* SettingsScreen::buildCompanyCard() {
-    QFrame* card = makeCard(nullptr);
+    QFrame* card = kassolto::card();
     card->setObjectName(QStringLiteral("companyCard"));
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(20, 18, 20, 20);
@@ -292,7 +288,7 @@ QWidget* SettingsScreen::buildCompanyCard() {
 }
 
 QWidget* SettingsScreen::buildAccountingCard() {
-    QFrame* card = makeCard(nullptr);
+    QFrame* card = kassolto::card();
     card->setObjectName(QStringLiteral("accountingCard"));
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(20, 18, 20, 20);
@@ -348,7 +344,7 @@ QWidget* SettingsScreen::buildAccountingCard() {
     m_accountCountLine = new QLabel;
     m_accountCountLine->setObjectName(QStringLiteral("accountCountLine"));
     m_accountCountLine->setTextFormat(Qt::PlainText);
-    m_accountCountLine->setStyleSheet(QStringLiteral("color: #64748B;"));
+    m_accountCountLine->setStyleSheet(themed(QStringLiteral("color: @hint;")));
     layout->addWidget(m_accountCountLine);
     return card;
 }
@@ -447,15 +443,10 @@ void SettingsScreen::saveSettings() {
     try {
         database().saveCompanySettings(settings);
         extras.save(database());
-    } catch (const KassoltoError& error) {
-        MessageBar::showError(
-            this,
-            QStringLiteral("Einstellungen konnten nicht gespeichert werden: ") + error.textForm());
-        return;
     } catch (const std::exception& error) {
         MessageBar::showError(
-            this, QStringLiteral("Einstellungen konnten nicht gespeichert werden: Exception: ") +
-                      QString::fromUtf8(error.what()));
+            this,
+            QStringLiteral("Einstellungen konnten nicht gespeichert werden: ") + textFormOf(error));
         return;
     }
     m_extras = extras;

@@ -5,15 +5,17 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTimer>
 #include <QTextBlockFormat>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include "models/errors.h"
 #include "services/company_profile_extras.h"
 #include "services/einvoice_service.h"
 #include "services/file_text.h"
+#include "theme/theme_sheet.h"
 #include "widgets/message_bar.h"
 #include "widgets/platform_services.h"
 #include "widgets/status_chip.h"
@@ -47,7 +49,7 @@ XRechnungViewDialog::Parts XRechnungViewDialog::buildParts(const QString& xml,
         label->setObjectName(QStringLiteral("xrechnungGap"));
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
-        label->setStyleSheet(QStringLiteral("color: #92400E; padding-top: 6px;"));
+        label->setStyleSheet(themed(QStringLiteral("color: @amberDark; padding-top: 6px;")));
         layout->addWidget(label);
         parts.gaps << label;
     }
@@ -63,9 +65,10 @@ XRechnungViewDialog::Parts XRechnungViewDialog::buildParts(const QString& xml,
     mono.setStyleHint(QFont::Monospace);
     mono.setPixelSize(12);
     box->setFont(mono);
-    box->setStyleSheet(QStringLiteral("QTextEdit { background: #0F172A; color: #E2E8F0; border: none; "
-                                      "border-radius: 8px; padding: 12px; }"
-                                      "QScrollBar { background: #1E293B; }"));
+    box->setStyleSheet(themed(
+        QStringLiteral("QTextEdit { background: @onSurface; color: @outlineVariant; border: none; "
+                       "border-radius: 8px; padding: 12px; }"
+                       "QScrollBar { background: #1E293B; }")));
     box->setPlainText(xml);
     QTextCursor cursor(box->document());
     cursor.select(QTextCursor::Document);
@@ -132,7 +135,7 @@ void XRechnungViewDialog::exportXml() {
         writeWholeFile(*path, m_xml.toUtf8());
         MessageBar::showInfo(this, QStringLiteral("XRechnung gespeichert: ") + *path);
     } catch (const std::exception& error) {
-        MessageBar::showError(this, failureText(error));
+        MessageBar::showError(this, textFormOf(error));
     }
 }
 
@@ -150,7 +153,7 @@ void showAndExportXRechnungDialog(QWidget* parent, const InvoiceLetterContext& c
                 CompanyProfileExtras::load(context.database()).email);
         }
     } catch (const std::exception& error) {
-        if (guard) MessageBar::showError(guard, failureText(error));
+        if (guard) MessageBar::showError(guard, textFormOf(error));
         return;
     }
     const QStringList problems = EInvoiceService::validateEn16931Xml(xml);

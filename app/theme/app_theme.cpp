@@ -4,11 +4,11 @@
 #include <QStyle>
 #include <QStyleFactory>
 
+#include "theme/theme_sheet.h"
+
 namespace kassolto {
 
 namespace {
-
-QString hex(QRgb argb) { return QColor::fromRgba(argb).name(QColor::HexRgb); }
 
 QString buildStyleSheet() {
     QString css = QStringLiteral(R"css(
@@ -97,21 +97,7 @@ QCalendarWidget QAbstractItemView {
     selection-color: @onPrimary;
 }
 )css");
-    const std::pair<const char*, QRgb> roles[] = {
-        {"@window", AppTheme::kWindowBackground},
-        {"@surface", AppTheme::kSurface},
-        {"@outlineVariant", AppTheme::kOutlineVariant},
-        {"@outline", AppTheme::kOutline},
-        {"@onSurface", AppTheme::kOnSurface},
-        {"@onPrimary", AppTheme::kOnPrimary},
-        {"@primary", AppTheme::kPrimary},
-        {"@secondaryContainer", AppTheme::kSecondaryContainer},
-        {"@hint", AppTheme::kHint},
-        {"@raised", AppTheme::kRaisedButton},
-        {"@inverseSurface", AppTheme::kInverseSurface},
-    };
-    for (const auto& [name, argb] : roles) css.replace(QLatin1String(name), hex(argb));
-    return css;
+    return themed(css);
 }
 
 QPalette buildPalette() {

@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "theme/theme_sheet.h"
+
 namespace kassolto {
 
 bool ConfirmDialog::ask(QWidget* parent, const QString& title, const QString& text,
@@ -52,9 +54,10 @@ bool ConfirmDialog::ask(QWidget* parent, const QString& title, const QString& te
     confirm->setObjectName(QStringLiteral("confirmAccept"));
     confirm->setAutoDefault(false);
     if (style.color.isValid()) {
-        confirm->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: #FFFFFF; "
-                                              "border: none; border-radius: 8px; padding: 8px 16px; }")
-                                   .arg(style.color.name()));
+        confirm->setStyleSheet(
+            themed(QStringLiteral("QPushButton { background: %1; color: @onPrimary; "
+                                  "border: none; border-radius: 8px; padding: 8px 16px; }")
+                       .arg(style.color.name())));
     }
     if (style.symbol) confirm->setIcon(symbolIcon(*style.symbol, QColor(Qt::white), 18));
     buttons->addWidget(cancel);

@@ -15,6 +15,7 @@
 
 #include "models/clock.h"
 #include "theme/app_theme.h"
+#include "theme/theme_sheet.h"
 #include "widgets/german_date_formatter.h"
 #include "widgets/symbols.h"
 
@@ -52,7 +53,7 @@ GermanDatePickerField::GermanDatePickerField(const QString& label, const QString
     m_caption->setObjectName(QStringLiteral("germanDateLabel"));
     m_caption->setTextFormat(Qt::PlainText);
     m_caption->setFont(AppTheme::font(font(), dense ? 11.5 : 12.5));
-    m_caption->setStyleSheet(QStringLiteral("color: #475569;"));
+    m_caption->setStyleSheet(themed(QStringLiteral("color: @caption;")));
     layout->addWidget(m_caption);
 
     m_edit = new QLineEdit(this);

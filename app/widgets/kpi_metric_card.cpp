@@ -6,6 +6,7 @@
 #include <QtMath>
 
 #include "theme/app_theme.h"
+#include "theme/theme_sheet.h"
 #include "widgets/elided_label.h"
 
 namespace kassolto {
@@ -60,8 +61,8 @@ KpiMetricCard::KpiMetricCard(const QString& title, const QString& value, const Q
     setAttribute(Qt::WA_StyledBackground);
     // The own style keeps the card's look also where no theme is applied (tests, tools).
     setStyleSheet(
-        QStringLiteral("#kpiMetricCard { background-color: #ffffff; border: 1px solid "
-                       "#e2e8f0; border-radius: 12px; }"));
+        themed(QStringLiteral("#kpiMetricCard { background-color: @surface; border: 1px solid "
+                              "@outlineVariant; border-radius: 12px; }")));
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     policy.setHorizontalStretch(1);
     setSizePolicy(policy);

@@ -7,11 +7,14 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "theme/app_theme.h"
+#include "theme/theme_sheet.h"
+
 namespace kassolto {
 
 namespace {
 
-const QColor kInfoColor = QColor::fromRgba(0xFF0F172A);
+const QColor kInfoColor = QColor::fromRgba(AppTheme::kOnSurface);
 constexpr int kMaxWidth = 720;
 constexpr int kMargin = 12;
 
@@ -43,10 +46,11 @@ class MessageBarOverlay : public QFrame {
         m_text = text;
         m_color = color;
         m_label->setText(text);
-        setStyleSheet(QStringLiteral("#kassoltoMessageBar { background-color: %1; border-radius: "
-                                     "6px; } #messageBarText { color: #ffffff; background: "
-                                     "transparent; }")
-                          .arg(color.name(QColor::HexRgb)));
+        setStyleSheet(
+            themed(QStringLiteral("#kassoltoMessageBar { background-color: %1; border-radius: "
+                                  "6px; } #messageBarText { color: @onPrimary; background: "
+                                  "transparent; }")
+                       .arg(color.name(QColor::HexRgb))));
         place();
         show();
         raise();
@@ -112,12 +116,12 @@ void showIn(QWidget* anyWidget, const QString& text, const QColor& color, int ms
 }  // namespace
 
 const QColor& MessageBar::errorColor() {
-    static const QColor color = QColor::fromRgba(0xFFB91C1C);
+    static const QColor color = QColor::fromRgba(AppTheme::kError);
     return color;
 }
 
 const QColor& MessageBar::successColor() {
-    static const QColor color = QColor::fromRgba(0xFF1B7F4E);
+    static const QColor color = QColor::fromRgba(AppTheme::kSuccess);
     return color;
 }
 

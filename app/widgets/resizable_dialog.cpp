@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "theme/app_theme.h"
+#include "theme/theme_sheet.h"
 #include "widgets/symbols.h"
 #include "widgets/window_compositing.h"
 
@@ -27,7 +28,7 @@ QFrame* dividerLine(QWidget* parent) {
     auto* line = new QFrame(parent);
     line->setObjectName(QStringLiteral("resizableDialogDivider"));
     line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background-color: #cbd5e1; border: none;"));
+    line->setStyleSheet(themed(QStringLiteral("background-color: @outline; border: none;")));
     return line;
 }
 
@@ -52,7 +53,7 @@ QWidget* headingLabel(const QString& text) {
     font.setPointSizeF(font.pointSizeF() * 1.3);
     font.setBold(true);
     label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: #0f172a;"));
+    label->setStyleSheet(themed(QStringLiteral("color: @onSurface;")));
     return label;
 }
 
@@ -102,10 +103,11 @@ void ResizableDialog::build(QWidget* title, QWidget* content, const QList<QWidge
     m_panel->setAttribute(Qt::WA_StyledBackground);
     // Rounded corners need a clear backdrop; an opaque dialog window is a plain rectangle.
     m_panel->setStyleSheet(
-        QStringLiteral("#resizableDialogPanel { background-color: #ffffff; "
-                       "border: 1px solid %1; border-radius: %2px; }")
-            .arg(m_host && !m_overlay ? QStringLiteral("#94a3b8") : QStringLiteral("#e2e8f0"))
-            .arg(m_host && !m_overlay ? 0 : 14));
+        themed(QStringLiteral("#resizableDialogPanel { background-color: @surface; "
+                              "border: 1px solid %1; border-radius: %2px; }")
+                   .arg(m_host && !m_overlay ? QStringLiteral("#94a3b8")
+                                             : QStringLiteral("@outlineVariant"))
+                   .arg(m_host && !m_overlay ? 0 : 14)));
     auto* column = new QVBoxLayout(m_panel);
     column->setContentsMargins(1, 1, 1, 1);
     column->setSpacing(0);

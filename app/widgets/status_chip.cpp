@@ -19,8 +19,6 @@ constexpr int kPaddingY = 3;
 constexpr qreal kRadius = 8;
 constexpr qreal kLabelPixels = 11.5;
 
-QColor rgba(QRgb argb) { return QColor::fromRgba(argb); }
-
 int leadWidth(const StatusChipLook& look) {
     return kPaddingX + (look.icon ? kSymbolSize + kSymbolGap : 0);
 }
@@ -45,27 +43,32 @@ StatusChip::StatusChip(StatusChipLook look, QWidget* parent)
 }
 
 StatusChipLook StatusChip::neutralLook(const QString& label) {
-    return {label, rgba(0xFF334155), rgba(0xFFF1F5F9), rgba(0xFFCBD5E1), Symbol::LabelOutline};
+    return {label, AppTheme::color(AppTheme::kOnSurfaceVariant),
+            AppTheme::color(AppTheme::kSecondaryContainer), AppTheme::color(AppTheme::kOutline),
+            Symbol::LabelOutline};
 }
 
 StatusChipLook StatusChip::openLook(const QString& label) {
-    return {label.isEmpty() ? QStringLiteral("Offen") : label, rgba(0xFF92400E), rgba(0xFFFEF3C7),
-            rgba(0xFFD97706), Symbol::Clock};
+    return {label.isEmpty() ? QStringLiteral("Offen") : label,
+            AppTheme::color(AppTheme::kAmberDark), AppTheme::color(0xFFFEF3C7),
+            AppTheme::color(AppTheme::kAmber), Symbol::Clock};
 }
 
 StatusChipLook StatusChip::paidLook(const QString& label) {
-    return {label.isEmpty() ? QStringLiteral("Bezahlt") : label, rgba(0xFF1B7F4E), rgba(0xFFDCFCE7),
-            rgba(0xFF1B7F4E), Symbol::CheckCircle};
+    return {label.isEmpty() ? QStringLiteral("Bezahlt") : label,
+            AppTheme::color(AppTheme::kSuccess), AppTheme::color(0xFFDCFCE7),
+            AppTheme::color(AppTheme::kSuccess), Symbol::CheckCircle};
 }
 
 StatusChipLook StatusChip::overdueLook() {
-    return {QStringLiteral("Fällig"), rgba(0xFFB91C1C), rgba(0xFFFEF2F2), rgba(0xFFB91C1C),
+    return {QStringLiteral("Fällig"), AppTheme::color(AppTheme::kError),
+            AppTheme::color(AppTheme::kErrorContainer), AppTheme::color(AppTheme::kError),
             Symbol::Warning};
 }
 
 StatusChipLook StatusChip::lockedLook() {
-    return {QStringLiteral("Festgeschrieben (GoBD)"), rgba(0xFF0F766E), rgba(0xFFCCFBF1),
-            rgba(0xFF0F766E), Symbol::Lock};
+    return {QStringLiteral("Festgeschrieben (GoBD)"), AppTheme::color(AppTheme::kTertiary),
+            AppTheme::color(0xFFCCFBF1), AppTheme::color(AppTheme::kTertiary), Symbol::Lock};
 }
 
 StatusChip* StatusChip::neutral(const QString& label, QWidget* parent) {
