@@ -116,9 +116,15 @@ const char* const kCreateInvoices =
 // A payment reads its document's lines and earlier payment bookings: without these it scans
 // both tables. Made only once the file has passed the start checks, so a refused file stays as
 // it was; a restored backup made before them gets them at its first open.
-const char* const kLookupIndexes[] = {
-    "CREATE INDEX IF NOT EXISTS idx_invoice_items_invoice ON invoice_items (invoice_id)",
-    "CREATE INDEX IF NOT EXISTS idx_journal_entries_invoice ON journal_entries (invoice_id)",
+struct LookupIndex {
+    const char* table;
+    const char* statement;
+};
+const LookupIndex kLookupIndexes[] = {
+    {"invoice_items",
+     "CREATE INDEX IF NOT EXISTS idx_invoice_items_invoice ON invoice_items (invoice_id)"},
+    {"journal_entries",
+     "CREATE INDEX IF NOT EXISTS idx_journal_entries_invoice ON journal_entries (invoice_id)"},
 };
 
 const char* const kCreateInvoiceItems =
@@ -374,7 +380,12 @@ std::unique_ptr<SQLite::Database> DatabaseHelper::initDatabase() {
             throw;  // db closes on the way out, so no half-opened handle survives
         }
     }
-    for (const char* statement : kLookupIndexes) db->exec(statement);
+    // A file of an old version may lack a table (it is not ours to add); its lookup waits.
+    for (const LookupIndex& index : kLookupIndexes) {
+        SQLite::Statement exists(*db, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ?");
+        exists.bind(1, index.table);
+        if (exists.executeStep()) db->exec(index.statement);
+    }
     return db;
 }
 
