@@ -9,19 +9,14 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <cstring>
-#include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "bench_data.h"
+#include "bench_report.h"
 #include "database/database_helper.h"
 #include "models/clock.h"
 #include "models/money.h"
@@ -35,28 +30,6 @@ constexpr int kDefaultBookings = 100000;
 constexpr int kTemplates = 20;
 constexpr int kAssets = 200;
 const QString kUntil = QStringLiteral("%1-12-31").arg(kBenchLastYear);
-
-std::string utf8(const QString& text) { return text.toUtf8().toStdString(); }
-
-QString copyDatabase(const QString& master, const QString& root) {
-    const QString folder =
-        root + QLatin1Char('/') + QString::fromLatin1(DatabaseHelper::kFolderName);
-    QDir().mkpath(folder);
-    const QString name = QString::fromLatin1(DatabaseHelper::kDatabaseFileName);
-    const QString source = master + QLatin1Char('/') +
-                           QString::fromLatin1(DatabaseHelper::kFolderName) + QLatin1Char('/') +
-                           name;
-    if (!QFile::copy(source, folder + QLatin1Char('/') + name)) {
-        std::fprintf(stderr, "cannot copy %s\n", qPrintable(source));
-        std::exit(1);
-    }
-    return root;
-}
-
-QString dbFile(const QString& root) {
-    return root + QLatin1Char('/') + QString::fromLatin1(DatabaseHelper::kFolderName) +
-           QLatin1Char('/') + QString::fromLatin1(DatabaseHelper::kDatabaseFileName);
-}
 
 QString firstDue(int i) {
     return QStringLiteral("%1-01-%2").arg(kBenchLastYear).arg(1 + i, 2, 10, QLatin1Char('0'));
@@ -96,54 +69,16 @@ struct RawSide {
     void post(const JournalEntry& e, const char* update, const std::vector<QVariant>& params) {
         db.exec("BEGIN IMMEDIATE");
         try {
-            SQLite::Statement insert(
-                db,
-                "INSERT INTO journal_entries (doc_number, booking_date, document_date, "
-                "account_channel, debit_account, credit_account, net_amount, tax_amount, "
-                "gross_amount, tax_rate, tax_case, description, contact_id, invoice_id, "
-                "document_id, is_locked, reversal_of_id, created_at) "
-                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, NULL, NULL, 0, NULL, ?)");
+            SQLite::Statement insert(db, kRawBookingInsert);
             const QString number = QStringLiteral("BU-%1-%2")
                                        .arg(kBenchLastYear)
                                        .arg(nextNumber++, 4, 10, QLatin1Char('0'));
-            insert.bind(1, utf8(number));
-            insert.bind(2, utf8(e.bookingDate));
-            insert.bind(3, utf8(e.documentDate));
-            insert.bind(4, utf8(e.accountChannel));
-            insert.bind(5, utf8(e.debitAccount));
-            insert.bind(6, utf8(e.creditAccount));
-            insert.bind(7, e.netAmount);
-            insert.bind(8, e.taxAmount);
-            insert.bind(9, e.grossAmount);
-            insert.bind(10, e.taxRate);
-            insert.bind(11, utf8(e.taxCase));
-            insert.bind(12, utf8(e.description));
-            insert.bind(13, utf8(clock.timestamp()));
+            bindRawBooking(insert, number, e, clock.timestamp());
             insert.exec();
             const std::int64_t id = db.getLastInsertRowid();
-
-            const QString timestamp = clock.timestamp();
-            const QString table = QStringLiteral("journal_entries");
-            const QString recordId = QString::number(id);
-            const QString action = QStringLiteral("INSERT");
-            const QString details =
-                QStringLiteral("Beleg %1: Soll %2 an Haben %3, Brutto %4 EUR (%5).")
-                    .arg(number, e.debitAccount, e.creditAccount, money::pointAmount(e.grossAmount),
-                         e.description);
-            const QString input = timestamp + QLatin1Char('|') + table + QLatin1Char('|') +
-                                  recordId + QLatin1Char('|') + action + QLatin1Char('|') + details;
-            SQLite::Statement audit(db,
-                                    "INSERT INTO audit_log (timestamp, table_name, record_id, "
-                                    "action, details, entry_hash) VALUES (?, ?, ?, ?, ?, ?)");
-            audit.bind(1, utf8(timestamp));
-            audit.bind(2, utf8(table));
-            audit.bind(3, utf8(recordId));
-            audit.bind(4, utf8(action));
-            audit.bind(5, utf8(details));
-            audit.bind(6, QCryptographicHash::hash(input.toUtf8(), QCryptographicHash::Sha256)
-                              .toHex()
-                              .toStdString());
-            audit.exec();
+            insertRawBookingAudit(db, clock.timestamp(), id,
+                                  bookingAuditDetails(number, e.debitAccount, e.creditAccount,
+                                                      e.grossAmount, e.description));
 
             SQLite::Statement change(db, update);
             int index = 1;
@@ -261,37 +196,12 @@ std::int64_t maxId(SQLite::Database& db, const char* table) {
     return db.execAndGet(std::string("SELECT MAX(id) FROM ") + table).getInt64();
 }
 
-class CollectingReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.error_occurred) continue;
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.run_type == Run::RT_Iteration || median) {
-                m_nanos[run.run_name.function_name] =
-                    run.real_accumulated_time / static_cast<double>(run.iterations) * 1e9;
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::optional<double> nanos(const std::string& name) const {
-        const auto it = m_nanos.find(name);
-        if (it == m_nanos.end()) return std::nullopt;
-        return it->second;
-    }
-
-  private:
-    std::map<std::string, double> m_nanos;
-};
-
-void printRatio(const CollectingReporter& reporter, const char* label, const char* ours,
-                const char* raw, double target) {
-    const auto a = reporter.nanos(ours);
-    const auto b = reporter.nanos(raw);
-    if (!a || !b || *b <= 0) return;
-    const double ratio = *a / *b;
-    std::printf("%s: %.1f ms, raw %.1f ms, ratio %.2f (target <= %.1f)%s\n", label, *a / 1e6,
-                *b / 1e6, ratio, target, ratio <= target ? "" : "  MISSED");
+void printAgainstRaw(const CollectingReporter& reporter, const char* label, const char* ours,
+                     const char* raw, double target) {
+    const auto r = reporter.ratio(ours, raw);
+    if (!r) return;
+    std::printf("%s: %.1f ms, raw %.1f ms, ratio %.2f (target <= %.1f)%s\n", label, r->ours / 1e6,
+                r->base / 1e6, r->value, target, missedMark(r->value <= target));
 }
 
 }  // namespace
@@ -301,21 +211,10 @@ int main(int argc, char** argv) {
     using namespace kassolto;
     using namespace kassolto::bench;
 
-    int bookings = kDefaultBookings;
-    bool quick = false;
-    std::vector<char*> args;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--bookings=", 11) == 0) {
-            bookings = std::atoi(argv[i] + 11);
-        } else if (std::strcmp(argv[i], "--quick") == 0) {
-            quick = true;
-        } else {
-            args.push_back(argv[i]);
-        }
-    }
-    int benchArgc = static_cast<int>(args.size());
-    benchmark::Initialize(&benchArgc, args.data());
-    QCoreApplication app(benchArgc, args.data());
+    BenchOptions options = initBench(argc, argv, kDefaultBookings);
+    const int bookings = options.bookings;
+    const bool quick = options.quick;
+    QCoreApplication app(options.argc, options.argv.data());
 
     QTemporaryDir temp;
     if (!temp.isValid()) return 1;
@@ -328,9 +227,10 @@ int main(int argc, char** argv) {
     }
 
     const auto clock = systemClock();
-    DatabaseHelper ours(copyDatabase(master, temp.filePath(QStringLiteral("ours"))), clock);
-    SQLite::Database rawDb(utf8(dbFile(copyDatabase(master, temp.filePath(QStringLiteral("raw"))))),
-                           SQLite::OPEN_READWRITE);
+    DatabaseHelper ours(copyBenchDatabase(master, temp.filePath(QStringLiteral("ours"))), clock);
+    SQLite::Database rawDb(
+        utf8(benchDatabaseFile(copyBenchDatabase(master, temp.filePath(QStringLiteral("raw"))))),
+        SQLite::OPEN_READWRITE);
     rawDb.exec("PRAGMA foreign_keys = ON");
     rawDb.exec("PRAGMA journal_mode = WAL");
 
@@ -404,7 +304,7 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
 
     std::printf("\n");
-    printRatio(reporter, "due run (20 templates x 12 months)", "dueRun", "dueRun_raw", 2.0);
-    printRatio(reporter, "yearly AfA (200 assets)", "yearlyAfa", "yearlyAfa_raw", 2.0);
+    printAgainstRaw(reporter, "due run (20 templates x 12 months)", "dueRun", "dueRun_raw", 2.0);
+    printAgainstRaw(reporter, "yearly AfA (200 assets)", "yearlyAfa", "yearlyAfa_raw", 2.0);
     return 0;
 }

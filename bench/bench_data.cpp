@@ -2,8 +2,15 @@
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include <QCryptographicHash>
 #include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <random>
 
@@ -39,9 +46,89 @@ constexpr std::array<Template, 10> kTemplates = {{
     {"1800", "1200", "GENERAL", 0.0, "EXEMPT", "Privatentnahme", 100.0, 2000.0},
 }};
 
+}  // namespace
+
 std::string utf8(const QString& text) { return text.toUtf8().toStdString(); }
 
-}  // namespace
+long long buildBenchDatabaseTimed(const QString& appDataRoot, int bookings) {
+    QElapsedTimer timer;
+    timer.start();
+    buildBenchDatabase(appDataRoot, bookings);
+    return static_cast<long long>(timer.elapsed());
+}
+
+QString benchDatabaseFile(const QString& appDataRoot) {
+    return QDir(appDataRoot)
+        .filePath(QString::fromLatin1(DatabaseHelper::kFolderName) + QLatin1Char('/') +
+                  QString::fromLatin1(DatabaseHelper::kDatabaseFileName));
+}
+
+QString copyBenchDatabase(const QString& masterRoot, const QString& appDataRoot) {
+    const QString source = benchDatabaseFile(masterRoot);
+    const QString target = benchDatabaseFile(appDataRoot);
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    if (!QFile::copy(source, target)) {
+        std::fprintf(stderr, "cannot copy %s\n", qPrintable(source));
+        std::exit(1);
+    }
+    return appDataRoot;
+}
+
+QString bookingAuditDetails(const QString& docNumber, const QString& debitAccount,
+                            const QString& creditAccount, double grossAmount,
+                            const QString& description) {
+    return QStringLiteral("Beleg %1: Soll %2 an Haben %3, Brutto %4 EUR (%5).")
+        .arg(docNumber, debitAccount, creditAccount, money::pointAmount(grossAmount), description);
+}
+
+std::string rawAuditHash(const QString& timestamp, const QString& table, const QString& recordId,
+                         const QString& action, const QString& details) {
+    const QString input = timestamp + QLatin1Char('|') + table + QLatin1Char('|') + recordId +
+                          QLatin1Char('|') + action + QLatin1Char('|') + details;
+    return QCryptographicHash::hash(input.toUtf8(), QCryptographicHash::Sha256)
+        .toHex()
+        .toStdString();
+}
+
+const char* const kRawBookingInsert =
+    "INSERT INTO journal_entries (doc_number, booking_date, document_date, account_channel, "
+    "debit_account, credit_account, net_amount, tax_amount, gross_amount, tax_rate, tax_case, "
+    "description, contact_id, invoice_id, document_id, is_locked, reversal_of_id, created_at) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, NULL, NULL, 0, NULL, ?)";
+
+void bindRawBooking(SQLite::Statement& insert, const QString& docNumber, const JournalEntry& e,
+                    const QString& createdAt) {
+    insert.bind(1, utf8(docNumber));
+    insert.bind(2, utf8(e.bookingDate));
+    insert.bind(3, utf8(e.documentDate));
+    insert.bind(4, utf8(e.accountChannel));
+    insert.bind(5, utf8(e.debitAccount));
+    insert.bind(6, utf8(e.creditAccount));
+    insert.bind(7, e.netAmount);
+    insert.bind(8, e.taxAmount);
+    insert.bind(9, e.grossAmount);
+    insert.bind(10, e.taxRate);
+    insert.bind(11, utf8(e.taxCase));
+    insert.bind(12, utf8(e.description));
+    insert.bind(13, utf8(createdAt));
+}
+
+void insertRawBookingAudit(SQLite::Database& db, const QString& timestamp, std::int64_t entryId,
+                           const QString& details) {
+    const QString table = QStringLiteral("journal_entries");
+    const QString recordId = QString::number(entryId);
+    const QString action = QStringLiteral("INSERT");
+    SQLite::Statement audit(db,
+                            "INSERT INTO audit_log (timestamp, table_name, record_id, "
+                            "action, details, entry_hash) VALUES (?, ?, ?, ?, ?, ?)");
+    audit.bind(1, utf8(timestamp));
+    audit.bind(2, utf8(table));
+    audit.bind(3, utf8(recordId));
+    audit.bind(4, utf8(action));
+    audit.bind(5, utf8(details));
+    audit.bind(6, rawAuditHash(timestamp, table, recordId, action, details));
+    audit.exec();
+}
 
 void buildBenchDatabase(const QString& appDataRoot, int bookings, int firstYear) {
     const auto clock =
@@ -115,9 +202,8 @@ void buildBenchDatabase(const QString& appDataRoot, int bookings, int firstYear)
             // The audit row the journal store would have written, so a verification passes.
             const QString recordId = QString::number(db.getLastInsertRowid());
             const QString details =
-                QStringLiteral("Beleg %1: Soll %2 an Haben %3, Brutto %4 EUR (%5).")
-                    .arg(docNumber, QString::fromLatin1(t.debit), QString::fromLatin1(t.credit),
-                         money::pointAmount(gross), description);
+                bookingAuditDetails(docNumber, QString::fromLatin1(t.debit),
+                                    QString::fromLatin1(t.credit), gross, description);
             const QString hash =
                 DatabaseHelper::auditEntryHash(createdAt, table, recordId, action, details);
             column = 1;

@@ -9,9 +9,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
-#include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +17,7 @@
 #include <string>
 
 #include "bench_data.h"
+#include "bench_report.h"
 #include "database/database_helper.h"
 #include "models/clock.h"
 #include "models/money.h"
@@ -33,8 +31,6 @@ namespace {
 int g_rows = 100000;
 int g_bookings = 100000;
 QString g_master;
-
-std::string utf8(const QString& text) { return text.toUtf8().toStdString(); }
 
 // A shop export without a number column: date, text, gross, every tenth row an expense.
 QByteArray csvFile(int rows) {
@@ -64,15 +60,7 @@ dataexchange::ImportOptions importOptions() {
     return o;
 }
 
-QString freshCopy(QTemporaryDir& dir) {
-    const QString folder = dir.path() + QLatin1Char('/') + QString::fromLatin1(DatabaseHelper::kFolderName);
-    QDir().mkpath(folder);
-    const QString name = QString::fromLatin1(DatabaseHelper::kDatabaseFileName);
-    QFile::copy(g_master + QLatin1Char('/') + QString::fromLatin1(DatabaseHelper::kFolderName) +
-                    QLatin1Char('/') + name,
-                folder + QLatin1Char('/') + name);
-    return dir.path();
-}
+QString freshCopy(QTemporaryDir& dir) { return copyBenchDatabase(g_master, dir.path()); }
 
 void BM_MassImport(benchmark::State& state) {
     const QByteArray bytes = csvFile(g_rows);
@@ -99,21 +87,14 @@ void BM_RawInserts(benchmark::State& state) {
         state.PauseTiming();
         QTemporaryDir dir;
         const QString root = freshCopy(dir);
-        SQLite::Database db(utf8(root + QStringLiteral("/Kassolto/kassolto.db")),
-                            SQLite::OPEN_READWRITE);
+        SQLite::Database db(utf8(benchDatabaseFile(root)), SQLite::OPEN_READWRITE);
         db.exec("PRAGMA foreign_keys = ON");
         db.exec("PRAGMA journal_mode = WAL");
         state.ResumeTiming();
         db.exec("BEGIN IMMEDIATE");
         std::map<int, qint64> highest;
         SQLite::Statement numbers(db, "SELECT doc_number FROM journal_entries WHERE doc_number LIKE ?");
-        SQLite::Statement insert(
-            db,
-            "INSERT INTO journal_entries (doc_number, booking_date, document_date, "
-            "account_channel, debit_account, credit_account, net_amount, tax_amount, "
-            "gross_amount, tax_rate, tax_case, description, contact_id, invoice_id, document_id, "
-            "is_locked, reversal_of_id, created_at) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, NULL, NULL, NULL, 0, NULL, ?)");
+        SQLite::Statement insert(db, kRawBookingInsert);
         SQLite::Statement audit(db,
                                 "INSERT INTO audit_log (timestamp, table_name, record_id, "
                                 "action, details, entry_hash) VALUES (?, ?, ?, ?, ?, ?)");
@@ -133,34 +114,21 @@ void BM_RawInserts(benchmark::State& state) {
             }
             const QString docNumber =
                 prefix + QString::number(++it->second).rightJustified(4, QLatin1Char('0'));
-            insert.bind(1, utf8(docNumber));
-            insert.bind(2, utf8(source.bookingDate));
-            insert.bind(3, utf8(source.documentDate));
-            insert.bind(4, utf8(source.accountChannel));
-            insert.bind(5, utf8(source.debitAccount));
-            insert.bind(6, utf8(source.creditAccount));
-            insert.bind(7, source.netAmount);
-            insert.bind(8, source.taxAmount);
-            insert.bind(9, source.grossAmount);
-            insert.bind(10, source.taxRate);
-            insert.bind(11, utf8(source.taxCase));
-            insert.bind(12, utf8(source.description));
-            insert.bind(13, utf8(source.createdAt));
+            bindRawBooking(insert, docNumber, source, source.createdAt);
             insert.exec();
             insert.reset();
             const QString timestamp = clock.timestamp();
             const QString recordId = QString::number(db.getLastInsertRowid());
-            const QString details = QStringLiteral("Beleg %1: Soll %2 an Haben %3, Brutto %4 EUR (%5).")
-                                        .arg(docNumber, source.debitAccount, source.creditAccount,
-                                             money::pointAmount(source.grossAmount), source.description);
-            const QString input = timestamp + QStringLiteral("|journal_entries|") + recordId +
-                                  QStringLiteral("|INSERT|") + details;
+            const QString details =
+                bookingAuditDetails(docNumber, source.debitAccount, source.creditAccount,
+                                    source.grossAmount, source.description);
             audit.bind(1, utf8(timestamp));
             audit.bind(2, "journal_entries");
             audit.bind(3, utf8(recordId));
             audit.bind(4, "INSERT");
             audit.bind(5, utf8(details));
-            audit.bind(6, QCryptographicHash::hash(input.toUtf8(), QCryptographicHash::Sha256).toHex().toStdString());
+            audit.bind(6, rawAuditHash(timestamp, QStringLiteral("journal_entries"), recordId,
+                                       QStringLiteral("INSERT"), details));
             audit.exec();
             audit.reset();
         }
@@ -197,25 +165,6 @@ void BM_BankStatement10kAgainst1000Invoices(benchmark::State& state) {
     }
 }
 
-class CollectingReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-                m_nanos[run.run_name.function_name] =
-                    run.real_accumulated_time / static_cast<double>(run.iterations) * 1e9;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::optional<double> nanos(const std::string& name) const {
-        const auto it = m_nanos.find(name);
-        return it == m_nanos.end() ? std::nullopt : std::optional<double>(it->second);
-    }
-
-  private:
-    std::map<std::string, double> m_nanos;
-};
-
 }  // namespace
 }  // namespace kassolto::bench
 
@@ -242,13 +191,9 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond);
     int count = static_cast<int>(rest.size());
     benchmark::Initialize(&count, rest.data());
-    CollectingReporter reporter;
+    CollectingReporter reporter("");  // single runs only
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto ours = reporter.nanos("BM_MassImport");
-    const auto raw = reporter.nanos("BM_RawInserts");
-    if (ours && raw && *raw > 0)
-        std::printf("ratio mass import / raw = %.2f (target <= 3.0)%s\n", *ours / *raw,
-                    *ours / *raw <= 3.0 ? "" : "  MISSED");
+    printRatio("mass import / raw", reporter.ratio("BM_MassImport", "BM_RawInserts"), 3.0);
     benchmark::Shutdown();
     return 0;
 }

@@ -16,14 +16,13 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cstdio>
-#include <cstring>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "bench_data.h"
+#include "bench_report.h"
 #include "database/database_helper.h"
 #include "models/clock.h"
 
@@ -57,43 +56,6 @@ for _ in range(int(sys.argv[2])):
 print("%d %s %.3f %.3f" % (len(rows), mismatch, best * 1000.0, cpu * 1000.0))
 )py";
 
-class CollectingReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "mean") continue;
-            const std::string name = run.run_name.function_name;
-            m_nanos[name] =
-                run.GetAdjustedRealTime() * (run.time_unit == benchmark::kMillisecond   ? 1e6
-                                             : run.time_unit == benchmark::kMicrosecond ? 1e3
-                                                                                        : 1.0);
-        }
-    }
-    std::optional<double> nanos(const std::string& name) const {
-        const auto it = m_nanos.find(name);
-        if (it == m_nanos.end()) return std::nullopt;
-        return it->second;
-    }
-
-  private:
-    std::map<std::string, double> m_nanos;
-};
-
-QString dbFile(const QString& root) {
-    return QDir(root).filePath(QString::fromLatin1(DatabaseHelper::kFolderName) + QLatin1Char('/') +
-                               QString::fromLatin1(DatabaseHelper::kDatabaseFileName));
-}
-
-QString copyDatabase(const QString& master, const QString& root) {
-    QDir().mkpath(QFileInfo(dbFile(root)).absolutePath());
-    if (!QFile::copy(dbFile(master), dbFile(root))) {
-        std::fprintf(stderr, "cannot copy %s\n", qPrintable(dbFile(master)));
-        std::exit(1);
-    }
-    return root;
-}
-
 // Milliseconds a finished process took, or nothing when it could not run.
 std::optional<double> timedRun(const QString& program, const QStringList& arguments,
                                QByteArray* output = nullptr) {
@@ -112,13 +74,14 @@ std::optional<double> timedRun(const QString& program, const QStringList& argume
     return ms;
 }
 
-void printRatio(const char* label, std::optional<double> oursMs, std::optional<double> theirsMs,
-                const char* target, double limit, bool strictlyBelow) {
-    if (!oursMs || !theirsMs || *theirsMs <= 0) return;
-    const double ratio = *oursMs / *theirsMs;
-    const bool met = strictlyBelow ? ratio < limit : ratio <= limit;
-    std::printf("ratio %s = %.2f (%.1f ms / %.1f ms, target %s)%s\n", label, ratio, *oursMs,
-                *theirsMs, target, met ? "" : "  MISSED");
+void printAgainstTool(const char* label, std::optional<double> oursMs,
+                      std::optional<double> theirsMs, const char* target, double limit,
+                      bool strictlyBelow) {
+    const auto r = ratioOf(oursMs, theirsMs);
+    if (!r) return;
+    const bool met = strictlyBelow ? r->value < limit : r->value <= limit;
+    std::printf("ratio %s = %.2f (%.1f ms / %.1f ms, target %s)%s\n", label, r->value, r->ours,
+                r->base, target, missedMark(met));
 }
 
 }  // namespace
@@ -128,38 +91,25 @@ int main(int argc, char** argv) {
     using namespace kassolto;
     using namespace kassolto::bench;
 
-    int bookings = kDefaultBookings;
-    bool quick = false;
-    std::vector<char*> args;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--bookings=", 11) == 0) {
-            bookings = std::atoi(argv[i] + 11);
-        } else if (std::strcmp(argv[i], "--quick") == 0) {
-            quick = true;
-        } else {
-            args.push_back(argv[i]);
-        }
-    }
-    int benchArgc = static_cast<int>(args.size());
-    benchmark::Initialize(&benchArgc, args.data());
-    QCoreApplication app(benchArgc, args.data());
+    BenchOptions options = initBench(argc, argv, kDefaultBookings);
+    const int bookings = options.bookings;
+    const bool quick = options.quick;
+    QCoreApplication app(options.argc, options.argv.data());
 
     QTemporaryDir temp;
     if (!temp.isValid()) return 1;
     const QString master = temp.filePath(QStringLiteral("master"));
-    QElapsedTimer timer;
-    timer.start();
-    buildBenchDatabase(master, bookings);
     std::printf("built %d bookings in %lld ms\n", bookings,
-                static_cast<long long>(timer.elapsed()));
+                buildBenchDatabaseTimed(master, bookings));
 
     const auto clock = systemClock();
-    DatabaseHelper checkHelper(copyDatabase(master, temp.filePath(QStringLiteral("check"))), clock);
-    DatabaseHelper backupHelper(copyDatabase(master, temp.filePath(QStringLiteral("backup"))),
+    DatabaseHelper checkHelper(copyBenchDatabase(master, temp.filePath(QStringLiteral("check"))),
+                               clock);
+    DatabaseHelper backupHelper(copyBenchDatabase(master, temp.filePath(QStringLiteral("backup"))),
                                 clock);
-    DatabaseHelper restoreHelper(copyDatabase(master, temp.filePath(QStringLiteral("restore"))),
-                                 clock);
-    const QString checkFile = dbFile(temp.filePath(QStringLiteral("check")));
+    DatabaseHelper restoreHelper(
+        copyBenchDatabase(master, temp.filePath(QStringLiteral("restore"))), clock);
+    const QString checkFile = benchDatabaseFile(temp.filePath(QStringLiteral("check")));
     const QString backupTargets = temp.filePath(QStringLiteral("targets"));
     QDir().mkpath(backupTargets);
 
@@ -195,7 +145,7 @@ int main(int argc, char** argv) {
         for (auto _ : state) restoreHelper.restoreDatabaseFromFile(restoreFile);
     }));
 
-    CollectingReporter reporter;
+    CollectingReporter reporter("mean");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::printf("\n");
@@ -262,7 +212,8 @@ int main(int argc, char** argv) {
                         *verifyCpuMs, *pythonCpuMs);
         }
     }
-    printRatio("verifyAuditLogIntegrity/python", verifyMs, pythonMs, "< 0.33", 1.0 / 3.0, true);
+    printAgainstTool("verifyAuditLogIntegrity/python", verifyMs, pythonMs, "< 0.33", 1.0 / 3.0,
+                     true);
 
     // The shell, less the time it takes to start and open the file.
     const QString shell = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
@@ -271,7 +222,7 @@ int main(int argc, char** argv) {
     if (shell.isEmpty()) {
         std::printf("skipped: createDatabaseBackup against sqlite3 .backup (no sqlite3)\n");
     } else {
-        const QString backupSource = dbFile(temp.filePath(QStringLiteral("backup")));
+        const QString backupSource = benchDatabaseFile(temp.filePath(QStringLiteral("backup")));
         const QString target = QDir(backupTargets).filePath(QStringLiteral("shell.db"));
         std::optional<double> startBest;
         for (int i = 0; i < repetitions; ++i) {
@@ -292,7 +243,7 @@ int main(int argc, char** argv) {
             shellMs = std::max(0.1, *shellMs - *startBest);
         }
     }
-    printRatio("createDatabaseBackup/sqlite3", backupMs, shellMs, "<= 1.3", 1.3, false);
+    printAgainstTool("createDatabaseBackup/sqlite3", backupMs, shellMs, "<= 1.3", 1.3, false);
     if (const auto restore = ms("restoreDatabaseFromFile")) {
         std::printf("restoreDatabaseFromFile with %d bookings, checks included = %.1f ms\n",
                     bookings, *restore);

@@ -30,8 +30,6 @@ constexpr int kDocuments = 10000;
 constexpr int kLines = 20;
 constexpr int kContacts = 2000;
 
-std::string utf8(const QString& text) { return text.toUtf8().toStdString(); }
-
 struct Fixture {
     QTemporaryDir root;
     std::unique_ptr<DatabaseHelper> db;
@@ -43,7 +41,7 @@ struct Fixture {
 
     Fixture() {
         buildBenchDatabase(root.path(), 100000);
-        path = utf8(root.path() + QStringLiteral("/Kassolto/kassolto.db"));
+        path = utf8(benchDatabaseFile(root.path()));
         {
             SQLite::Database d(path, SQLite::OPEN_READWRITE);
             SQLite::Transaction t(d);

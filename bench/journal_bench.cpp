@@ -12,19 +12,16 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QFile>
 #include <QEventLoop>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
-#include <cstring>
 #include <functional>
-#include <map>
-#include <optional>
 #include <string>
 
 #include "bench_data.h"
+#include "bench_report.h"
 #include "database/database_helper.h"
 #include "main/kassolto_app.h"
 #include "screens/journal_screen.h"
@@ -35,40 +32,6 @@ namespace {
 
 constexpr int kDefaultBookings = 100000;
 const QString kNoMatch = QStringLiteral("zahnarztrechnung");
-
-// Keeps the console output and remembers each benchmark's real time per iteration.
-class CollectingReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.error_occurred) continue;
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.run_type == Run::RT_Iteration || median) {
-                m_nanos[run.run_name.function_name] =
-                    run.real_accumulated_time / static_cast<double>(run.iterations) * 1e9;
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::optional<double> nanos(const std::string& name) const {
-        const auto it = m_nanos.find(name);
-        if (it == m_nanos.end()) return std::nullopt;
-        return it->second;
-    }
-
-  private:
-    std::map<std::string, double> m_nanos;
-};
-
-void printRatio(const CollectingReporter& reporter, const char* label, const char* ours,
-                const char* base, double target) {
-    const auto a = reporter.nanos(ours);
-    const auto b = reporter.nanos(base);
-    if (!a || !b || *b <= 0) return;
-    const double ratio = *a / *b;
-    std::printf("ratio %s = %.2f (target <= %.1f)%s\n", label, ratio, target,
-                ratio <= target ? "" : "  MISSED");
-}
 
 // Resident memory of this process in MB (VmRSS of /proc/self/status).
 double residentMb() {
@@ -124,32 +87,18 @@ int main(int argc, char** argv) {
     using namespace kassolto;
     using namespace kassolto::bench;
 
-    int bookings = kDefaultBookings;
-    bool quick = false;
-    std::vector<char*> args;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--bookings=", 11) == 0) {
-            bookings = std::atoi(argv[i] + 11);
-        } else if (std::strcmp(argv[i], "--quick") == 0) {
-            quick = true;
-        } else {
-            args.push_back(argv[i]);
-        }
-    }
+    BenchOptions options = initBench(argc, argv, kDefaultBookings);
+    const int bookings = options.bookings;
+    const bool quick = options.quick;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    int benchArgc = static_cast<int>(args.size());
-    benchmark::Initialize(&benchArgc, args.data());
     KassoltoApp::setIdentity();
-    QApplication app(benchArgc, args.data());
+    QApplication app(options.argc, options.argv.data());
     KassoltoApp::applyTheme(app);
 
     QTemporaryDir temp;
     if (!temp.isValid()) return 1;
-    QElapsedTimer timer;
-    timer.start();
-    buildBenchDatabase(temp.path(), bookings);
     std::printf("built %d bookings in %lld ms\n", bookings,
-                static_cast<long long>(timer.elapsed()));
+                buildBenchDatabaseTimed(temp.path(), bookings));
     DatabaseHelper db(temp.path());
     // What the main window holds after its load, read the way it reads it.
     MainWindowData main;
@@ -218,14 +167,16 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
 
     std::printf("\n");
-    printRatio(reporter, "journalScreen/getJournalEntries", "journalScreenLoadedAndPainted",
-               "getJournalEntries", 1.3);
-    printRatio(reporter, "journalScreen sharing the main journal/getJournalEntries",
-               "journalScreenSharingMainJournal", "getJournalEntries", 1.3);
-    printRatio(reporter, "offerLookup/plain loop", "offerLookup", "offerLookupPlainLoop", 1.0);
+    printRatio("journalScreen/getJournalEntries",
+               reporter.ratio("journalScreenLoadedAndPainted", "getJournalEntries"), 1.3);
+    printRatio("journalScreen sharing the main journal/getJournalEntries",
+               reporter.ratio("journalScreenSharingMainJournal", "getJournalEntries"), 1.3);
+    printRatio("offerLookup/plain loop", reporter.ratio("offerLookup", "offerLookupPlainLoop"),
+               1.0);
     const double added = sharedOpen - mainOnly;
-    std::printf("memory with the journal open: main window %.0f MB, + %.1f MB sharing its journal "
-                "(target <= 25)%s, + %.1f MB reading its own\n",
-                mainOnly, added, added <= 25 ? "" : "  MISSED", ownOpen - mainOnly);
+    std::printf(
+        "memory with the journal open: main window %.0f MB, + %.1f MB sharing its journal "
+        "(target <= 25)%s, + %.1f MB reading its own\n",
+        mainOnly, added, missedMark(added <= 25), ownOpen - mainOnly);
     return 0;
 }

@@ -11,19 +11,16 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDate>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
-#include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "bench_data.h"
+#include "bench_report.h"
 #include "database/database_helper.h"
 #include "screens/journal_table_card.h"
 #include "services/journal_table_rows.h"
@@ -33,39 +30,6 @@ namespace kassolto::bench {
 namespace {
 
 constexpr int kDefaultBookings = 100000;
-
-class CollectingReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.error_occurred) continue;
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.run_type == Run::RT_Iteration || median) {
-                m_nanos[run.run_name.function_name] =
-                    run.real_accumulated_time / static_cast<double>(run.iterations) * 1e9;
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::optional<double> nanos(const std::string& name) const {
-        const auto it = m_nanos.find(name);
-        if (it == m_nanos.end()) return std::nullopt;
-        return it->second;
-    }
-
-  private:
-    std::map<std::string, double> m_nanos;
-};
-
-void printRatio(const CollectingReporter& reporter, const char* label, const std::string& ours,
-                const std::string& plain, double target) {
-    const auto a = reporter.nanos(ours);
-    const auto b = reporter.nanos(plain);
-    if (!a || !b || *b <= 0) return;
-    const double ratio = *a / *b;
-    std::printf("ratio %s = %.2f (%.3f ms / %.3f ms, target <= %.1f)%s\n", label, ratio, *a / 1e6,
-                *b / 1e6, target, ratio <= target ? "" : "  MISSED");
-}
 
 // The year's bookings with their search texts, lower-cased once, as a load prepares them.
 struct PreparedRow {
@@ -108,31 +72,17 @@ int main(int argc, char** argv) {
     using namespace kassolto;
     using namespace kassolto::bench;
 
-    int bookings = kDefaultBookings;
-    bool quick = false;
-    std::vector<char*> args;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--bookings=", 11) == 0) {
-            bookings = std::atoi(argv[i] + 11);
-        } else if (std::strcmp(argv[i], "--quick") == 0) {
-            quick = true;
-        } else {
-            args.push_back(argv[i]);
-        }
-    }
+    BenchOptions options = initBench(argc, argv, kDefaultBookings);
+    const int bookings = options.bookings;
+    const bool quick = options.quick;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    int benchArgc = static_cast<int>(args.size());
-    benchmark::Initialize(&benchArgc, args.data());
-    QApplication app(benchArgc, args.data());
+    QApplication app(options.argc, options.argv.data());
     AppTheme::lightTheme().apply(app);
 
     QTemporaryDir temp;
     if (!temp.isValid()) return 1;
-    QElapsedTimer timer;
-    timer.start();
-    buildBenchDatabase(temp.path(), bookings);
     std::printf("built %d bookings in %lld ms\n", bookings,
-                static_cast<long long>(timer.elapsed()));
+                buildBenchDatabaseTimed(temp.path(), bookings));
 
     DatabaseHelper db(temp.path());
     const auto entries = std::make_shared<const std::vector<JournalEntry>>(db.getJournalEntries());
@@ -223,8 +173,13 @@ int main(int argc, char** argv) {
 
     std::printf("\n");
     for (const Keystroke& k : keystrokes) {
-        printRatio(reporter, ("table search keystroke (" + k.name + ")/plain loop").c_str(),
-                   "tableSearchKeystroke_" + k.name, "plainLoop_" + k.name, 2.0);
+        const auto r = reporter.ratio("tableSearchKeystroke_" + k.name, "plainLoop_" + k.name);
+        if (!r) continue;
+        std::printf(
+            "ratio table search keystroke (%s)/plain loop = %.2f (%.3f ms / %.3f ms, "
+            "target <= %.1f)%s\n",
+            k.name.c_str(), r->value, r->ours / 1e6, r->base / 1e6, 2.0,
+            missedMark(r->value <= 2.0));
     }
     return 0;
 }

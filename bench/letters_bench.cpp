@@ -12,12 +12,12 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <cstdio>
-#include <map>
 #ifdef KASSOLTO_HAVE_HPDF
 #include <hpdf.h>
 #endif
 #include <string>
 
+#include "bench_report.h"
 #include "models/clock.h"
 #include "services/einvoice_service.h"
 #include "services/letter_pdf_writer.h"
@@ -371,36 +371,19 @@ BENCHMARK(BM_LibXml2RoundTripBytes)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_ReadWithAttachment)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_LibXml2WithAttachment)->Repetitions(3)->ReportAggregatesOnly(true);
 
-class CollectingReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.error_occurred) continue;
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.run_type == Run::RT_Iteration || median) {
-                // CPU time: other builds share the machine, and none of these wait for I/O.
-                m_nanos[run.run_name.function_name] =
-                    run.cpu_accumulated_time / static_cast<double>(run.iterations) * 1e9;
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
+// CPU time: other builds share the machine, and none of these wait for I/O. Without a target,
+// a peer figure with both sides' times.
+void printCpuRatio(const CollectingReporter& reporter, const char* label, const char* ours,
+                   const char* other, double target) {
+    const auto r = reporter.cpuRatio(ours, other);
+    if (!r) return;
+    if (target > 0) {
+        printRatio(label, r, target);
+    } else {
+        std::printf("ratio %s = %.2f (%.1f us against %.1f us)\n", label, r->value, r->ours / 1e3,
+                    r->base / 1e3);
     }
-    void ratio(const char* label, const char* ours, const char* other, double target) const {
-        const auto a = m_nanos.find(ours);
-        const auto b = m_nanos.find(other);
-        if (a == m_nanos.end() || b == m_nanos.end() || b->second <= 0) return;
-        const double r = a->second / b->second;
-        if (target > 0) {
-            std::printf("ratio %s = %.2f (target <= %.1f)%s\n", label, r, target, r <= target ? "" : "  MISSED");
-        } else {
-            std::printf("ratio %s = %.2f (%.1f us against %.1f us)\n", label, r, a->second / 1e3,
-                        b->second / 1e3);
-        }
-    }
-
-  private:
-    std::map<std::string, double> m_nanos;
-};
+}
 
 }  // namespace
 }  // namespace kassolto::bench
@@ -414,16 +397,22 @@ int main(int argc, char** argv) {
     CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 #ifdef KASSOLTO_HAVE_HPDF
-    reporter.ratio("letter without logo / libharu", "BM_OurLetterNoLogo", "BM_HaruLetterNoLogo", 1.0);
-    reporter.ratio("letter with 600x200 logo / libharu", "BM_OurLetterLogo", "BM_HaruLetterLogo", 1.0);
+    printCpuRatio(reporter, "letter without logo / libharu", "BM_OurLetterNoLogo",
+                  "BM_HaruLetterNoLogo", 1.0);
+    printCpuRatio(reporter, "letter with 600x200 logo / libharu", "BM_OurLetterLogo",
+                  "BM_HaruLetterLogo", 1.0);
 #else
     std::printf("built without libharu (apt-get install libhpdf-dev): its comparison is skipped\n");
 #endif
     // Peer figures: QPdfWriter embeds a font subset, so it does more work.
-    reporter.ratio("letter without logo / QPdfWriter (peer)", "BM_OurLetterNoLogo", "BM_QtLetterNoLogo", 0);
-    reporter.ratio("letter with 600x200 logo / QPdfWriter (peer)", "BM_OurLetterLogo", "BM_QtLetterLogo", 0);
-    reporter.ratio("XRechnung write+read / libxml2 parse", "BM_XRechnungRoundTrip", "BM_LibXml2RoundTripBytes", 4.0);
-    reporter.ratio("200 KB XRechnung read / libxml2 parse", "BM_ReadWithAttachment", "BM_LibXml2WithAttachment", 0);
+    printCpuRatio(reporter, "letter without logo / QPdfWriter (peer)", "BM_OurLetterNoLogo",
+                  "BM_QtLetterNoLogo", 0);
+    printCpuRatio(reporter, "letter with 600x200 logo / QPdfWriter (peer)", "BM_OurLetterLogo",
+                  "BM_QtLetterLogo", 0);
+    printCpuRatio(reporter, "XRechnung write+read / libxml2 parse", "BM_XRechnungRoundTrip",
+                  "BM_LibXml2RoundTripBytes", 4.0);
+    printCpuRatio(reporter, "200 KB XRechnung read / libxml2 parse", "BM_ReadWithAttachment",
+                  "BM_LibXml2WithAttachment", 0);
     xmlCleanupParser();
     benchmark::Shutdown();
     return 0;

@@ -17,12 +17,10 @@
 #include <QTemporaryDir>
 #include <array>
 #include <cstdio>
-#include <cstring>
-#include <map>
-#include <optional>
 #include <string>
 
 #include "bench_data.h"
+#include "bench_report.h"
 #include "database/database_helper.h"
 #include "models/clock.h"
 #include "models/money.h"
@@ -72,39 +70,6 @@ std::size_t plainMonthlyTotals(const std::vector<JournalEntry>& entries, int yea
     return static_cast<std::size_t>(totals.size());
 }
 
-class CollectingReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        // With --benchmark_repetitions the median stands for the benchmark.
-        for (const Run& run : runs) {
-            if (run.error_occurred) continue;
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.run_type != Run::RT_Iteration && !median) continue;
-            m_nanos[run.run_name.function_name] =
-                run.real_accumulated_time / static_cast<double>(run.iterations) * 1e9;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::optional<double> nanos(const std::string& name) const {
-        const auto it = m_nanos.find(name);
-        if (it == m_nanos.end()) return std::nullopt;
-        return it->second;
-    }
-
-  private:
-    std::map<std::string, double> m_nanos;
-};
-
-void printRatio(const CollectingReporter& reporter, const char* label, const char* ours,
-                double target) {
-    const auto a = reporter.nanos(ours);
-    const auto b = reporter.nanos("ledger_bal");
-    if (!a || !b || *b <= 0) return;
-    const double ratio = *a / *b;
-    std::printf("ratio %s / ledger bal = %.3f (target <= %.2f)%s\n", label, ratio, target,
-                ratio <= target ? "" : "  MISSED");
-}
-
 }  // namespace
 }  // namespace kassolto::bench
 
@@ -112,18 +77,9 @@ int main(int argc, char** argv) {
     using namespace kassolto;
     using namespace kassolto::bench;
 
-    int bookings = kDefaultBookings;
-    std::vector<char*> args;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--bookings=", 11) == 0) {
-            bookings = std::atoi(argv[i] + 11);
-        } else {
-            args.push_back(argv[i]);
-        }
-    }
-    int benchArgc = static_cast<int>(args.size());
-    benchmark::Initialize(&benchArgc, args.data());
-    QCoreApplication app(benchArgc, args.data());
+    BenchOptions options = initBench(argc, argv, kDefaultBookings);
+    const int bookings = options.bookings;
+    QCoreApplication app(options.argc, options.argv.data());
 
     QTemporaryDir temp;
     if (!temp.isValid()) return 1;
@@ -231,15 +187,12 @@ int main(int argc, char** argv) {
     CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    printRatio(reporter, "load + EÜR + UStVA + SuSa", "load_and_reports", 0.2);
-    printRatio(reporter, "full recomputation", "recompute_all", 0.05);
-    const auto recompute = reporter.nanos("recompute_all");
-    const auto plain = reporter.nanos("plain_monthly_totals");
-    if (recompute && plain && *plain > 0) {
-        const double ratio = *recompute / *plain;
-        std::printf("ratio full recomputation / plain C++ loop = %.2f (target <= 2.0)%s\n", ratio,
-                    ratio <= 2.0 ? "" : "  MISSED");
-    }
+    printRatio("load + EÜR + UStVA + SuSa / ledger bal",
+               reporter.ratio("load_and_reports", "ledger_bal"), 0.2, 3);
+    printRatio("full recomputation / ledger bal", reporter.ratio("recompute_all", "ledger_bal"),
+               0.05, 3);
+    printRatio("full recomputation / plain C++ loop",
+               reporter.ratio("recompute_all", "plain_monthly_totals"), 2.0);
     if (const auto datev = reporter.nanos("datev_export")) {
         std::printf("DATEV export of %d bookings = %.1f ms\n", bookings, *datev / 1e6);
     }

@@ -15,15 +15,13 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <cstdio>
-#include <cstring>
-#include <map>
-#include <optional>
 #include <string>
 
 #ifdef KASSOLTO_HAVE_HPDF
 #include <hpdf.h>
 #endif
 
+#include "bench_report.h"
 #include "models/money.h"
 #include "services/annual_euer_report.h"
 #include "services/reporting_service.h"
@@ -31,29 +29,6 @@
 
 namespace kassolto::bench {
 namespace {
-
-class CollectingReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.error_occurred) continue;
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.run_type == Run::RT_Iteration || median) {
-                m_nanos[run.run_name.function_name] =
-                    run.real_accumulated_time / static_cast<double>(run.iterations) * 1e9;
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::optional<double> nanos(const std::string& name) const {
-        const auto it = m_nanos.find(name);
-        if (it == m_nanos.end()) return std::nullopt;
-        return it->second;
-    }
-
-  private:
-    std::map<std::string, double> m_nanos;
-};
 
 QString u(const char* text) { return QString::fromUtf8(text); }
 
@@ -235,35 +210,16 @@ QByteArray haruPdf(const std::vector<DrawOp>& ops) {
 }
 #endif
 
-void printRatio(const CollectingReporter& reporter, const char* label, const char* ours,
-                const char* base, double target) {
-    const auto a = reporter.nanos(ours);
-    const auto b = reporter.nanos(base);
-    if (!a || !b || *b <= 0) return;
-    const double ratio = *a / *b;
-    std::printf("ratio %s = %.3f (target <= %.2f)%s\n", label, ratio, target,
-                ratio <= target ? "" : "  MISSED");
-}
-
 }  // namespace
 }  // namespace kassolto::bench
 
 int main(int argc, char** argv) {
     using namespace kassolto;
     using namespace kassolto::bench;
-    bool quick = false;
-    std::vector<char*> args;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--quick") == 0) {
-            quick = true;
-        } else {
-            args.push_back(argv[i]);
-        }
-    }
-    int benchArgc = static_cast<int>(args.size());
-    benchmark::Initialize(&benchArgc, args.data());
+    BenchOptions options = initBench(argc, argv, 0);
+    const bool quick = options.quick;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(benchArgc, args.data());
+    QGuiApplication app(options.argc, options.argv.data());
 
     const Year year = benchYear();
     const QDateTime at(QDate(2025, 6, 15), QTime(10, 30));
@@ -320,9 +276,10 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::printf("\n");
-    printRatio(reporter, "annual EÜR PDF/libharu", "annualEuerPdf", "libharuSamePage", 1.0);
-    printRatio(reporter, "annual EÜR PDF/QPdfWriter (peer, embeds a font subset)", "annualEuerPdf",
-               "qPdfWriterSamePage", 0.25);
+    printRatio("annual EÜR PDF/libharu", reporter.ratio("annualEuerPdf", "libharuSamePage"), 1.0,
+               3);
+    printRatio("annual EÜR PDF/QPdfWriter (peer, embeds a font subset)",
+               reporter.ratio("annualEuerPdf", "qPdfWriterSamePage"), 0.25, 3);
     if (const auto t = reporter.nanos("taxAdvisorPdf300SusaRows")) {
         std::printf("tax-advisor PDF, 300 SuSa rows: %.3f ms\n", *t / 1e6);
     }

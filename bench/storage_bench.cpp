@@ -7,32 +7,26 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
-#include <cstdio>
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
-#include <map>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "bench_data.h"
+#include "bench_report.h"
 #include "database/database_helper.h"
 #include "models/clock.h"
-#include "models/money.h"
 
 namespace kassolto::bench {
 namespace {
 
 constexpr int kDefaultBookings = 100000;
-
-std::string utf8(const QString& text) { return text.toUtf8().toStdString(); }
 
 // The booking both sides store: after the locked period, unlinked, open.
 JournalEntry sampleBooking() {
@@ -124,30 +118,9 @@ std::int64_t rawInsert(SQLite::Database& db, const Clock& clock, const JournalEn
         insert.bind(19, utf8(e.createdAt));
         insert.exec();
         const std::int64_t id = db.getLastInsertRowid();
-
-        const QString timestamp = clock.timestamp();
-        const QString table = QStringLiteral("journal_entries");
-        const QString recordId = QString::number(id);
-        const QString action = QStringLiteral("INSERT");
-        const QString details = QStringLiteral("Beleg %1: Soll %2 an Haben %3, Brutto %4 EUR (%5).")
-                                    .arg(e.docNumber, e.debitAccount, e.creditAccount,
-                                         money::pointAmount(e.grossAmount), e.description);
-        const QString input = timestamp + QLatin1Char('|') + table + QLatin1Char('|') + recordId +
-                              QLatin1Char('|') + action + QLatin1Char('|') + details;
-        const std::string hash =
-            QCryptographicHash::hash(input.toUtf8(), QCryptographicHash::Sha256)
-                .toHex()
-                .toStdString();
-        SQLite::Statement audit(db,
-                                "INSERT INTO audit_log (timestamp, table_name, record_id, "
-                                "action, details, entry_hash) VALUES (?, ?, ?, ?, ?, ?)");
-        audit.bind(1, utf8(timestamp));
-        audit.bind(2, utf8(table));
-        audit.bind(3, utf8(recordId));
-        audit.bind(4, utf8(action));
-        audit.bind(5, utf8(details));
-        audit.bind(6, hash);
-        audit.exec();
+        insertRawBookingAudit(db, clock.timestamp(), id,
+                              bookingAuditDetails(e.docNumber, e.debitAccount, e.creditAccount,
+                                                  e.grossAmount, e.description));
         db.exec("COMMIT");
         return id;
     } catch (...) {
@@ -228,71 +201,6 @@ std::vector<JournalEntry> rawReadRecords(SQLite::Database& db) {
     return entries;
 }
 
-// Keeps the console output and remembers each benchmark's real time per iteration.
-class CollectingReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.error_occurred) continue;
-            // With repetitions only the median counts; without, the single run.
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.run_type == Run::RT_Iteration || median) {
-                std::string name = run.run_name.function_name;
-                m_nanos[name] =
-                    run.real_accumulated_time / static_cast<double>(run.iterations) * 1e9;
-                m_cpuNanos[name] =
-                    run.cpu_accumulated_time / static_cast<double>(run.iterations) * 1e9;
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::optional<double> nanos(const std::string& name) const {
-        const auto it = m_nanos.find(name);
-        if (it == m_nanos.end()) return std::nullopt;
-        return it->second;
-    }
-
-    std::optional<double> cpuNanos(const std::string& name) const {
-        const auto it = m_cpuNanos.find(name);
-        if (it == m_cpuNanos.end()) return std::nullopt;
-        return it->second;
-    }
-
-  private:
-    std::map<std::string, double> m_nanos;
-    std::map<std::string, double> m_cpuNanos;
-};
-
-QString copyDatabase(const QString& master, const QString& root) {
-    const QString folder =
-        root + QLatin1Char('/') + QString::fromLatin1(DatabaseHelper::kFolderName);
-    QDir().mkpath(folder);
-    const QString name = QString::fromLatin1(DatabaseHelper::kDatabaseFileName);
-    const QString source = master + QLatin1Char('/') +
-                           QString::fromLatin1(DatabaseHelper::kFolderName) + QLatin1Char('/') +
-                           name;
-    if (!QFile::copy(source, folder + QLatin1Char('/') + name)) {
-        std::fprintf(stderr, "cannot copy %s\n", qPrintable(source));
-        std::exit(1);
-    }
-    return root;
-}
-
-QString dbFile(const QString& root) {
-    return root + QLatin1Char('/') + QString::fromLatin1(DatabaseHelper::kFolderName) +
-           QLatin1Char('/') + QString::fromLatin1(DatabaseHelper::kDatabaseFileName);
-}
-
-void printRatio(const CollectingReporter& reporter, const char* label, const char* ours,
-                const char* raw, double target) {
-    const auto a = reporter.nanos(ours);
-    const auto b = reporter.nanos(raw);
-    if (!a || !b || *b <= 0) return;
-    const double ratio = *a / *b;
-    std::printf("ratio %s = %.2f (target <= %.1f)%s\n", label, ratio, target,
-                ratio <= target ? "" : "  MISSED");
-}
-
 }  // namespace
 }  // namespace kassolto::bench
 
@@ -300,50 +208,39 @@ int main(int argc, char** argv) {
     using namespace kassolto;
     using namespace kassolto::bench;
 
-    int bookings = kDefaultBookings;
-    bool quick = false;
-    int iterations = 0;
-    std::vector<char*> args;
-    for (int i = 0; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--bookings=", 11) == 0) {
-            bookings = std::atoi(argv[i] + 11);
-        } else if (std::strncmp(argv[i], "--iterations=", 13) == 0) {
-            iterations = std::atoi(argv[i] + 13);  // a fixed count, for comparing syscalls
-        } else if (std::strcmp(argv[i], "--quick") == 0) {
-            quick = true;  // one short repetition, for profiling under callgrind
-        } else {
-            args.push_back(argv[i]);
-        }
-    }
-    int benchArgc = static_cast<int>(args.size());
-    benchmark::Initialize(&benchArgc, args.data());
-    QCoreApplication app(benchArgc, args.data());
+    int iterations = 0;  // a fixed count, for comparing syscalls
+    // --quick: one short repetition, for profiling under callgrind.
+    BenchOptions options = initBench(argc, argv, kDefaultBookings, [&](const char* arg) {
+        if (std::strncmp(arg, "--iterations=", 13) != 0) return false;
+        iterations = std::atoi(arg + 13);
+        return true;
+    });
+    const int bookings = options.bookings;
+    const bool quick = options.quick;
+    QCoreApplication app(options.argc, options.argv.data());
 
     QTemporaryDir temp;
     if (!temp.isValid()) return 1;
     const QString master = temp.filePath(QStringLiteral("master"));
-    QElapsedTimer timer;
-    timer.start();
-    buildBenchDatabase(master, bookings);
-    std::printf("built %d bookings in %lld ms (%s)\n", bookings,
-                static_cast<long long>(timer.elapsed()), qPrintable(master));
+    const long long buildMs = buildBenchDatabaseTimed(master, bookings);
+    std::printf("built %d bookings in %lld ms (%s)\n", bookings, buildMs, qPrintable(master));
 
     // A pair of copies for reading, a pair for writing, so the inserts cannot change what the
     // reads measure.
     const auto clock = systemClock();
-    DatabaseHelper readHelper(copyDatabase(master, temp.filePath(QStringLiteral("read_ours"))),
+    DatabaseHelper readHelper(copyBenchDatabase(master, temp.filePath(QStringLiteral("read_ours"))),
                               clock);
-    DatabaseHelper writeHelper(copyDatabase(master, temp.filePath(QStringLiteral("write_ours"))),
-                               clock);
+    DatabaseHelper writeHelper(
+        copyBenchDatabase(master, temp.filePath(QStringLiteral("write_ours"))), clock);
     std::printf("next number for %d: %s\n", kBenchLastYear,
                 qPrintable(readHelper.getNextBookingDocNumber(kBenchLastYear)));
     writeHelper.database();
-    SQLite::Database rawRead(
-        utf8(dbFile(copyDatabase(master, temp.filePath(QStringLiteral("read_raw"))))),
-        SQLite::OPEN_READWRITE);
-    SQLite::Database rawWrite(
-        utf8(dbFile(copyDatabase(master, temp.filePath(QStringLiteral("write_raw"))))),
-        SQLite::OPEN_READWRITE);
+    SQLite::Database rawRead(utf8(benchDatabaseFile(copyBenchDatabase(
+                                 master, temp.filePath(QStringLiteral("read_raw"))))),
+                             SQLite::OPEN_READWRITE);
+    SQLite::Database rawWrite(utf8(benchDatabaseFile(copyBenchDatabase(
+                                  master, temp.filePath(QStringLiteral("write_raw"))))),
+                              SQLite::OPEN_READWRITE);
     openRaw(rawRead);
     openRaw(rawWrite);
 
@@ -415,7 +312,8 @@ int main(int argc, char** argv) {
               }),
           benchmark::kMillisecond);
     // The first draw of a helper reads the year once, as every draw did before the counter.
-    const QString firstDrawRoot = copyDatabase(master, temp.filePath(QStringLiteral("first_draw")));
+    const QString firstDrawRoot =
+        copyBenchDatabase(master, temp.filePath(QStringLiteral("first_draw")));
     benchmark::RegisterBenchmark(
         "getNextBookingDocNumber_first",
         [&](benchmark::State& state) {
@@ -469,7 +367,7 @@ int main(int argc, char** argv) {
 
     // A save on the UI thread while the window's worker reads the whole journal through the same
     // helper: the time of the save alone (target: at most 50 ms).
-    DatabaseHelper loadHelper(copyDatabase(master, temp.filePath(QStringLiteral("load_ours"))),
+    DatabaseHelper loadHelper(copyBenchDatabase(master, temp.filePath(QStringLiteral("load_ours"))),
                               clock);
     loadHelper.database();
     double slowestSaveMs = 0;
@@ -501,20 +399,21 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
 
     std::printf("\n");
-    printRatio(reporter, "insertJournalEntry/raw", "insertJournalEntry", "insertJournalEntry_raw",
-               1.3);
-    printRatio(reporter, "getJournalEntries/raw", "getJournalEntries", "getJournalEntries_raw",
-               1.5);
-    printRatio(reporter, "getJournalEntries_rawRecords/raw (not a target)",
-               "getJournalEntries_rawRecords", "getJournalEntries_raw", 1.5);
+    printRatio("insertJournalEntry/raw",
+               reporter.ratio("insertJournalEntry", "insertJournalEntry_raw"), 1.3);
+    printRatio("getJournalEntries/raw",
+               reporter.ratio("getJournalEntries", "getJournalEntries_raw"), 1.5);
+    printRatio("getJournalEntries_rawRecords/raw (not a target)",
+               reporter.ratio("getJournalEntries_rawRecords", "getJournalEntries_raw"), 1.5);
     if (const auto save = reporter.nanos("saveDuringLoad")) {
         std::printf("saveDuringLoad mean = %.2f ms, slowest = %.2f ms (target <= 50)%s\n",
-                    *save / 1e6, slowestSaveMs, slowestSaveMs <= 50 ? "" : "  MISSED");
+                    *save / 1e6, slowestSaveMs, missedMark(slowestSaveMs <= 50));
     }
     if (const auto next = reporter.nanos("getNextBookingDocNumber")) {
-        std::printf("getNextBookingDocNumber from the second draw on, %d bookings = %.3f ms "
-                    "(target <= 1)%s\n",
-                    bookings, *next / 1e6, *next <= 1e6 ? "" : "  MISSED");
+        std::printf(
+            "getNextBookingDocNumber from the second draw on, %d bookings = %.3f ms "
+            "(target <= 1)%s\n",
+            bookings, *next / 1e6, missedMark(*next <= 1e6));
     }
     if (const auto first = reporter.nanos("getNextBookingDocNumber_first")) {
         std::printf("getNextBookingDocNumber, first draw of a helper = %.2f ms\n", *first / 1e6);
@@ -528,10 +427,10 @@ int main(int argc, char** argv) {
         // vary; processor time is what would grow with the journal.
         const double growth = (*large / 8000) / (*small / 1000);
         const double cpuGrowth = (*largeCpu / 8000) / (*smallCpu / 1000);
-        std::printf("one by one: 1,000 bookings %.2f s, 8,000 bookings %.2f s; per booking "
-                    "8,000 / 1,000 = %.2f wall, %.2f processor time (linear: <= 1.5)%s\n",
-                    *small / 1e9, *large / 1e9, growth, cpuGrowth,
-                    cpuGrowth <= 1.5 ? "" : "  MISSED");
+        std::printf(
+            "one by one: 1,000 bookings %.2f s, 8,000 bookings %.2f s; per booking "
+            "8,000 / 1,000 = %.2f wall, %.2f processor time (linear: <= 1.5)%s\n",
+            *small / 1e9, *large / 1e9, growth, cpuGrowth, missedMark(cpuGrowth <= 1.5));
     }
     return 0;
 }
