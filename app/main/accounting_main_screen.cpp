@@ -94,12 +94,8 @@ AccountingMainScreen::AccountingMainScreen(DatabaseHelper& db, std::shared_ptr<c
     loadData();
 }
 
-AccountingMainScreen::~AccountingMainScreen() {
-    // A load still running reads through m_db; its result is dropped by the guard.
-    for (auto& [id, worker] : m_workers) {
-        if (worker.joinable()) worker.join();
-    }
-}
+// A load still running reads through m_db; its result is dropped.
+AccountingMainScreen::~AccountingMainScreen() = default;
 
 QWidget* AccountingMainScreen::buildSidebar() {
     auto* sidebar = new QFrame;
@@ -387,8 +383,7 @@ void AccountingMainScreen::buildCurrentScreen(int index) {
 }
 
 void AccountingMainScreen::loadData() {
-    const quint64 loadId = static_cast<quint64>(++m_loadsStarted);
-    QPointer<AccountingMainScreen> guard(this);
+    const int loadNumber = static_cast<int>(m_work.loadsStarted()) + 1;
     DatabaseHelper* db = &m_db;
     // The overview's figures for what it will most likely show, so applying the load stays cheap.
     auto overview = std::make_shared<PreparedOverview>();
@@ -396,9 +391,10 @@ void AccountingMainScreen::loadData() {
     overview->filter = m_data.bookingFilter;
     overview->search = m_data.searchText;
     // The five reads run in order on their own thread; the window stays responsive while a large
-    // journal is read. Only the posted result touches the window.
-    m_workers.emplace(
-        loadId, std::thread([db, guard, loadId, probe = m_loadProbe, overview] {
+    // journal is read. Only the newest started load is shown: a newer one may have started after
+    // a save this one did not see.
+    m_work.load<std::shared_ptr<LoadOutcome>>(
+        [db, loadNumber, probe = m_loadProbe, overview] {
             auto outcome = std::make_shared<LoadOutcome>();
             try {
                 auto settings = std::make_shared<const CompanySettings>(db->getCompanySettings());
@@ -428,25 +424,19 @@ void AccountingMainScreen::loadData() {
             } catch (...) {
                 outcome->error = textFormOf(std::current_exception());
             }
-            if (probe) probe(static_cast<int>(loadId));
-            QMetaObject::invokeMethod(
-                qApp,
-                [guard, loadId, outcome] {
-                    if (guard) guard->finishLoad(loadId, outcome);
-                },
-                Qt::QueuedConnection);
-        }));
+            if (probe) probe(loadNumber);
+            return outcome;
+        },
+        [this](std::shared_ptr<LoadOutcome> outcome) { finishLoad(outcome); },
+        [this](std::exception_ptr failure) {
+            // No thread to read with: reported like a failed read.
+            auto outcome = std::make_shared<LoadOutcome>();
+            outcome->error = textFormOf(failure);
+            finishLoad(outcome);
+        });
 }
 
-void AccountingMainScreen::finishLoad(quint64 loadId, const std::shared_ptr<LoadOutcome>& outcome) {
-    if (auto it = m_workers.find(loadId); it != m_workers.end()) {
-        // The worker's last act was posting this; it is ending now.
-        if (it->second.joinable()) it->second.join();
-        m_workers.erase(it);
-    }
-    // A newer load started after this one, maybe after a save this one did not see: its outcome
-    // is the one to show.
-    if (loadId != static_cast<quint64>(m_loadsStarted)) return;
+void AccountingMainScreen::finishLoad(const std::shared_ptr<LoadOutcome>& outcome) {
     const bool userAsked = std::exchange(m_refreshRequested, false);
     if (outcome->ok) {
         m_data.settings = outcome->settings;

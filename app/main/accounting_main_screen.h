@@ -4,12 +4,11 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
-#include <map>
 #include <memory>
-#include <thread>
 
 #include "models/clock.h"
 #include "screens/section_screen.h"
+#include "widgets/background_work.h"
 
 class QComboBox;
 class QLabel;
@@ -56,9 +55,9 @@ class AccountingMainScreen : public QWidget {
     // The shown section's screen; null while the first load runs.
     SectionScreen* currentScreen() const { return m_screen; }
     // Loads started so far (tests: a fiscal-year change must not start one).
-    int loadsStarted() const { return m_loadsStarted; }
+    int loadsStarted() const { return static_cast<int>(m_work.loadsStarted()); }
     // Loads whose worker has not been handled yet.
-    int loadsRunning() const { return static_cast<int>(m_workers.size()); }
+    int loadsRunning() const { return m_work.running(); }
     // Tests: called on a load's worker thread after its reads, with the load's number.
     void setLoadProbe(std::function<void(int loadNumber)> probe) { m_loadProbe = std::move(probe); }
     // The one update check after the first frame (tests and tools turn it off before show()).
@@ -85,7 +84,7 @@ class AccountingMainScreen : public QWidget {
     void rebuildYearChoices();
     void buildCurrentScreen(int index);
     SectionArgs currentArgs();
-    void finishLoad(quint64 loadId, const std::shared_ptr<LoadOutcome>& outcome);
+    void finishLoad(const std::shared_ptr<LoadOutcome>& outcome);
     void runUpdateCheck();
 
     DatabaseHelper& m_db;
@@ -97,8 +96,6 @@ class AccountingMainScreen : public QWidget {
     bool m_hasLoaded = false;
     bool m_refreshRequested = false;  // "Aktualisieren" started a load that has not ended yet
     MainWindowData m_data;
-    int m_loadsStarted = 0;
-    std::map<quint64, std::thread> m_workers;
     std::function<void(int)> m_loadProbe;
     bool m_firstFrameSeen = false;
     bool m_updateCheckEnabled = true;
@@ -121,6 +118,9 @@ class AccountingMainScreen : public QWidget {
     QVBoxLayout* m_screenLayout = nullptr;
     QPointer<SectionScreen> m_screen;
     int m_screenIndex = -1;
+
+    // Last, so its threads are joined before the storage they read through goes.
+    BackgroundWork m_work{this};
 };
 
 }  // namespace kassolto

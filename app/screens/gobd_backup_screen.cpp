@@ -172,12 +172,8 @@ GobdBackupScreen::GobdBackupScreen(SectionArgs args, QWidget* parent)
     loadData();
 }
 
-GobdBackupScreen::~GobdBackupScreen() {
-    // A restore that has begun runs to its end; its outcome is dropped.
-    for (auto& [id, job] : m_jobs) {
-        if (job.joinable()) job.join();
-    }
-}
+// A restore that has begun runs to its end; its outcome is dropped.
+GobdBackupScreen::~GobdBackupScreen() = default;
 
 void GobdBackupScreen::buildContent(QWidget* page) {
     auto* column = new QVBoxLayout(page);
@@ -353,31 +349,7 @@ void GobdBackupScreen::resizeEvent(QResizeEvent* event) {
 
 void GobdBackupScreen::runInBackground(std::function<void()> work, std::function<void()> done,
                                        std::function<void()> orphaned) {
-    const quint64 id = ++m_nextJob;
-    QPointer<GobdBackupScreen> guard(this);
-    m_jobs.emplace(id, std::thread([id, guard, work = std::move(work), done = std::move(done),
-                                    orphaned = std::move(orphaned)] {
-                       work();
-                       QMetaObject::invokeMethod(
-                           qApp,
-                           [id, guard, done, orphaned] {
-                               if (!guard) {
-                                   if (orphaned) orphaned();
-                                   return;
-                               }
-                               guard->finishJob(id);
-                               done();
-                           },
-                           Qt::QueuedConnection);
-                   }));
-}
-
-void GobdBackupScreen::finishJob(quint64 id) {
-    if (auto it = m_jobs.find(id); it != m_jobs.end()) {
-        // The worker's last act was posting its outcome; it is ending now.
-        if (it->second.joinable()) it->second.join();
-        m_jobs.erase(it);
-    }
+    m_work.run(std::move(work), std::move(done), std::move(orphaned));
 }
 
 void GobdBackupScreen::loadData(std::function<void()> then) {

@@ -2,12 +2,11 @@
 
 #include <QString>
 #include <functional>
-#include <map>
-#include <thread>
 #include <vector>
 
 #include "models/row.h"
 #include "screens/section_screen.h"
+#include "widgets/background_work.h"
 #include "widgets/status_chip.h"
 
 class QBoxLayout;
@@ -67,7 +66,6 @@ class GobdBackupScreen : public SectionScreen {
     // orphaned when it is gone.
     void runInBackground(std::function<void()> work, std::function<void()> done,
                          std::function<void()> orphaned = {});
-    void finishJob(quint64 id);
 
     std::vector<Row> m_auditRows;
     QString m_databasePath;
@@ -76,8 +74,6 @@ class GobdBackupScreen : public SectionScreen {
     bool m_isLoading = true;
     bool m_isBusy = false;
     quint64 m_loadGeneration = 0;
-    quint64 m_nextJob = 0;
-    std::map<quint64, std::thread> m_jobs;
 
     QStackedWidget* m_pages = nullptr;
     QWidget* m_spinnerPage = nullptr;
@@ -93,6 +89,9 @@ class GobdBackupScreen : public SectionScreen {
     QLabel* m_logHeader = nullptr;
     QTableView* m_table = nullptr;
     AuditLogTableModel* m_model = nullptr;
+
+    // Last, so its threads are joined before anything they read goes.
+    BackgroundWork m_work{this};
 };
 
 }  // namespace kassolto

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QFile>
-#include <QPointer>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
@@ -62,38 +61,15 @@ ImportExportScreen::ImportExportScreen(SectionArgs args, QWidget* parent)
     loadInitialData();
 }
 
-ImportExportScreen::~ImportExportScreen() {
-    // A booking that has begun runs to its end; its outcome is dropped.
-    for (auto& [id, job] : m_jobs) {
-        if (job.joinable()) job.join();
-    }
-}
+// A booking that has begun runs to its end; its outcome is dropped.
+ImportExportScreen::~ImportExportScreen() = default;
 
 QString ImportExportScreen::templateFilePath() {
     return database().getAppDataDirectoryPath() + QStringLiteral("/ameise_import_templates.json");
 }
 
 void ImportExportScreen::runInBackground(std::function<void()> work, std::function<void()> done) {
-    const quint64 id = ++m_nextJob;
-    QPointer<ImportExportScreen> guard(this);
-    m_jobs.emplace(id, std::thread([id, guard, work = std::move(work), done = std::move(done)] {
-                       work();
-                       QMetaObject::invokeMethod(
-                           qApp,
-                           [id, guard, done] {
-                               if (!guard) return;
-                               guard->finishJob(id);
-                               done();
-                           },
-                           Qt::QueuedConnection);
-                   }));
-}
-
-void ImportExportScreen::finishJob(quint64 id) {
-    if (auto it = m_jobs.find(id); it != m_jobs.end()) {
-        if (it->second.joinable()) it->second.join();
-        m_jobs.erase(it);
-    }
+    m_work.run(std::move(work), std::move(done));
 }
 
 void ImportExportScreen::loadInitialData(std::function<void(bool)> then, bool reportFailure) {

@@ -2,10 +2,8 @@
 
 #include <QString>
 #include <functional>
-#include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "models/account_item.h"
@@ -16,6 +14,7 @@
 #include "screens/section_screen.h"
 #include "services/bank_statement.h"
 #include "services/csv_reading.h"
+#include "widgets/background_work.h"
 
 class QStackedWidget;
 class QTabWidget;
@@ -99,18 +98,18 @@ class ImportExportScreen : public SectionScreen {
     struct LoadOutcome;
     void applyLoad(const LoadOutcome& outcome, bool reportFailure);
     void render();
-    void finishJob(quint64 id);
 
     ImportExportState m_state;
     quint64 m_loadGeneration = 0;
-    quint64 m_nextJob = 0;
-    std::map<quint64, std::thread> m_jobs;
 
     QStackedWidget* m_pages = nullptr;
     QTabWidget* m_tabs = nullptr;
     ImportExportBankTab* m_bankTab = nullptr;
     ImportExportCsvTab* m_csvTab = nullptr;
     ImportExportExportTab* m_exportTab = nullptr;
+
+    // Last, so its threads are joined before anything they read goes.
+    BackgroundWork m_work{this};
 };
 
 }  // namespace kassolto

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <future>
 #include <system_error>
+#include <thread>
 
 #include "database/database_helper.h"
 #include "main/busy_spinner.h"
@@ -111,12 +112,8 @@ JournalScreen::JournalScreen(SectionArgs args, QWidget* parent)
     });
 }
 
-JournalScreen::~JournalScreen() {
-    // A load still running reads through the storage; its result is dropped by the guard.
-    for (auto& [id, worker] : m_workers) {
-        if (worker.joinable()) worker.join();
-    }
-}
+// A load still running reads through the storage; its result is dropped.
+JournalScreen::~JournalScreen() = default;
 
 QString JournalScreen::loadFailure() const {
     return m_loadError->isHidden() ? QString() : m_loadError->text();
@@ -141,7 +138,6 @@ void JournalScreen::loadData() {
     setLoading(true);
     m_loadError->hide();
     m_spinner->show();
-    const quint64 loadId = ++m_loadsStarted;
     const int year = fiscalYear();
     // The first load starts before the table card exists.
     const int sortColumn =
@@ -149,7 +145,6 @@ void JournalScreen::loadData() {
     const bool sortAscending =
         m_tableCard ? m_tableCard->sortAscending() : JournalTableIndex::kDefaultSortAscending;
     DatabaseHelper* db = &database();
-    QPointer<JournalScreen> guard(this);
     // The main window's journal, used instead of a second copy while the journal is unchanged.
     std::shared_ptr<const std::vector<JournalEntry>> mainEntries;
     std::optional<JournalWatch::Stamp> mainStamp;
@@ -158,110 +153,86 @@ void JournalScreen::loadData() {
         mainStamp = main->journalStamp;
     }
     // The reads run in order on their own thread, so the window stays responsive.
-    try {
-        m_workers.emplace(
-            loadId, std::thread([db, guard, loadId, year, sortColumn, sortAscending,
-                                 mainEntries = std::move(mainEntries), mainStamp] {
-                auto outcome = std::make_shared<LoadOutcome>();
-                try {
-                    // Settings, accounts and the stamp go first: once the number draw runs,
-                    // the write connection is its own until it is done.
-                    auto settings =
-                        std::make_shared<const CompanySettings>(db->getCompanySettings());
-                    auto accounts = std::make_shared<const std::vector<AccountItem>>(
-                        db->getAccounts(settings->chartOfAccounts));
-                    const bool shareMain =
-                        mainEntries && mainStamp && db->journalStamp() == *mainStamp;
-                    // The draw overlaps with the journal read on the read-only connection.
-                    std::future<QString> nextDocNumber;
+    m_work.load<std::shared_ptr<LoadOutcome>>(
+        [db, year, sortColumn, sortAscending, mainEntries = std::move(mainEntries), mainStamp] {
+            auto outcome = std::make_shared<LoadOutcome>();
+            // Settings, accounts and the stamp go first: once the number draw runs,
+            // the write connection is its own until it is done.
+            auto settings = std::make_shared<const CompanySettings>(db->getCompanySettings());
+            auto accounts = std::make_shared<const std::vector<AccountItem>>(
+                db->getAccounts(settings->chartOfAccounts));
+            const bool shareMain = mainEntries && mainStamp && db->journalStamp() == *mainStamp;
+            // The draw overlaps with the journal read on the read-only connection.
+            std::future<QString> nextDocNumber;
+            try {
+                nextDocNumber = std::async(
+                    std::launch::async, [db, year] { return db->getNextBookingDocNumber(year); });
+            } catch (const std::system_error&) {
+                nextDocNumber = std::async(std::launch::deferred, [db, year] {
+                    return db->getNextBookingDocNumber(year);
+                });
+            }
+            auto entries =
+                shareMain
+                    ? mainEntries
+                    : std::make_shared<const std::vector<JournalEntry>>(db->getJournalEntries());
+            // The table's index is built while the last reads run (here when no
+            // thread starts); its failure counts as the load's.
+            JournalTableIndex& index = outcome->tableIndex;
+            const auto buildIndex = [&index, year, &entries, &accounts, sortColumn, sortAscending] {
+                index.load(year, entries, *accounts);
+                index.prepareSort(sortColumn, sortAscending);
+            };
+            std::exception_ptr indexFailure;
+            std::thread indexer;
+            try {
+                indexer = std::thread([&buildIndex, &indexFailure] {
                     try {
-                        nextDocNumber = std::async(std::launch::async, [db, year] {
-                            return db->getNextBookingDocNumber(year);
-                        });
-                    } catch (const std::system_error&) {
-                        nextDocNumber = std::async(std::launch::deferred, [db, year] {
-                            return db->getNextBookingDocNumber(year);
-                        });
-                    }
-                    auto entries =
-                        shareMain ? mainEntries
-                                  : std::make_shared<const std::vector<JournalEntry>>(
-                                        db->getJournalEntries());
-                    // The table's index is built while the last reads run (here when no
-                    // thread starts); its failure counts as the load's.
-                    JournalTableIndex& index = outcome->tableIndex;
-                    const auto buildIndex = [&index, year, &entries, &accounts, sortColumn,
-                                             sortAscending] {
-                        index.load(year, entries, *accounts);
-                        index.prepareSort(sortColumn, sortAscending);
-                    };
-                    std::exception_ptr indexFailure;
-                    std::thread indexer;
-                    try {
-                        indexer = std::thread([&buildIndex, &indexFailure] {
-                            try {
-                                buildIndex();
-                            } catch (...) {
-                                indexFailure = std::current_exception();
-                            }
-                        });
-                    } catch (const std::system_error&) {
-                    }
-                    const auto joinIndexer = qScopeGuard([&indexer] {
-                        if (indexer.joinable()) indexer.join();
-                    });
-                    // The key figures too, on a thread of their own when one starts.
-                    std::future<JournalKeyFigures> keyFigures;
-                    try {
-                        keyFigures = std::async(std::launch::async, [&entries, year, &accounts] {
-                            return JournalKeyFigures::compute(*entries, year, *accounts);
-                        });
-                    } catch (const std::system_error&) {
-                        keyFigures = std::async(std::launch::deferred, [&entries, year, &accounts] {
-                            return JournalKeyFigures::compute(*entries, year, *accounts);
-                        });
-                    }
-                    auto contacts =
-                        std::make_shared<const std::vector<ContactRecord>>(db->getContacts());
-                    outcome->data.nextDocNumber = nextDocNumber.get();
-                    if (indexer.joinable()) {
-                        indexer.join();
-                        if (indexFailure) std::rethrow_exception(indexFailure);
-                    } else {
                         buildIndex();
+                    } catch (...) {
+                        indexFailure = std::current_exception();
                     }
-                    outcome->keyFigures = keyFigures.get();
-                    outcome->data.settings = std::move(settings);
-                    outcome->data.entries = std::move(entries);
-                    outcome->data.accounts = std::move(accounts);
-                    outcome->data.contacts = std::move(contacts);
-                } catch (...) {
-                    outcome->error = textFormOf(std::current_exception());
-                }
-                QMetaObject::invokeMethod(
-                    qApp,
-                    [guard, loadId, outcome] {
-                        if (guard) guard->finishLoad(loadId, outcome);
-                    },
-                    Qt::QueuedConnection);
-            }));
-    } catch (...) {
-        // No thread to read with: reported like a failed read.
-        auto outcome = std::make_shared<LoadOutcome>();
-        outcome->error = textFormOf(std::current_exception());
-        QMetaObject::invokeMethod(
-            this, [this, loadId, outcome] { finishLoad(loadId, outcome); }, Qt::QueuedConnection);
-    }
+                });
+            } catch (const std::system_error&) {
+            }
+            const auto joinIndexer = qScopeGuard([&indexer] {
+                if (indexer.joinable()) indexer.join();
+            });
+            // The key figures too, on a thread of their own when one starts.
+            std::future<JournalKeyFigures> keyFigures;
+            try {
+                keyFigures = std::async(std::launch::async, [&entries, year, &accounts] {
+                    return JournalKeyFigures::compute(*entries, year, *accounts);
+                });
+            } catch (const std::system_error&) {
+                keyFigures = std::async(std::launch::deferred, [&entries, year, &accounts] {
+                    return JournalKeyFigures::compute(*entries, year, *accounts);
+                });
+            }
+            auto contacts = std::make_shared<const std::vector<ContactRecord>>(db->getContacts());
+            outcome->data.nextDocNumber = nextDocNumber.get();
+            if (indexer.joinable()) {
+                indexer.join();
+                if (indexFailure) std::rethrow_exception(indexFailure);
+            } else {
+                buildIndex();
+            }
+            outcome->keyFigures = keyFigures.get();
+            outcome->data.settings = std::move(settings);
+            outcome->data.entries = std::move(entries);
+            outcome->data.accounts = std::move(accounts);
+            outcome->data.contacts = std::move(contacts);
+            return outcome;
+        },
+        [this](std::shared_ptr<LoadOutcome> outcome) { finishLoad(outcome); },
+        [this](std::exception_ptr failure) {
+            auto outcome = std::make_shared<LoadOutcome>();
+            outcome->error = textFormOf(failure);
+            finishLoad(outcome);
+        });
 }
 
-void JournalScreen::finishLoad(quint64 loadId, const std::shared_ptr<LoadOutcome>& outcome) {
-    if (auto it = m_workers.find(loadId); it != m_workers.end()) {
-        // The worker's last act was posting this; it is ending now.
-        if (it->second.joinable()) it->second.join();
-        m_workers.erase(it);
-    }
-    if (loadId != m_loadsStarted) return;  // a newer load is on its way
-
+void JournalScreen::finishLoad(const std::shared_ptr<LoadOutcome>& outcome) {
     if (outcome->error) {
         // The form stays hidden, as while loading, but the reason is shown instead of a spinner.
         m_spinner->hide();

@@ -2,13 +2,12 @@
 
 #include <QList>
 #include <QString>
-#include <map>
 #include <memory>
 #include <optional>
-#include <thread>
 
 #include "screens/section_screen.h"
 #include "services/journal_key_figures.h"
+#include "widgets/background_work.h"
 
 class QLabel;
 class QScrollArea;
@@ -61,15 +60,13 @@ class JournalScreen : public SectionScreen {
         bool locked = false;
     };
 
-    void finishLoad(quint64 loadId, const std::shared_ptr<LoadOutcome>& outcome);
+    void finishLoad(const std::shared_ptr<LoadOutcome>& outcome);
     void finishSave(const std::optional<QString>& loadError);
     void showKeyFigures();
     void setLoading(bool loading);
 
     std::unique_ptr<JournalFormController> m_form;
     bool m_loading = true;
-    quint64 m_loadsStarted = 0;
-    std::map<quint64, std::thread> m_workers;
     std::optional<PendingSave> m_pendingSave;
     JournalKeyFigures m_keyFigures;
 
@@ -81,6 +78,9 @@ class JournalScreen : public SectionScreen {
     QWidget* m_keyFigureRow = nullptr;
     JournalEntryCard* m_entryCard = nullptr;
     JournalTableCard* m_tableCard = nullptr;
+
+    // Last, so its threads are joined before anything they read goes.
+    BackgroundWork m_work{this};
 };
 
 }  // namespace kassolto

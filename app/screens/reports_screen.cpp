@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -93,12 +92,8 @@ ReportsScreen::ReportsScreen(SectionArgs args, QWidget* parent)
             [this] { exportElsterXml(m_results); });
 }
 
-ReportsScreen::~ReportsScreen() {
-    // A load still running reads through the storage; its result is dropped by the guard.
-    for (auto& [id, worker] : m_workers) {
-        if (worker.joinable()) worker.join();
-    }
-}
+// A load still running reads through the storage; its result is dropped.
+ReportsScreen::~ReportsScreen() = default;
 
 QList<KpiMetricCard*> ReportsScreen::keyFigureCards() const {
     return m_cardRow->parentWidget()->findChildren<KpiMetricCard*>(QString(),
@@ -110,42 +105,25 @@ void ReportsScreen::setFiscalYear(int) { loadData(); }
 void ReportsScreen::loadData() {
     m_isLoading = true;
     m_stack->setCurrentWidget(m_loadingPage);
-    const quint64 loadId = ++m_loadsStarted;
     DatabaseHelper* db = &database();
-    QPointer<ReportsScreen> guard(this);
-    try {
-        m_workers.emplace(loadId, std::thread([db, guard, loadId] {
-                              auto outcome = std::make_shared<LoadOutcome>();
-                              try {
-                                  outcome->settings = db->getCompanySettings();
-                                  outcome->entries = db->getJournalEntries();
-                                  outcome->accounts =
-                                      db->getAccounts(outcome->settings.chartOfAccounts);
-                                  outcome->assets = db->getAssets();
-                              } catch (...) {
-                                  outcome->error = textFormOf(std::current_exception());
-                              }
-                              QMetaObject::invokeMethod(
-                                  qApp,
-                                  [guard, loadId, outcome] {
-                                      if (guard) guard->finishLoad(loadId, outcome);
-                                  },
-                                  Qt::QueuedConnection);
-                          }));
-    } catch (...) {
-        auto outcome = std::make_shared<LoadOutcome>();
-        outcome->error = textFormOf(std::current_exception());
-        QMetaObject::invokeMethod(
-            this, [this, loadId, outcome] { finishLoad(loadId, outcome); }, Qt::QueuedConnection);
-    }
+    m_work.load<std::shared_ptr<LoadOutcome>>(
+        [db] {
+            auto outcome = std::make_shared<LoadOutcome>();
+            outcome->settings = db->getCompanySettings();
+            outcome->entries = db->getJournalEntries();
+            outcome->accounts = db->getAccounts(outcome->settings.chartOfAccounts);
+            outcome->assets = db->getAssets();
+            return outcome;
+        },
+        [this](std::shared_ptr<LoadOutcome> outcome) { finishLoad(outcome); },
+        [this](std::exception_ptr failure) {
+            auto outcome = std::make_shared<LoadOutcome>();
+            outcome->error = textFormOf(failure);
+            finishLoad(outcome);
+        });
 }
 
-void ReportsScreen::finishLoad(quint64 loadId, const std::shared_ptr<LoadOutcome>& outcome) {
-    if (auto it = m_workers.find(loadId); it != m_workers.end()) {
-        if (it->second.joinable()) it->second.join();
-        m_workers.erase(it);
-    }
-    if (loadId != m_loadsStarted) return;  // a newer load is on its way
+void ReportsScreen::finishLoad(const std::shared_ptr<LoadOutcome>& outcome) {
     if (outcome->error) {
         // The screen stays on its progress indicator, but says why.
         MessageBar::showError(this, QStringLiteral("Auswertungen konnten nicht geladen werden: ") +

@@ -1,14 +1,13 @@
 #pragma once
 
 #include <QString>
-#include <map>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "screens/section_screen.h"
 #include "services/reports_results.h"
+#include "widgets/background_work.h"
 
 class QComboBox;
 class QHBoxLayout;
@@ -77,7 +76,7 @@ class ReportsScreen : public SectionScreen {
   private:
     struct LoadOutcome;
 
-    void finishLoad(quint64 loadId, const std::shared_ptr<LoadOutcome>& outcome);
+    void finishLoad(const std::shared_ptr<LoadOutcome>& outcome);
     QWidget* buildToolbar();
     void refreshCards();
     void refreshToolbar();
@@ -98,9 +97,6 @@ class ReportsScreen : public SectionScreen {
     std::optional<QString> m_lastCopiedFieldKey;
     std::shared_ptr<const ReportResults> m_results;
 
-    quint64 m_loadsStarted = 0;
-    std::map<quint64, std::thread> m_workers;
-
     QStackedWidget* m_stack = nullptr;
     QWidget* m_loadingPage = nullptr;
     QWidget* m_page = nullptr;
@@ -115,6 +111,9 @@ class ReportsScreen : public SectionScreen {
     ReportsElsterSheet* m_elsterSheet = nullptr;
     ReportsBwaView* m_bwaView = nullptr;
     ReportsSusaView* m_susaView = nullptr;
+
+    // Last, so its threads are joined before anything they read goes.
+    BackgroundWork m_work{this};
 };
 
 }  // namespace kassolto
