@@ -381,31 +381,7 @@ void KeEngineReloadSystemFonts(KeEngineRef engine) {
     if (engine && engine->appWindow) SendMessageW(engine->appWindow, WM_FONTCHANGE, 0, 0);
 }
 
-UINT KeGetDpiForMonitor(HMONITOR monitor) {
-    using GetDpiForMonitorFunction = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
-    static const GetDpiForMonitorFunction getDpiForMonitor = [] {
-        HMODULE shcore = LoadLibraryW(L"shcore.dll");
-        return shcore ? reinterpret_cast<GetDpiForMonitorFunction>(
-                            reinterpret_cast<void*>(GetProcAddress(shcore, "GetDpiForMonitor")))
-                      : nullptr;
-    }();
-    return kassolto::engine::ChooseMonitorDpi(
-        [&](unsigned* out) {
-            UINT x = 0, y = 0;
-            if (!getDpiForMonitor ||
-                getDpiForMonitor(monitor, 0 /* effective DPI */, &x, &y) != S_OK)
-                return false;
-            *out = x;
-            return true;
-        },
-        [] {
-            HDC screen = GetDC(nullptr);
-            if (!screen) return 0;
-            const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
-            ReleaseDC(nullptr, screen);
-            return dpi;
-        });
-}
+UINT KeGetDpiForMonitor(HMONITOR monitor) { return kassolto::engine::MonitorDpi(monitor); }
 
 void KeResyncOutputStreams(void) {
     // The C runtime's streams are shared with the application library (one msvcrt), so

@@ -547,29 +547,7 @@ void KeEngineReloadSystemFonts(KeEngineRef engine) {
 }
 
 UINT KeGetDpiForMonitor(HMONITOR monitor) {
-    using GetDpiForMonitorFunction = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
-    static const GetDpiForMonitorFunction getDpiForMonitor = [] {
-        HMODULE shcore = LoadLibraryW(L"shcore.dll");
-        return shcore ? reinterpret_cast<GetDpiForMonitorFunction>(
-                            reinterpret_cast<void*>(GetProcAddress(shcore, "GetDpiForMonitor")))
-                      : nullptr;
-    }();
-    const unsigned dpi = kassolto::engine::ChooseMonitorDpi(
-        [&](unsigned* out) {
-            UINT x = 0, y = 0;
-            if (!getDpiForMonitor ||
-                getDpiForMonitor(monitor, 0 /* effective DPI */, &x, &y) != S_OK)
-                return false;
-            *out = x;
-            return true;
-        },
-        [] {
-            HDC screen = GetDC(nullptr);
-            if (!screen) return 0;
-            const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
-            ReleaseDC(nullptr, screen);
-            return dpi;
-        });
+    const unsigned dpi = kassolto::engine::MonitorDpi(monitor);
     Log("dpi_for_monitor dpi=" + std::to_string(dpi));
     return dpi;
 }
