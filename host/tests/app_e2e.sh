@@ -24,26 +24,8 @@ PROBE="$BIN/kassolto_probe.exe"
 DATA_DIR="$(ls -d "$WINEPREFIX"/drive_c/users/*/AppData/Roaming 2>/dev/null | grep -v /Public/ | head -1)/Kassolto Software/kassolto/Kassolto"
 DB="$DATA_DIR/kassolto.db"
 
-failures=0
-checks=0
-check() {  # check DESCRIPTION COMMAND...
-    local what="$1"; shift
-    checks=$((checks + 1))
-    if "$@"; then return 0; fi
-    failures=$((failures + 1))
-    echo "FAILED: $what" >&2
-}
-has() { grep -qF -- "$2" "$1"; }
-lacks() { ! grep -qF -- "$2" "$1"; }
-in_order() {  # in_order LOG TEXT...: each text appears after the one before
-    local log="$1"; shift
-    local last=0 n
-    for text in "$@"; do
-        n="$(grep -nF -- "$text" "$log" | head -1 | cut -d: -f1)"
-        [ -n "$n" ] && [ "$n" -gt "$last" ] || return 1
-        last="$n"
-    done
-}
+source "$HERE/e2e_checks.sh"
+
 # Into a file, never a pipe: a wineserver that the probe starts keeps a pipe open until it ends.
 probe() {
     local code=0
@@ -150,12 +132,6 @@ scenario_run() {
     check "one schema row in the audit log" \
         [ "$(sql "SELECT COUNT(*) FROM audit_log WHERE action = 'CREATE_SCHEMA'")" = 1 ]
     [ $failures -eq "$before" ] || dump first
-}
-
-set_dpi() {
-    "$WINE64" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
-    "$WINESERVER" -k || true
-    "$WINESERVER" -w || true
 }
 
 scenario_dpi() {

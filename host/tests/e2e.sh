@@ -19,34 +19,12 @@ INSTALL="$WORK/Bücher Ä€"
 CWD="$WORK/elsewhere"
 PERSONALIZE='HKCU\Software\Microsoft\Windows\CurrentVersion\Themes\Personalize'
 
-failures=0
-checks=0
+source "$HERE/e2e_checks.sh"
 
-check() {  # check DESCRIPTION COMMAND...
-    local what="$1"; shift
-    checks=$((checks + 1))
-    if "$@"; then
-        return 0
-    fi
-    failures=$((failures + 1))
-    echo "FAILED: $what" >&2
-}
-
-has() { grep -qF -- "$2" "$1"; }
-lacks() { ! grep -qF -- "$2" "$1"; }
 count_is() { [ "$(grep -cF -- "$2" "$1" || true)" -eq "$3" ]; }
 # The first line that starts with a prefix, or "".
 line_of() { grep -m1 -F -- "$2" "$1" || true; }
 field() { sed -n "s/.* $2=\([^ ]*\).*/\1/p" <<<"$1"; }
-in_order() {  # in_order LOG TEXT...: each text appears after the one before
-    local log="$1"; shift
-    local last=0 n
-    for text in "$@"; do
-        n="$(grep -nF -- "$text" "$log" | head -1 | cut -d: -f1)"
-        [ -n "$n" ] && [ "$n" -gt "$last" ] || return 1
-        last="$n"
-    done
-}
 
 install_host() {  # install_host [without-app]
     rm -rf "$INSTALL"
@@ -170,12 +148,6 @@ EOF
     check "the view keeps its size" [ "$(field "$after" view)" = "$(field "$first" view)" ]
     check "the view no longer fills" [ "$(field "$after" view)" != "$(field "$after" client)" ]
     [ $failures -eq "$before" ] || dump consume
-}
-
-set_dpi() {
-    "$WINE64" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$1" /f >/dev/null 2>&1
-    "$WINESERVER" -k || true
-    "$WINESERVER" -w || true
 }
 
 scenario_dpi() {
