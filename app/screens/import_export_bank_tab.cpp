@@ -3,7 +3,6 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
@@ -378,22 +377,9 @@ void ImportExportBankTab::pickBankCsvFile() {
 void ImportExportBankTab::parseBankCsv(const QString& path) {
     ImportExportState& s = m_screen.state();
     if (s.isBookingBank) return;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        const FileSystemError error(QStringLiteral("Datei kann nicht geöffnet werden: ") +
-                                        file.errorString(),
-                                    path);
-        MessageBar::showError(this, QStringLiteral("Datei konnte nicht gelesen werden: ") +
-                                        error.textForm());
-        return;
-    }
-    QString text;
-    try {
-        text = csv::decodeCsvFile(file.readAll());
-    } catch (const FormatError& error) {
-        MessageBar::showError(this, error.message());
-        return;
-    }
+    const std::optional<QString> read = readImportText(this, path);
+    if (!read) return;
+    const QString& text = *read;
     bank::StatementOptions options;
     options.smallBusiness = s.settings.taxMode == QLatin1String("KLEINUNTERNEHMER_19");
     options.defaultIncomeAccount = s.defaultIncomeAccount;

@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
-#include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QFrame>
@@ -339,23 +338,10 @@ void ImportExportCsvTab::pickCsvFile() {
 }
 
 void ImportExportCsvTab::parseCsvFile(const QString& path, std::optional<QString> forcedDelimiter) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        const FileSystemError error(QStringLiteral("Datei kann nicht geöffnet werden: ") +
-                                        file.errorString(),
-                                    path);
-        MessageBar::showError(this, QStringLiteral("Datei konnte nicht gelesen werden: ") +
-                                        error.textForm());
-        return;
-    }
+    const std::optional<QString> read = readImportText(this, path);
+    if (!read) return;
+    const QString& text = *read;
     ImportExportState& s = m_screen.state();
-    QString text;
-    try {
-        text = csv::decodeCsvFile(file.readAll());
-    } catch (const FormatError& error) {
-        MessageBar::showError(this, error.message());
-        return;
-    }
     const auto table = csv::readCsvTable(text, s.hasHeaderRow, forcedDelimiter);
     if (!table) return;
     s.csvFilePath = path;

@@ -147,4 +147,22 @@ void ImportExportScreen::render() {
     m_exportTab->refresh();
 }
 
+std::optional<QString> readImportText(QWidget* screen, const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        const FileSystemError error(QStringLiteral("Datei kann nicht geöffnet werden: ") +
+                                        file.errorString(),
+                                    path);
+        MessageBar::showError(screen, QStringLiteral("Datei konnte nicht gelesen werden: ") +
+                                          error.textForm());
+        return std::nullopt;
+    }
+    try {
+        return csv::decodeCsvFile(file.readAll());
+    } catch (const FormatError& error) {
+        MessageBar::showError(screen, error.message());
+        return std::nullopt;
+    }
+}
+
 }  // namespace kassolto

@@ -112,4 +112,8 @@ class ImportExportScreen : public SectionScreen {
     BackgroundWork m_work{this};
 };
 
+// The text of a file picked in the CSV or bank tab; nullopt after the reason was shown in
+// screen's message bar (it cannot be opened, is empty or is no text file).
+std::optional<QString> readImportText(QWidget* screen, const QString& path);
+
 }  // namespace kassolto
