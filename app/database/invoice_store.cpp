@@ -47,6 +47,43 @@ ContactRecord substituteCustomer(qint64 contactId) {
     return c;
 }
 
+// The payment rules look at number, type and tax case only, so the names (and the check
+// whether they need repair, the bulk of a full read) are left out.
+std::vector<AccountItem> bookingAccounts(SQLite::Database& db, const QString& chartCode) {
+    SQLite::Statement select(db,
+                             "SELECT account_number, account_type, tax_case FROM accounts "
+                             "WHERE chart_code = ? AND is_active = 1 ORDER BY account_number ASC");
+    select.bind(1, chartCode.toStdString());
+    const sql::ColumnReader column(select);
+    std::vector<AccountItem> accounts;
+    while (select.executeStep()) {
+        AccountItem& a = accounts.emplace_back();
+        a.chartCode = chartCode;
+        a.accountNumber = column.text(0, u"account_number");
+        a.accountType = column.text(1, u"account_type", QStringLiteral("EXPENSE"));
+        a.taxCase = column.text(2, u"tax_case", QStringLiteral("EXEMPT"));
+    }
+    return accounts;
+}
+
+// The rate split needs rate, net and tax of each line only.
+std::vector<InvoiceItemRecord> rateLines(SQLite::Database& db, qint64 invoiceId) {
+    SQLite::Statement select(db,
+                             "SELECT tax_rate, line_net, line_tax FROM invoice_items "
+                             "WHERE invoice_id = ? ORDER BY position_no ASC");
+    select.bind(1, static_cast<int64_t>(invoiceId));
+    const sql::ColumnReader column(select);
+    std::vector<InvoiceItemRecord> items;
+    while (select.executeStep()) {
+        InvoiceItemRecord& item = items.emplace_back();
+        item.invoiceId = invoiceId;
+        item.taxRate = column.number(0, u"tax_rate", 19.0);
+        item.lineNet = column.number(1, u"line_net", 0.0);
+        item.lineTax = column.number(2, u"line_tax", 0.0);
+    }
+    return items;
+}
+
 std::optional<InvoiceRecord> readInvoice(SQLite::Database& db, qint64 id) {
     const std::optional<Row> row =
         sql::queryFirst(db, "SELECT * FROM invoices WHERE id = ?", {sql::idValue(id)});
@@ -148,25 +185,27 @@ void DatabaseHelper::recordInvoicePayment(const QString& channel, qint64 invoice
             throw StateError(InvoicePaymentRules::overpaymentMessage(open));
         }
         const CompanySettings settings = getCompanySettings();
-        const std::vector<AccountItem> accounts = getAccounts(settings.chartOfAccounts);
+        const std::vector<AccountItem> accounts = bookingAccounts(db, settings.chartOfAccounts);
         if (accounts.empty()) {
             throw StateError(InvoicePaymentRules::noActiveAccountMessage(settings.chartOfAccounts));
         }
-        const std::vector<InvoiceItemRecord> items = getInvoiceItems(invoiceId);
+        const std::vector<InvoiceItemRecord> items = rateLines(db, invoiceId);
         // What earlier payments booked per rate; reversals and other bookings of the document
         // (a dunning fee) do not count.
         std::map<double, BookedAmounts> booked;
-        sql::forEachRow(
+        SQLite::Statement earlier(
             db,
             "SELECT tax_rate, gross_amount, net_amount, tax_amount FROM journal_entries "
-            "WHERE invoice_id = ? AND reversal_of_id IS NULL AND description = ?",
-            {sql::idValue(invoiceId), InvoicePaymentRules::paymentDescription(*invoice)},
-            [&](const Row& row) {
-                BookedAmounts& b = booked[row.value(u"tax_rate").toDouble()];
-                b.gross += row.value(u"gross_amount").toDouble();
-                b.net += row.value(u"net_amount").toDouble();
-                b.tax += row.value(u"tax_amount").toDouble();
-            });
+            "WHERE invoice_id = ? AND reversal_of_id IS NULL AND description = ?");
+        earlier.bind(1, static_cast<int64_t>(invoiceId));
+        earlier.bind(2, InvoicePaymentRules::paymentDescription(*invoice).toStdString());
+        const sql::ColumnReader column(earlier);
+        while (earlier.executeStep()) {
+            BookedAmounts& b = booked[column.number(0, u"tax_rate", 0.0)];
+            b.gross += column.number(1, u"gross_amount", 0.0);
+            b.net += column.number(2, u"net_amount", 0.0);
+            b.tax += column.number(3, u"tax_amount", 0.0);
+        }
         const InvoicePaymentPlan plan =
             InvoicePaymentRules::plan(*invoice, items, channel, amount, settings.taxMode,
                                       settings.chartOfAccounts, accounts, booked);
