@@ -32,16 +32,6 @@ namespace {
 constexpr int kDefaultBookings = 20000;
 constexpr int kYear = kBenchLastYear;
 
-std::vector<JournalEntry> yearEntries(const std::vector<JournalEntry>& entries, int year) {
-    const QString prefix = QString::number(year) + QLatin1Char('-');
-    std::vector<JournalEntry> kept;
-    kept.reserve(entries.size());
-    for (const JournalEntry& e : entries) {
-        if (e.bookingDate.startsWith(prefix)) kept.push_back(e);
-    }
-    return kept;
-}
-
 bool writeLedgerJournal(const QString& path, const std::vector<JournalEntry>& entries) {
     QByteArray text;
     text.reserve(static_cast<qsizetype>(entries.size()) * 80);
@@ -122,10 +112,8 @@ int main(int argc, char** argv) {
             const CompanySettings settings = db.getCompanySettings();
             const std::vector<AccountItem> accounts = db.getAccounts(settings.chartOfAccounts);
             const std::vector<JournalEntry> entries = db.getJournalEntries();
-            const std::vector<JournalEntry> year = yearEntries(entries, kYear);
-            benchmark::DoNotOptimize(ReportingService::computeEuer(accounts, year));
-            benchmark::DoNotOptimize(ReportingService::computeUstva(accounts, year));
-            benchmark::DoNotOptimize(ReportingService::computeSusa(accounts, year));
+            const JournalEntryRefs year = ReportingService::yearBookings(entries, kYear);
+            benchmark::DoNotOptimize(ReportingService::computeReports(accounts, kYear, year));
         }
     })->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
@@ -146,29 +134,29 @@ int main(int argc, char** argv) {
         }
     })->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
     benchmark::RegisterBenchmark("year_filter", [&](benchmark::State& state) {
-        for (auto _ : state) benchmark::DoNotOptimize(yearEntries(loadedEntries, kYear));
+        for (auto _ : state) {
+            benchmark::DoNotOptimize(ReportingService::yearBookings(loadedEntries, kYear));
+        }
     })->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
     // What the reports screen does at every keystroke, on the loaded records.
     benchmark::RegisterBenchmark("recompute_all", [&](benchmark::State& state) {
         for (auto _ : state) {
-            const std::vector<JournalEntry> filtered = yearEntries(loadedEntries, kYear);
-            const EuerResult euer = ReportingService::computeEuer(loadedAccounts, filtered);
-            const UstvaResult ustva = ReportingService::computeUstva(loadedAccounts, filtered);
+            const JournalEntryRefs filtered = ReportingService::yearBookings(loadedEntries, kYear);
+            const ReportSet reports =
+                ReportingService::computeReports(loadedAccounts, kYear, filtered);
             double netSum = 0.0;
             double taxSum = 0.0;
-            for (const JournalEntry& e : filtered) {
-                if (e.taxCase == QLatin1String("REVERSE_CHARGE")) {
-                    netSum += e.netAmount;
-                    taxSum += e.taxAmount;
+            for (const JournalEntry* e : filtered) {
+                if (e->taxCase == QLatin1String("REVERSE_CHARGE")) {
+                    netSum += e->netAmount;
+                    taxSum += e->taxAmount;
                 }
             }
             benchmark::DoNotOptimize(netSum + taxSum);
             benchmark::DoNotOptimize(ReportingService::computeElsterTransferSheet(
-                assets, euer, loadedSettings, ustva.lines, kYear));
-            benchmark::DoNotOptimize(ReportingService::computeSusa(loadedAccounts, filtered));
-            benchmark::DoNotOptimize(
-                ReportingService::computeMonthlyBwa(loadedAccounts, kYear, filtered));
+                assets, reports.euer, loadedSettings, reports.ustva.lines, kYear));
+            benchmark::DoNotOptimize(reports);
         }
     })->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
@@ -187,7 +175,7 @@ int main(int argc, char** argv) {
     CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    printRatio("load + EÜR + UStVA + SuSa / ledger bal",
+    printRatio("load + EÜR + UStVA + SuSa + BWA / ledger bal",
                reporter.ratio("load_and_reports", "ledger_bal"), 0.2, 3);
     printRatio("full recomputation / ledger bal", reporter.ratio("recompute_all", "ledger_bal"),
                0.05, 3);

@@ -143,250 +143,460 @@ bool categoryThenText(const QString& categoryA, const QString& textA, const QStr
     return textA < textB;  // ordinal, by UTF-16 code units
 }
 
-}  // namespace
+// Text tests of every booking without a call into Qt's general comparison, which costs more
+// than the rest of a booking's work for these few characters.
+bool equalsAscii(const QString& text, QLatin1String ascii) {
+    if (text.size() != ascii.size()) return false;
+    const QChar* t = text.constData();
+    for (qsizetype i = 0; i < ascii.size(); ++i) {
+        if (t[i].unicode() != static_cast<unsigned char>(ascii.data()[i])) return false;
+    }
+    return true;
+}
 
-EuerResult ReportingService::computeEuer(const std::vector<AccountItem>& accounts,
-                                         const std::vector<JournalEntry>& entries) {
-    const AccountIndex index(accounts);
-    const std::size_t n = accounts.size();
+bool startsWithText(const QString& text, const QString& prefix) {
+    const qsizetype n = prefix.size();
+    if (text.size() < n) return false;
+    const QChar* t = text.constData();
+    const QChar* p = prefix.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (t[i] != p[i]) return false;
+    }
+    return true;
+}
 
-    std::vector<EuerLineSummary> lines;
-    QHash<QString, int> lineByKey;
-    std::vector<EuerAccountDetailRow> rows;
+constexpr std::int64_t kCentLimit = 100'000'000'000;  // a billion euros
+
+// A booked amount, and its cents when it is a whole number of cents below the limit (the
+// double nearest those cents), as most are.
+struct Amount {
+    double value = 0.0;
+    std::int64_t cents = 0;
+    bool whole = false;
+};
+
+Amount amountOf(double value) {
+    Amount a{value, 0, false};
+    const double c = value * 100.0;
+    if (std::fabs(c) < static_cast<double>(kCentLimit)) {
+        a.cents = static_cast<std::int64_t>(c + (c < 0.0 ? -0.5 : 0.5));
+        a.whole = static_cast<double>(a.cents) / 100.0 == value;
+    }
+    return a;
+}
+
+// A sum rounded to cents after every addition, the same double as sum = roundCents(sum + x)
+// from 0.0 gives. While the amounts are whole cents and the sum stays below the limit, that is
+// the exact sum of the cents (the errors of the doubles stay far below half a cent, and
+// x = -sum gives +0.0 on both routes), kept as an integer; past that, the double route.
+class CentSum {
+  public:
+    void add(const Amount& x) {
+        if (m_exact) {
+            const std::int64_t next = m_cents + x.cents;
+            if (x.whole && next < kCentLimit && next > -kCentLimit) {
+                m_cents = next;
+                return;
+            }
+            m_value = value();
+            m_exact = false;
+        }
+        m_value = roundCents(m_value + x.value);
+    }
+    double value() const { return m_exact ? static_cast<double>(m_cents) / 100.0 : m_value; }
+
+  private:
+    std::int64_t m_cents = 0;
+    double m_value = 0.0;
+    bool m_exact = true;
+};
+
+// One booking as the sums take it: the slots of its two accounts (-1 when not in the chart)
+// and its amounts.
+struct Booking {
+    const JournalEntry& entry;
+    int debit;
+    int credit;
+    Amount net;
+    Amount tax;
+    Amount gross;
+};
+
+// The reports below are sums fed one booking at a time, so that one pass over the bookings can
+// feed several of them.
+
+class EuerSums {
+  public:
+    EuerSums(const std::vector<AccountItem>& accounts, const AccountIndex& index)
+        : m_accounts(accounts),
+          m_index(index),
+          m_income{std::vector<int>(accounts.size(), -1), std::vector<int>(accounts.size(), -1)},
+          m_expense{std::vector<int>(accounts.size(), -1), std::vector<int>(accounts.size(), -1)} {}
+
+    void add(const Booking& b) {
+        if (m_index.isRevenue(b.credit)) add(Side::Income, b.credit, b);
+        if (m_index.isExpense(b.debit)) add(Side::Expense, b.debit, b);
+    }
+
+    EuerResult finish() {
+        for (std::size_t i = 0; i < m_lines.size(); ++i) m_lines[i].net = m_lineNet[i].value();
+        for (std::size_t i = 0; i < m_rows.size(); ++i) {
+            m_rows[i].net = m_rowSums[i].net.value();
+            m_rows[i].tax = m_rowSums[i].tax.value();
+            m_rows[i].gross = m_rowSums[i].gross.value();
+        }
+        std::sort(m_lines.begin(), m_lines.end(),
+                  [](const EuerLineSummary& a, const EuerLineSummary& b) {
+                      return categoryThenText(a.category, a.key, b.category, b.key);
+                  });
+        std::sort(m_rows.begin(), m_rows.end(),
+                  [](const EuerAccountDetailRow& a, const EuerAccountDetailRow& b) {
+                      return categoryThenText(a.category, a.accountNumber, b.category,
+                                              b.accountNumber);
+                  });
+        double income = 0.0;
+        double expense = 0.0;
+        for (const EuerLineSummary& line : m_lines) {
+            (line.category == kIncome ? income : expense) += line.net;
+        }
+        EuerResult result;
+        result.accountDetails = std::move(m_rows);
+        result.lines = std::move(m_lines);
+        result.totalIncomeNet = roundCents(income);
+        result.totalExpenseNet = roundCents(expense);
+        result.profitNet = roundCents(result.totalIncomeNet - result.totalExpenseNet);
+        return result;
+    }
+
+  private:
     // Per account of one side: its line and its account row, found at first use.
     struct SideSlots {
         std::vector<int> line;
         std::vector<int> row;
     };
-    SideSlots incomeSlots{std::vector<int>(n, -1), std::vector<int>(n, -1)};
-    SideSlots expenseSlots{std::vector<int>(n, -1), std::vector<int>(n, -1)};
 
-    auto add = [&](Side side, int account, const JournalEntry& e) {
+    struct RowSums {
+        CentSum net;
+        CentSum tax;
+        CentSum gross;
+    };
+
+    void add(Side side, int account, const Booking& b) {
         const bool income = side == Side::Income;
-        SideSlots& sideSlots = income ? incomeSlots : expenseSlots;
+        SideSlots& sideSlots = income ? m_income : m_expense;
         const auto a = static_cast<std::size_t>(account);
         const QString& category = income ? kIncome : kExpense;
         if (sideSlots.line[a] < 0) {
-            const AccountItem& item = accounts[a];
+            const AccountItem& item = m_accounts[a];
             const QString line = !item.euerLine.isEmpty() ? item.euerLine
                                  : income                 ? QStringLiteral("Anlage EÜR Zeile 14")
                                                           : QStringLiteral("Anlage EÜR Zeile 37");
             const QString key = line + kEnDashSeparator + item.name;
-            auto it = lineByKey.constFind(key);
-            if (it == lineByKey.cend()) {
-                it = lineByKey.insert(key, static_cast<int>(lines.size()));
-                lines.push_back(EuerLineSummary{key, category, 0.0, 0});
+            auto it = m_lineByKey.constFind(key);
+            if (it == m_lineByKey.cend()) {
+                it = m_lineByKey.insert(key, static_cast<int>(m_lines.size()));
+                m_lines.push_back(EuerLineSummary{key, category, 0.0, 0});
+                m_lineNet.emplace_back();
             }
             sideSlots.line[a] = it.value();
-            sideSlots.row[a] = static_cast<int>(rows.size());
-            rows.push_back(EuerAccountDetailRow{item.accountNumber, item.name, line, category, 0,
-                                                0.0, 0.0, 0.0});
+            sideSlots.row[a] = static_cast<int>(m_rows.size());
+            m_rows.push_back(EuerAccountDetailRow{item.accountNumber, item.name, line, category, 0,
+                                                  0.0, 0.0, 0.0});
+            m_rowSums.emplace_back();
         }
-        EuerLineSummary& summary = lines[static_cast<std::size_t>(sideSlots.line[a])];
-        summary.category = category;  // a line shared across categories takes the last one
-        summary.count += 1;
-        summary.net = roundCents(summary.net + e.netAmount);
-        EuerAccountDetailRow& row = rows[static_cast<std::size_t>(sideSlots.row[a])];
-        row.count += 1;
-        row.net = roundCents(row.net + e.netAmount);
-        row.tax = roundCents(row.tax + e.taxAmount);
-        row.gross = roundCents(row.gross + e.grossAmount);
+        const auto l = static_cast<std::size_t>(sideSlots.line[a]);
+        m_lines[l].category = category;  // a line shared across categories takes the last one
+        m_lines[l].count += 1;
+        m_lineNet[l].add(b.net);
+        const auto r = static_cast<std::size_t>(sideSlots.row[a]);
+        m_rows[r].count += 1;
+        m_rowSums[r].net.add(b.net);
+        m_rowSums[r].tax.add(b.tax);
+        m_rowSums[r].gross.add(b.gross);
+    }
+
+    const std::vector<AccountItem>& m_accounts;
+    const AccountIndex& m_index;
+    std::vector<EuerLineSummary> m_lines;  // their net from m_lineNet at the end
+    std::vector<CentSum> m_lineNet;
+    QHash<QString, int> m_lineByKey;
+    std::vector<EuerAccountDetailRow> m_rows;  // their amounts from m_rowSums at the end
+    std::vector<RowSums> m_rowSums;
+    SideSlots m_income;
+    SideSlots m_expense;
+};
+
+class UstvaSums {
+  public:
+    explicit UstvaSums(const AccountIndex& index) : m_index(index) {}
+
+    void add(const Booking& b) {
+        const JournalEntry& e = b.entry;
+        const bool revenue = m_index.isRevenue(b.credit);
+        const bool expense = m_index.isExpense(b.debit);
+        if (equalsAscii(e.taxCase, QLatin1String("REVERSE_CHARGE"))) {
+            // Signed, so that a reversal cancels its booking.
+            const double net = e.netAmount;
+            const double tax = e.taxAmount != 0.0 ? e.taxAmount : roundCents(net * 0.19);
+            if (revenue) m_base21 += net;
+            // The seller of a § 13b service owes no tax: only the recipient's side (an expense,
+            // or a booking of unknown kind) carries KZ 46.
+            if (!revenue || expense) {
+                m_base46 += net;
+                m_tax46 += tax;
+            }
+            if (expense) {
+                m_base66 += net;
+                m_tax66 += tax;
+            }
+        } else if (revenue) {
+            if (equalsAscii(e.taxCase, QLatin1String("STANDARD")) || e.taxRate >= 18.0) {
+                m_base81 += e.netAmount;
+                m_tax81 += e.taxAmount;
+            } else if (equalsAscii(e.taxCase, QLatin1String("REDUCED")) || e.taxRate >= 6.0) {
+                m_base86 += e.netAmount;
+                m_tax86 += e.taxAmount;
+            }
+        } else if (expense && e.taxAmount != 0.0) {
+            m_base66 += e.netAmount;
+            m_tax66 += e.taxAmount;
+        }
+    }
+
+    UstvaResult finish() const {
+        const double base81 = roundCents(m_base81), tax81 = roundCents(m_tax81),
+                     base86 = roundCents(m_base86), tax86 = roundCents(m_tax86),
+                     base21 = roundCents(m_base21), base46 = roundCents(m_base46),
+                     tax46 = roundCents(m_tax46), base66 = roundCents(m_base66),
+                     tax66 = roundCents(m_tax66);
+        UstvaResult result;
+        result.vatOutputTotal = roundCents(tax81 + tax86 + tax46);
+        result.inputTaxTotal = tax66;
+        result.payableAmount = roundCents(result.vatOutputTotal - result.inputTaxTotal);
+        const double base83 = roundCents(base81 + base86 + base21 + base46);
+        result.lines = {
+            {QStringLiteral("81"),
+             QStringLiteral("Steuerpflichtige Umsätze zum Steuersatz von 19 %"), base81, tax81},
+            {QStringLiteral("86"),
+             QStringLiteral("Steuerpflichtige Umsätze zum Steuersatz von 7 %"), base86, tax86},
+            {QStringLiteral("21"),
+             QStringLiteral("Nicht steuerbare sonstige Leistungen gem. § 18b Satz 1 Nr. 2 UStG "
+                            "(Reverse Charge EU)"),
+             base21, 0.0},
+            {QStringLiteral("46"),
+             QStringLiteral("Umsatzsteuer auf steuerpflichtige Leistungen / Auslandsrechnungen "
+                            "(§ 13b UStG)"),
+             base46, tax46},
+            {QStringLiteral("66"),
+             QStringLiteral("Abziehbare Vorsteuerbeträge aus Rechnungen von anderen Unternehmern"),
+             base66, -tax66},
+            {QStringLiteral("83"),
+             QStringLiteral("Verbleibende Umsatzsteuer-Vorauszahlung / Überschuss (-)"), base83,
+             result.payableAmount},
+        };
+        return result;
+    }
+
+  private:
+    const AccountIndex& m_index;
+    double m_base81 = 0, m_tax81 = 0, m_base86 = 0, m_tax86 = 0, m_base21 = 0, m_base46 = 0,
+           m_tax46 = 0, m_base66 = 0, m_tax66 = 0;
+};
+
+class SusaSums {
+  public:
+    explicit SusaSums(const std::vector<AccountItem>& accounts)
+        : m_accounts(accounts), m_known(accounts.size()) {}
+
+    void add(const Booking& b) {
+        slotFor(b.debit, b.entry.debitAccount).debit.add(b.gross);
+        slotFor(b.credit, b.entry.creditAccount).credit.add(b.gross);
+    }
+
+    std::vector<SusaAccountRow> finish() const {
+        std::vector<SusaAccountRow> rows;
+        auto addRow = [&rows](const Slot& slot, const QString& number, const QString& name) {
+            const double debit = slot.debit.value();
+            const double credit = slot.credit.value();
+            if (debit == 0.0 && credit == 0.0) return;
+            rows.push_back(SusaAccountRow{number, name, debit, credit, roundCents(debit - credit)});
+        };
+        for (std::size_t i = 0; i < m_known.size(); ++i) {
+            addRow(m_known[i], m_accounts[i].accountNumber, m_accounts[i].name);
+        }
+        for (std::size_t i = 0; i < m_other.size(); ++i) {
+            addRow(m_other[i], *m_otherNumbers[i],
+                   QStringLiteral("Sachkonto ") + *m_otherNumbers[i]);
+        }
+        // The numbers differ from row to row, so the order is the same whatever the start.
+        std::sort(rows.begin(), rows.end(), [](const SusaAccountRow& a, const SusaAccountRow& b) {
+            return a.accountNumber < b.accountNumber;
+        });
+        return rows;
+    }
+
+  private:
+    struct Slot {
+        CentSum credit;
+        CentSum debit;
     };
 
-    for (const JournalEntry& e : entries) {
-        const int credit = index.find(e.creditAccount);
-        if (index.isRevenue(credit)) add(Side::Income, credit, e);
-        const int debit = index.find(e.debitAccount);
-        if (index.isExpense(debit)) add(Side::Expense, debit, e);
+    // A chart account has the slot of its first account with the number; another number one
+    // of its own, made at first use.
+    Slot& slotFor(int account, const QString& number) {
+        if (account >= 0) return m_known[static_cast<std::size_t>(account)];
+        int s = m_otherIndex.find(number);
+        if (s < 0) {
+            s = static_cast<int>(m_other.size());
+            m_otherIndex.insert(number, s);
+            m_other.emplace_back();
+            m_otherNumbers.push_back(&number);
+        }
+        return m_other[static_cast<std::size_t>(s)];
     }
 
-    std::sort(lines.begin(), lines.end(), [](const EuerLineSummary& a, const EuerLineSummary& b) {
-        return categoryThenText(a.category, a.key, b.category, b.key);
-    });
-    std::sort(rows.begin(), rows.end(),
-              [](const EuerAccountDetailRow& a, const EuerAccountDetailRow& b) {
-                  return categoryThenText(a.category, a.accountNumber, b.category, b.accountNumber);
-              });
+    const std::vector<AccountItem>& m_accounts;
+    std::vector<Slot> m_known;
+    NumberIndex m_otherIndex;
+    std::vector<Slot> m_other;
+    std::vector<const QString*> m_otherNumbers;  // into the bookings, which outlive the sums
+};
 
-    double income = 0.0;
-    double expense = 0.0;
-    for (const EuerLineSummary& line : lines) {
-        (line.category == kIncome ? income : expense) += line.net;
+class BwaSums {
+  public:
+    BwaSums(const std::vector<AccountItem>& accounts, const AccountIndex& index, int year)
+        : m_index(index),
+          m_material(accounts.size(), 0),
+          m_yearPrefix(QString::number(year) + QLatin1Char('-')) {
+        // Material and goods purchases: numbers beginning with 3 (SKR03) or 5 (SKR04).
+        for (std::size_t i = 0; i < accounts.size(); ++i) {
+            const QString& number = accounts[i].accountNumber;
+            m_material[i] =
+                number.startsWith(QLatin1Char('3')) || number.startsWith(QLatin1Char('5'));
+        }
     }
-    EuerResult result;
-    result.accountDetails = std::move(rows);
-    result.lines = std::move(lines);
-    result.totalIncomeNet = roundCents(income);
-    result.totalExpenseNet = roundCents(expense);
-    result.profitNet = roundCents(result.totalIncomeNet - result.totalExpenseNet);
-    return result;
+
+    void add(const Booking& b) {
+        const JournalEntry& e = b.entry;
+        const int debit = b.debit;
+        // The month prefix "yyyy-MM-": a month without its leading zero matches none.
+        const QString& date = e.bookingDate;
+        const qsizetype p = m_yearPrefix.size();
+        if (date.size() < p + 3 || !startsWithText(date, m_yearPrefix)) return;
+        const char16_t tens = date.at(p).unicode();
+        const char16_t ones = date.at(p + 1).unicode();
+        if (date.at(p + 2) != QLatin1Char('-') || tens < u'0' || tens > u'9' || ones < u'0' ||
+            ones > u'9') {
+            return;
+        }
+        const int month = (tens - u'0') * 10 + (ones - u'0');
+        if (month < 1 || month > 12) return;
+        const int m = month - 1;
+        if (m_index.isRevenue(b.credit)) m_revenue[m] += e.netAmount;
+        if (m_index.isExpense(debit)) {
+            (m_material[static_cast<std::size_t>(debit)] ? m_materialCost[m] : m_other[m]) +=
+                e.netAmount;
+        }
+    }
+
+    std::vector<BwaMonthRow> finish() const {
+        const QLocale german(QLocale::German, QLocale::Germany);
+        std::vector<BwaMonthRow> months;
+        months.reserve(12);
+        for (int m = 0; m < 12; ++m) {
+            BwaMonthRow row;
+            row.monthName = german.monthName(m + 1, QLocale::LongFormat);
+            row.revenue = roundCents(m_revenue[m]);
+            row.materialCost = roundCents(m_materialCost[m]);
+            row.operatingCosts = roundCents(m_other[m]);
+            row.grossProfit = roundCents(row.revenue - row.materialCost);
+            row.operatingResult = roundCents(row.grossProfit - row.operatingCosts);
+            months.push_back(std::move(row));
+        }
+        return months;
+    }
+
+  private:
+    const AccountIndex& m_index;
+    std::vector<char> m_material;
+    QString m_yearPrefix;
+    double m_revenue[12] = {};
+    double m_materialCost[12] = {};
+    double m_other[12] = {};
+};
+
+const JournalEntry& entryOf(const JournalEntry& e) { return e; }
+const JournalEntry& entryOf(const JournalEntry* e) { return *e; }
+
+// Each booking's two accounts are looked up once, whatever number of sums it feeds.
+template <typename Bookings, typename... Sums>
+void feed(const AccountIndex& index, const Bookings& bookings, Sums&... sums) {
+    for (const auto& booking : bookings) {
+        const JournalEntry& e = entryOf(booking);
+        const Booking b{e,
+                        index.find(e.debitAccount),
+                        index.find(e.creditAccount),
+                        amountOf(e.netAmount),
+                        amountOf(e.taxAmount),
+                        amountOf(e.grossAmount)};
+        (sums.add(b), ...);
+    }
+}
+
+}  // namespace
+
+EuerResult ReportingService::computeEuer(const std::vector<AccountItem>& accounts,
+                                         const std::vector<JournalEntry>& entries) {
+    const AccountIndex index(accounts);
+    EuerSums euer(accounts, index);
+    feed(index, entries, euer);
+    return euer.finish();
 }
 
 UstvaResult ReportingService::computeUstva(const std::vector<AccountItem>& accounts,
                                            const std::vector<JournalEntry>& entries) {
     const AccountIndex index(accounts);
-    double base81 = 0, tax81 = 0, base86 = 0, tax86 = 0, base21 = 0, base46 = 0, tax46 = 0,
-           base66 = 0, tax66 = 0;
-
-    for (const JournalEntry& e : entries) {
-        const bool revenue = index.isRevenueBooking(e);
-        const bool expense = index.isExpenseBooking(e);
-        if (e.taxCase == QLatin1String("REVERSE_CHARGE")) {
-            // Signed, so that a reversal cancels its booking.
-            const double net = e.netAmount;
-            const double tax = e.taxAmount != 0.0 ? e.taxAmount : roundCents(net * 0.19);
-            if (revenue) base21 += net;
-            // The seller of a § 13b service owes no tax: only the recipient's side (an expense,
-            // or a booking of unknown kind) carries KZ 46.
-            if (!revenue || expense) {
-                base46 += net;
-                tax46 += tax;
-            }
-            if (expense) {
-                base66 += net;
-                tax66 += tax;
-            }
-        } else if (revenue) {
-            if (e.taxCase == QLatin1String("STANDARD") || e.taxRate >= 18.0) {
-                base81 += e.netAmount;
-                tax81 += e.taxAmount;
-            } else if (e.taxCase == QLatin1String("REDUCED") || e.taxRate >= 6.0) {
-                base86 += e.netAmount;
-                tax86 += e.taxAmount;
-            }
-        } else if (expense && e.taxAmount != 0.0) {
-            base66 += e.netAmount;
-            tax66 += e.taxAmount;
-        }
-    }
-
-    for (double* sum :
-         {&base81, &tax81, &base86, &tax86, &base21, &base46, &tax46, &base66, &tax66}) {
-        *sum = roundCents(*sum);
-    }
-    UstvaResult result;
-    result.vatOutputTotal = roundCents(tax81 + tax86 + tax46);
-    result.inputTaxTotal = tax66;
-    result.payableAmount = roundCents(result.vatOutputTotal - result.inputTaxTotal);
-    const double base83 = roundCents(base81 + base86 + base21 + base46);
-    result.lines = {
-        {QStringLiteral("81"), QStringLiteral("Steuerpflichtige Umsätze zum Steuersatz von 19 %"),
-         base81, tax81},
-        {QStringLiteral("86"), QStringLiteral("Steuerpflichtige Umsätze zum Steuersatz von 7 %"),
-         base86, tax86},
-        {QStringLiteral("21"),
-         QStringLiteral("Nicht steuerbare sonstige Leistungen gem. § 18b Satz 1 Nr. 2 UStG "
-                        "(Reverse Charge EU)"),
-         base21, 0.0},
-        {QStringLiteral("46"),
-         QStringLiteral("Umsatzsteuer auf steuerpflichtige Leistungen / Auslandsrechnungen "
-                        "(§ 13b UStG)"),
-         base46, tax46},
-        {QStringLiteral("66"),
-         QStringLiteral("Abziehbare Vorsteuerbeträge aus Rechnungen von anderen Unternehmern"),
-         base66, -tax66},
-        {QStringLiteral("83"),
-         QStringLiteral("Verbleibende Umsatzsteuer-Vorauszahlung / Überschuss (-)"), base83,
-         result.payableAmount},
-    };
-    return result;
+    UstvaSums ustva(index);
+    feed(index, entries, ustva);
+    return ustva.finish();
 }
 
 std::vector<SusaAccountRow> ReportingService::computeSusa(
     const std::vector<AccountItem>& accounts, const std::vector<JournalEntry>& entries) {
-    struct Slot {
-        const QString* number;
-        int account;  // first account with the number, or -1
-        double credit = 0.0;
-        double debit = 0.0;
-    };
-    std::vector<Slot> moved;
-    moved.reserve(accounts.size() + 8);
-    NumberIndex index(accounts.size());
-    for (std::size_t i = 0; i < accounts.size(); ++i) {
-        if (index.find(accounts[i].accountNumber) >= 0) continue;
-        index.insert(accounts[i].accountNumber, static_cast<int>(moved.size()));
-        moved.push_back(Slot{&accounts[i].accountNumber, static_cast<int>(i)});
-    }
-    auto slotFor = [&](const QString& number) -> Slot& {
-        int s = index.find(number);
-        if (s < 0) {
-            s = static_cast<int>(moved.size());
-            index.insert(number, s);
-            moved.push_back(Slot{&number, -1});
-        }
-        return moved[static_cast<std::size_t>(s)];
-    };
-
-    for (const JournalEntry& e : entries) {
-        Slot& debit = slotFor(e.debitAccount);
-        debit.debit = roundCents(debit.debit + e.grossAmount);
-        Slot& credit = slotFor(e.creditAccount);
-        credit.credit = roundCents(credit.credit + e.grossAmount);
-    }
-
-    std::vector<SusaAccountRow> rows;
-    for (const Slot& slot : moved) {
-        if (slot.debit == 0.0 && slot.credit == 0.0) continue;
-        const QString name = slot.account >= 0
-                                 ? accounts[static_cast<std::size_t>(slot.account)].name
-                                 : QStringLiteral("Sachkonto ") + *slot.number;
-        rows.push_back(SusaAccountRow{*slot.number, name, slot.debit, slot.credit,
-                                      roundCents(slot.debit - slot.credit)});
-    }
-    std::sort(rows.begin(), rows.end(), [](const SusaAccountRow& a, const SusaAccountRow& b) {
-        return a.accountNumber < b.accountNumber;
-    });
-    return rows;
+    const AccountIndex index(accounts);
+    SusaSums susa(accounts);
+    feed(index, entries, susa);
+    return susa.finish();
 }
 
 std::vector<BwaMonthRow> ReportingService::computeMonthlyBwa(
     const std::vector<AccountItem>& accounts, int year, const std::vector<JournalEntry>& entries) {
     const AccountIndex index(accounts);
-    // Material and goods purchases: numbers beginning with 3 (SKR03) or 5 (SKR04).
-    std::vector<char> material(accounts.size(), 0);
-    for (std::size_t i = 0; i < accounts.size(); ++i) {
-        const QString& number = accounts[i].accountNumber;
-        material[i] = number.startsWith(QLatin1Char('3')) || number.startsWith(QLatin1Char('5'));
-    }
-    double revenue[12] = {}, materialCost[12] = {}, other[12] = {};
-    const QString yearPrefix = QString::number(year) + QLatin1Char('-');
-    const qsizetype p = yearPrefix.size();
+    BwaSums bwa(accounts, index, year);
+    feed(index, entries, bwa);
+    return bwa.finish();
+}
 
+JournalEntryRefs ReportingService::yearBookings(const std::vector<JournalEntry>& entries,
+                                                int year) {
+    const QString prefix = QString::number(year) + QLatin1Char('-');
+    JournalEntryRefs kept;
+    kept.reserve(entries.size());
     for (const JournalEntry& e : entries) {
-        // The month prefix "yyyy-MM-": a month without its leading zero matches none.
-        const QString& date = e.bookingDate;
-        if (date.size() < p + 3 || !date.startsWith(yearPrefix)) continue;
-        const char16_t tens = date.at(p).unicode();
-        const char16_t ones = date.at(p + 1).unicode();
-        if (date.at(p + 2) != QLatin1Char('-') || tens < u'0' || tens > u'9' || ones < u'0' ||
-            ones > u'9') {
-            continue;
-        }
-        const int month = (tens - u'0') * 10 + (ones - u'0');
-        if (month < 1 || month > 12) continue;
-        const int m = month - 1;
-        if (index.isRevenue(index.find(e.creditAccount))) revenue[m] += e.netAmount;
-        const int debit = index.find(e.debitAccount);
-        if (index.isExpense(debit)) {
-            (material[static_cast<std::size_t>(debit)] ? materialCost[m] : other[m]) += e.netAmount;
-        }
+        if (startsWithText(e.bookingDate, prefix)) kept.push_back(&e);
     }
+    return kept;
+}
 
-    const QLocale german(QLocale::German, QLocale::Germany);
-    std::vector<BwaMonthRow> months;
-    months.reserve(12);
-    for (int m = 0; m < 12; ++m) {
-        BwaMonthRow row;
-        row.monthName = german.monthName(m + 1, QLocale::LongFormat);
-        row.revenue = roundCents(revenue[m]);
-        row.materialCost = roundCents(materialCost[m]);
-        row.operatingCosts = roundCents(other[m]);
-        row.grossProfit = roundCents(row.revenue - row.materialCost);
-        row.operatingResult = roundCents(row.grossProfit - row.operatingCosts);
-        months.push_back(std::move(row));
-    }
-    return months;
+ReportSet ReportingService::computeReports(const std::vector<AccountItem>& accounts, int year,
+                                           const JournalEntryRefs& entries) {
+    const AccountIndex index(accounts);
+    EuerSums euer(accounts, index);
+    UstvaSums ustva(index);
+    SusaSums susa(accounts);
+    BwaSums bwa(accounts, index, year);
+    feed(index, entries, euer, ustva, susa, bwa);
+    return ReportSet{euer.finish(), ustva.finish(), susa.finish(), bwa.finish()};
 }
 
 namespace {

@@ -85,6 +85,18 @@ struct ElsterFormField {
     bool highlight = false;
 };
 
+// Bookings picked out of a list that outlives their use, by address: a year or a period of the
+// loaded journal without a copy of it.
+using JournalEntryRefs = std::vector<const JournalEntry*>;
+
+// The four reports of computeReports, each the same as its own compute function gives.
+struct ReportSet {
+    EuerResult euer;
+    UstvaResult ustva;
+    std::vector<SusaAccountRow> susa;
+    std::vector<BwaMonthRow> bwa;
+};
+
 // The tax and management reports over bookings the caller has already filtered, and the DATEV
 // and ELSTER files made from them. Pure functions: no storage, no state, inputs untouched.
 class ReportingService {
@@ -99,6 +111,12 @@ class ReportingService {
     static std::vector<BwaMonthRow> computeMonthlyBwa(const std::vector<AccountItem>& accounts,
                                                       int year,
                                                       const std::vector<JournalEntry>& entries);
+
+    // The bookings whose date begins "<year>-", by address and in list order.
+    static JournalEntryRefs yearBookings(const std::vector<JournalEntry>& entries, int year);
+    // EÜR, UStVA, SuSa and the BWA of the year in one pass over the bookings.
+    static ReportSet computeReports(const std::vector<AccountItem>& accounts, int year,
+                                    const JournalEntryRefs& entries);
 
     // The EÜR gives its lines and its three totals; its account rows are not read.
     static std::vector<ElsterFormField> computeElsterTransferSheet(

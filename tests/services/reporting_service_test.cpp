@@ -1,6 +1,8 @@
 #include "services/reporting_service.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "models/money.h"
 #include "support/test_support.h"
@@ -418,6 +420,177 @@ TEST_F(ReportingTest, ElsterSheetGroupsFormLinesAndCarriesTheUstvaValues) {
     EXPECT_EQ(fields[12].hint, s("2 Anlagegut/Anlagegüter im Verzeichnis"));
     EXPECT_EQ(fields[13].value, money::roundCents(2 * asset.bookValueAtEndOfYear(2025)));
     EXPECT_GT(fields[13].value, 0.0);
+}
+
+// To the bit, a zero's sign included.
+std::uint64_t bits(double value) { return std::bit_cast<std::uint64_t>(value); }
+
+JournalEntryRefs refsOf(const std::vector<JournalEntry>& entries) {
+    JournalEntryRefs refs;
+    for (const JournalEntry& e : entries) refs.push_back(&e);
+    return refs;
+}
+
+TEST_F(ReportingTest, RunningSumsRoundAfterEveryAdditionToTheBit) {
+    const std::vector<AccountItem> accounts = {account("8000", "REVENUE", "Erlöse"),
+                                               account("1200", "BANK", "Bank")};
+    struct Case {
+        const char* name;
+        std::vector<double> amounts;
+    };
+    const std::vector<Case> cases = {
+        {"whole cents", {0.1, 0.2, -0.05, 19.99}},
+        {"half cents", {0.005, 0.005, -0.015, 2.675}},
+        {"thirds", {1.0 / 3, 1.0 / 3, 1.0 / 3}},
+        {"a negative rest rounds to minus zero", {-0.004}},
+        {"minus zero, then whole cents", {-0.004, 0.01, -0.01}},
+        {"cancelling to plus zero", {0.07, -0.07}},
+        {"minus zero amounts", {-0.0, -0.0}},
+        {"across a billion euros", {999999999.99, 0.01, 0.01, -0.02}},
+        {"far beyond a billion", {5e12, 0.01, -5e12, 0.01}},
+        {"beyond cents in a double", {1e14, 0.01, 1.0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<JournalEntry> entries;
+        double net = 0.0, gross = 0.0;
+        for (const double amount : c.amounts) {
+            entries.push_back(booking("1200", "8000", amount, 0.0));
+            net = money::roundCents(net + entries.back().netAmount);
+            gross = money::roundCents(gross + entries.back().grossAmount);
+        }
+        const ReportSet set = ReportingService::computeReports(accounts, 2025, refsOf(entries));
+        for (const EuerResult& euer :
+             {ReportingService::computeEuer(accounts, entries), set.euer}) {
+            ASSERT_EQ(euer.accountDetails.size(), 1u);
+            EXPECT_EQ(bits(euer.accountDetails[0].net), bits(net));
+            EXPECT_EQ(bits(euer.accountDetails[0].gross), bits(gross));
+            EXPECT_EQ(bits(euer.lines[0].net), bits(net));
+        }
+        for (const auto& susa : {ReportingService::computeSusa(accounts, entries), set.susa}) {
+            if (gross == 0.0) {
+                EXPECT_TRUE(susa.empty());  // a sum of nothing is left out
+                continue;
+            }
+            ASSERT_EQ(susa.size(), 2u);
+            EXPECT_EQ(bits(susa[0].debitTotal), bits(gross));   // 1200
+            EXPECT_EQ(bits(susa[1].creditTotal), bits(gross));  // 8000
+            EXPECT_EQ(bits(susa[1].balance), bits(money::roundCents(0.0 - gross)));
+        }
+    }
+}
+
+TEST_F(ReportingTest, OnePassGivesWhatEachReportGivesOnItsOwn) {
+    std::vector<AccountItem> accounts = skr03();
+    accounts.push_back(account("8400", "EXPENSE", "Zweite 8400"));  // the first one counts
+    accounts.push_back(account("ABCDEFGHIJ", "REVENUE", "Lange Nummer"));
+    accounts.push_back(account("8ä0", "EXPENSE", "Umlaut"));
+    std::vector<JournalEntry> entries = {
+        booking("1200", "8400", 100.0, 19.0, "STANDARD", 19, "2025-01-15"),
+        booking("1200", "8300", 50.0, 3.5, "REDUCED", 7, "2025-02-01"),
+        booking("3123", "1200", 1000.0, 0.0, "REVERSE_CHARGE", 0, "2025-03-03"),
+        booking("1200", "8336", 500.0, 0.0, "REVERSE_CHARGE", 0, "2025-04-04"),
+        booking("4930", "8400", 10.0, 1.9, "STANDARD", 19, "2025-05-05"),  // both sides
+        booking("9999", "ABCDEFGHIJ", 20.005, 0.0, "EXEMPT", 0, "2025-06-06"),
+        booking("8ä0", "7777", -0.004, 0.0, "EXEMPT", 0, "2025-3-07"),
+        booking("3400", "1200", 40.0, 7.6, "STANDARD", 19, "2025-12-31"),
+        booking("1200", "8400", 99.0, 0.0, "STANDARD", 19, "2024-12-31"),
+    };
+    entries.push_back(reversal(entries[0], "2025-07-01"));
+
+    const ReportSet set = ReportingService::computeReports(accounts, 2025, refsOf(entries));
+
+    const EuerResult euer = ReportingService::computeEuer(accounts, entries);
+    ASSERT_EQ(set.euer.lines.size(), euer.lines.size());
+    for (std::size_t i = 0; i < euer.lines.size(); ++i) {
+        EXPECT_EQ(set.euer.lines[i].key, euer.lines[i].key);
+        EXPECT_EQ(set.euer.lines[i].category, euer.lines[i].category);
+        EXPECT_EQ(set.euer.lines[i].count, euer.lines[i].count);
+        EXPECT_EQ(bits(set.euer.lines[i].net), bits(euer.lines[i].net));
+    }
+    ASSERT_EQ(set.euer.accountDetails.size(), euer.accountDetails.size());
+    for (std::size_t i = 0; i < euer.accountDetails.size(); ++i) {
+        const EuerAccountDetailRow& a = set.euer.accountDetails[i];
+        const EuerAccountDetailRow& b = euer.accountDetails[i];
+        EXPECT_EQ(a.accountNumber, b.accountNumber);
+        EXPECT_EQ(a.accountName, b.accountName);
+        EXPECT_EQ(a.euerLine, b.euerLine);
+        EXPECT_EQ(a.category, b.category);
+        EXPECT_EQ(a.count, b.count);
+        EXPECT_EQ(bits(a.net), bits(b.net));
+        EXPECT_EQ(bits(a.tax), bits(b.tax));
+        EXPECT_EQ(bits(a.gross), bits(b.gross));
+    }
+    EXPECT_EQ(bits(set.euer.profitNet), bits(euer.profitNet));
+    EXPECT_EQ(bits(set.euer.totalIncomeNet), bits(euer.totalIncomeNet));
+    EXPECT_EQ(bits(set.euer.totalExpenseNet), bits(euer.totalExpenseNet));
+
+    const UstvaResult ustva = ReportingService::computeUstva(accounts, entries);
+    ASSERT_EQ(set.ustva.lines.size(), ustva.lines.size());
+    for (std::size_t i = 0; i < ustva.lines.size(); ++i) {
+        EXPECT_EQ(set.ustva.lines[i].code, ustva.lines[i].code);
+        EXPECT_EQ(bits(set.ustva.lines[i].base), bits(ustva.lines[i].base));
+        EXPECT_EQ(bits(set.ustva.lines[i].tax), bits(ustva.lines[i].tax));
+    }
+    EXPECT_EQ(bits(set.ustva.payableAmount), bits(ustva.payableAmount));
+    EXPECT_EQ(bits(set.ustva.inputTaxTotal), bits(ustva.inputTaxTotal));
+    EXPECT_EQ(bits(set.ustva.vatOutputTotal), bits(ustva.vatOutputTotal));
+
+    const std::vector<SusaAccountRow> susa = ReportingService::computeSusa(accounts, entries);
+    ASSERT_EQ(set.susa.size(), susa.size());
+    for (std::size_t i = 0; i < susa.size(); ++i) {
+        EXPECT_EQ(set.susa[i].accountNumber, susa[i].accountNumber);
+        EXPECT_EQ(set.susa[i].accountName, susa[i].accountName);
+        EXPECT_EQ(bits(set.susa[i].debitTotal), bits(susa[i].debitTotal));
+        EXPECT_EQ(bits(set.susa[i].creditTotal), bits(susa[i].creditTotal));
+        EXPECT_EQ(bits(set.susa[i].balance), bits(susa[i].balance));
+    }
+
+    const std::vector<BwaMonthRow> bwa =
+        ReportingService::computeMonthlyBwa(accounts, 2025, entries);
+    ASSERT_EQ(set.bwa.size(), bwa.size());
+    for (std::size_t i = 0; i < bwa.size(); ++i) {
+        EXPECT_EQ(set.bwa[i].monthName, bwa[i].monthName);
+        EXPECT_EQ(bits(set.bwa[i].revenue), bits(bwa[i].revenue));
+        EXPECT_EQ(bits(set.bwa[i].materialCost), bits(bwa[i].materialCost));
+        EXPECT_EQ(bits(set.bwa[i].operatingCosts), bits(bwa[i].operatingCosts));
+        EXPECT_EQ(bits(set.bwa[i].operatingResult), bits(bwa[i].operatingResult));
+    }
+
+    // What the fixture reaches: the second 8400 stays unused, the long and the unknown
+    // numbers are listed, the sums that round to zero are not, and the 2024 booking is no BWA
+    // revenue.
+    for (const EuerAccountDetailRow& row : euer.accountDetails) {
+        EXPECT_NE(row.accountName, s("Zweite 8400"));
+    }
+    QStringList listed;
+    for (const SusaAccountRow& row : susa)
+        listed << row.accountNumber + QLatin1Char(' ') + row.accountName;
+    EXPECT_TRUE(listed.contains(s("9999 Sachkonto 9999")));
+    EXPECT_TRUE(listed.contains(s("ABCDEFGHIJ Lange Nummer")));
+    EXPECT_EQ(susa.size(), 9u);  // not 8ä0 and 7777
+    EXPECT_EQ(bwa[0].revenue, 100.0);
+    EXPECT_EQ(bwa[11].materialCost, 40.0);
+}
+
+TEST_F(ReportingTest, YearBookingsKeepTheYearsDatesInListOrder) {
+    struct Case {
+        const char* date;
+        bool kept;
+    };
+    const std::vector<Case> cases = {
+        {"2025-01-01", true}, {"2024-12-31", false}, {"2025-3-05", true},  {"20251-01-01", false},
+        {"2025", false},      {"", false},           {"2025-12-31", true}, {" 2025-01-01", false}};
+    std::vector<JournalEntry> entries;
+    for (const Case& c : cases) {
+        entries.push_back(booking("1200", "8400", 1.0, 0.0, "STANDARD", 19, c.date));
+    }
+    const JournalEntryRefs kept = ReportingService::yearBookings(entries, 2025);
+    JournalEntryRefs expected;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        if (cases[i].kept) expected.push_back(&entries[i]);
+    }
+    EXPECT_EQ(kept, expected);
 }
 
 }  // namespace
