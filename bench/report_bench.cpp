@@ -139,7 +139,8 @@ int main(int argc, char** argv) {
         }
     })->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
-    // What the reports screen does at every keystroke, on the loaded records.
+    // What the reports screen recomputes at every keystroke, on the loaded records and the way
+    // the reporting service offers it: the year's bookings by address, the reports in one pass.
     benchmark::RegisterBenchmark("recompute_all", [&](benchmark::State& state) {
         for (auto _ : state) {
             const JournalEntryRefs filtered = ReportingService::yearBookings(loadedEntries, kYear);
