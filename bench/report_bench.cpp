@@ -25,6 +25,7 @@
 #include "models/clock.h"
 #include "models/money.h"
 #include "services/reporting_service.h"
+#include "services/reports_results.h"
 
 namespace kassolto::bench {
 namespace {
@@ -139,25 +140,15 @@ int main(int argc, char** argv) {
         }
     })->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 
-    // What the reports screen recomputes at every keystroke, on the loaded records and the way
-    // the reporting service offers it: the year's bookings by address, the reports in one pass.
+    // What the reports screen recomputes at every keystroke, on the loaded records: its own
+    // ReportResults::compute for the whole year.
+    const auto loadedShared = std::make_shared<const std::vector<JournalEntry>>(loadedEntries);
+    const std::optional<CompanySettings> screenSettings = loadedSettings;
     benchmark::RegisterBenchmark("recompute_all", [&](benchmark::State& state) {
         for (auto _ : state) {
-            const JournalEntryRefs filtered = ReportingService::yearBookings(loadedEntries, kYear);
-            const ReportSet reports =
-                ReportingService::computeReports(loadedAccounts, kYear, filtered);
-            double netSum = 0.0;
-            double taxSum = 0.0;
-            for (const JournalEntry* e : filtered) {
-                if (e->taxCase == QLatin1String("REVERSE_CHARGE")) {
-                    netSum += e->netAmount;
-                    taxSum += e->taxAmount;
-                }
-            }
-            benchmark::DoNotOptimize(netSum + taxSum);
-            benchmark::DoNotOptimize(ReportingService::computeElsterTransferSheet(
-                assets, reports.euer, loadedSettings, reports.ustva.lines, kYear));
-            benchmark::DoNotOptimize(reports);
+            benchmark::DoNotOptimize(ReportResults::compute(screenSettings, loadedShared,
+                                                            loadedAccounts, assets, kYear, false,
+                                                            QStringLiteral("YEAR")));
         }
     })->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true);
 

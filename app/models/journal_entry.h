@@ -34,4 +34,8 @@ struct JournalEntry {
     bool operator==(const JournalEntry&) const = default;
 };
 
+// Bookings picked out of a list that outlives their use, by address: a year or a period of the
+// loaded journal without a copy of it.
+using JournalEntryRefs = std::vector<const JournalEntry*>;
+
 }  // namespace kassolto

@@ -87,7 +87,7 @@ void ReportsScreen::exportDatevCsv(const std::shared_ptr<const ReportResults>& r
         QStringLiteral("EXTF_Buchungsstapel_%1_%2.csv").arg(ctx.year).arg(ctx.periodCode),
         QStringLiteral("csv"),
         [&](const QString& path) {
-            ReportingService::exportDatevBuchungsstapelCsv(results->filtered, ctx.accounts,
+            ReportingService::exportDatevBuchungsstapelCsv(results->filteredCopy(), ctx.accounts,
                                                            *ctx.settings, path, ctx.year,
                                                            ctx.db->clock().now());
             ctx.db->writeAuditLog(QStringLiteral("DATEV_EXPORT"),
@@ -222,7 +222,7 @@ void ReportsScreen::seedRealisticDemoData() {
 }
 
 void ReportsScreen::deleteTestEntries() {
-    const auto candidates = SampleData::testEntryCandidates(m_entries);
+    const auto candidates = SampleData::testEntryCandidates(*m_entries);
     if (candidates.empty()) return;
     QPointer<ReportsScreen> self(this);
     const bool confirmed = ConfirmDialog::ask(

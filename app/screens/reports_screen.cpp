@@ -132,7 +132,7 @@ void ReportsScreen::finishLoad(const std::shared_ptr<LoadOutcome>& outcome) {
         return;
     }
     m_settings = std::move(outcome->settings);
-    m_entries = std::move(outcome->entries);
+    m_entries = std::make_shared<const std::vector<JournalEntry>>(std::move(outcome->entries));
     m_accounts = std::move(outcome->accounts);
     m_assets = std::move(outcome->assets);
     m_isLoading = false;

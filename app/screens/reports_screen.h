@@ -85,7 +85,8 @@ class ReportsScreen : public SectionScreen {
     QString periodLabel() const;
 
     std::optional<CompanySettings> m_settings;
-    std::vector<JournalEntry> m_entries;
+    std::shared_ptr<const std::vector<JournalEntry>> m_entries =
+        std::make_shared<const std::vector<JournalEntry>>();
     std::vector<AccountItem> m_accounts;
     std::vector<AssetItem> m_assets;
     QString m_selectedReport = QStringLiteral("EUR");

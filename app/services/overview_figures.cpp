@@ -19,17 +19,17 @@ OverviewFigures OverviewFigures::compute(int year, const std::vector<AccountItem
     OverviewFigures f;
     const QString prefix = QString::number(year) + QLatin1Char('-');
     const QString term = search.trimmed().toLower();
-    std::vector<JournalEntry> yearEntries;
+    JournalEntryRefs yearEntries;
     for (const JournalEntry& entry : entries) {
         if (!entry.bookingDate.startsWith(prefix)) continue;
-        yearEntries.push_back(entry);
+        yearEntries.push_back(&entry);
         if (entry.isLocked) ++f.lockedBookings;
         if (static_cast<int>(f.listed.size()) < kMaxListed && passes(entry, filter, term)) {
             f.listed.push_back(&entry);
         }
     }
     f.yearBookings = static_cast<int>(yearEntries.size());
-    f.euer = ReportingService::computeEuer(accounts, yearEntries);
+    f.euer = ReportingService::computeEuerOf(accounts, yearEntries);
     for (const InvoiceRecord& invoice : invoices) {
         if (!invoice.issueDate.startsWith(prefix)) continue;
         if (invoice.docType != QLatin1String("INVOICE") || invoice.status == QLatin1String("PAID")) {

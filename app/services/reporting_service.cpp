@@ -9,6 +9,7 @@
 #include "main/app_identity.h"
 #include "models/clock.h"
 #include "models/money.h"
+#include "models/quick_text.h"
 #include "services/file_text.h"
 
 namespace kassolto {
@@ -141,28 +142,6 @@ bool categoryThenText(const QString& categoryA, const QString& textA, const QStr
     const bool incomeB = categoryB == kIncome;
     if (incomeA != incomeB) return incomeA;
     return textA < textB;  // ordinal, by UTF-16 code units
-}
-
-// Text tests of every booking without a call into Qt's general comparison, which costs more
-// than the rest of a booking's work for these few characters.
-bool equalsAscii(const QString& text, QLatin1String ascii) {
-    if (text.size() != ascii.size()) return false;
-    const QChar* t = text.constData();
-    for (qsizetype i = 0; i < ascii.size(); ++i) {
-        if (t[i].unicode() != static_cast<unsigned char>(ascii.data()[i])) return false;
-    }
-    return true;
-}
-
-bool startsWithText(const QString& text, const QString& prefix) {
-    const qsizetype n = prefix.size();
-    if (text.size() < n) return false;
-    const QChar* t = text.constData();
-    const QChar* p = prefix.constData();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (t[i] != p[i]) return false;
-    }
-    return true;
 }
 
 constexpr std::int64_t kCentLimit = 100'000'000'000;  // a billion euros
@@ -571,6 +550,22 @@ std::vector<SusaAccountRow> ReportingService::computeSusa(
 
 std::vector<BwaMonthRow> ReportingService::computeMonthlyBwa(
     const std::vector<AccountItem>& accounts, int year, const std::vector<JournalEntry>& entries) {
+    const AccountIndex index(accounts);
+    BwaSums bwa(accounts, index, year);
+    feed(index, entries, bwa);
+    return bwa.finish();
+}
+
+EuerResult ReportingService::computeEuerOf(const std::vector<AccountItem>& accounts,
+                                           const JournalEntryRefs& entries) {
+    const AccountIndex index(accounts);
+    EuerSums euer(accounts, index);
+    feed(index, entries, euer);
+    return euer.finish();
+}
+
+std::vector<BwaMonthRow> ReportingService::computeMonthlyBwaOf(
+    const std::vector<AccountItem>& accounts, int year, const JournalEntryRefs& entries) {
     const AccountIndex index(accounts);
     BwaSums bwa(accounts, index, year);
     feed(index, entries, bwa);

@@ -85,10 +85,6 @@ struct ElsterFormField {
     bool highlight = false;
 };
 
-// Bookings picked out of a list that outlives their use, by address: a year or a period of the
-// loaded journal without a copy of it.
-using JournalEntryRefs = std::vector<const JournalEntry*>;
-
 // The four reports of computeReports, each the same as its own compute function gives.
 struct ReportSet {
     EuerResult euer;
@@ -111,6 +107,11 @@ class ReportingService {
     static std::vector<BwaMonthRow> computeMonthlyBwa(const std::vector<AccountItem>& accounts,
                                                       int year,
                                                       const std::vector<JournalEntry>& entries);
+    // The same two over bookings picked by address.
+    static EuerResult computeEuerOf(const std::vector<AccountItem>& accounts,
+                                    const JournalEntryRefs& entries);
+    static std::vector<BwaMonthRow> computeMonthlyBwaOf(const std::vector<AccountItem>& accounts,
+                                                        int year, const JournalEntryRefs& entries);
 
     // The bookings whose date begins "<year>-", by address and in list order.
     static JournalEntryRefs yearBookings(const std::vector<JournalEntry>& entries, int year);

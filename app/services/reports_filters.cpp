@@ -1,5 +1,7 @@
 #include "services/reports_filters.h"
 
+#include "models/quick_text.h"
+
 namespace kassolto::reports {
 
 const std::vector<PeriodChoice>& periodChoices() {
@@ -65,31 +67,31 @@ bool periodKeepsMonth(const QString& periodCode, int month) {
 namespace {
 
 bool inYear(const JournalEntry& entry, const QString& prefix, bool onlyLocked) {
-    return entry.bookingDate.startsWith(prefix) && (!onlyLocked || entry.isLocked);
+    return startsWithText(entry.bookingDate, prefix) && (!onlyLocked || entry.isLocked);
 }
 
 }  // namespace
 
-std::vector<JournalEntry> filteredEntries(const std::vector<JournalEntry>& entries, int year,
-                                          bool onlyLocked, const QString& periodCode) {
+JournalEntryRefs filteredEntries(const std::vector<JournalEntry>& entries, int year,
+                                 bool onlyLocked, const QString& periodCode) {
     const QString prefix = QString::number(year) + QLatin1Char('-');
     const bool wholeYear = periodCode == QLatin1String("YEAR");
-    std::vector<JournalEntry> kept;
+    JournalEntryRefs kept;
     kept.reserve(entries.size() / 2);
     for (const JournalEntry& entry : entries) {
         if (!inYear(entry, prefix, onlyLocked)) continue;
         if (!wholeYear && !periodKeepsMonth(periodCode, bookingMonth(entry.bookingDate))) continue;
-        kept.push_back(entry);
+        kept.push_back(&entry);
     }
     return kept;
 }
 
-std::vector<JournalEntry> bwaYearEntries(const std::vector<JournalEntry>& entries, int year,
-                                         bool onlyLocked) {
+JournalEntryRefs bwaYearEntries(const std::vector<JournalEntry>& entries, int year,
+                                bool onlyLocked) {
     const QString prefix = QString::number(year) + QLatin1Char('-');
-    std::vector<JournalEntry> kept;
+    JournalEntryRefs kept;
     for (const JournalEntry& entry : entries) {
-        if (inYear(entry, prefix, onlyLocked)) kept.push_back(entry);
+        if (inYear(entry, prefix, onlyLocked)) kept.push_back(&entry);
     }
     return kept;
 }
@@ -104,19 +106,21 @@ QString periodHumanLabel(const QString& periodCode, int year) {
     return periodCode + QStringLiteral(" / ") + y;
 }
 
-ReverseChargeTotals reverseChargeTotals(const std::vector<JournalEntry>& entries) {
+ReverseChargeTotals reverseChargeTotals(const JournalEntryRefs& entries) {
     ReverseChargeTotals totals;
-    for (const JournalEntry& entry : entries) {
-        if (entry.taxCase != QLatin1String("REVERSE_CHARGE")) continue;
-        totals.netSum += entry.netAmount;
-        totals.taxSum += entry.taxAmount;
+    for (const JournalEntry* entry : entries) {
+        if (!equalsAscii(entry->taxCase, QLatin1String("REVERSE_CHARGE"))) continue;
+        totals.netSum += entry->netAmount;
+        totals.taxSum += entry->taxAmount;
     }
     return totals;
 }
 
 bool hasTestData(const std::vector<JournalEntry>& entries) {
     for (const JournalEntry& entry : entries) {
-        if (!entry.isLocked && entry.description.startsWith(QLatin1String("[TEST]"))) return true;
+        if (!entry.isLocked && startsWithAscii(entry.description, QLatin1String("[TEST]"))) {
+            return true;
+        }
     }
     return false;
 }

@@ -34,13 +34,13 @@ int bookingMonth(const QString& bookingDate);
 bool periodKeepsMonth(const QString& periodCode, int month);
 
 // The bookings of the year (booking date beginning "<year>-"), only locked ones when asked,
-// in the period; in the order given.
-std::vector<JournalEntry> filteredEntries(const std::vector<JournalEntry>& entries, int year,
-                                          bool onlyLocked, const QString& periodCode);
+// in the period; in the order given, by address into entries.
+JournalEntryRefs filteredEntries(const std::vector<JournalEntry>& entries, int year,
+                                 bool onlyLocked, const QString& periodCode);
 
 // What the BWA gets: the year and lock tests alone, whatever the period.
-std::vector<JournalEntry> bwaYearEntries(const std::vector<JournalEntry>& entries, int year,
-                                         bool onlyLocked);
+JournalEntryRefs bwaYearEntries(const std::vector<JournalEntry>& entries, int year,
+                                bool onlyLocked);
 
 // "Gesamtes Jahr 2025", "1. Quartal (Jan–Mär) 2025", and for a month "M03 / 2025".
 QString periodHumanLabel(const QString& periodCode, int year);
@@ -51,7 +51,7 @@ struct ReverseChargeTotals {
 };
 
 // Plain sums of net and tax over the REVERSE_CHARGE bookings, not rounded.
-ReverseChargeTotals reverseChargeTotals(const std::vector<JournalEntry>& entries);
+ReverseChargeTotals reverseChargeTotals(const JournalEntryRefs& entries);
 
 // Whether some open booking of any year has a text beginning "[TEST]".
 bool hasTestData(const std::vector<JournalEntry>& entries);

@@ -3,27 +3,39 @@
 namespace kassolto {
 
 ReportResults ReportResults::compute(const std::optional<CompanySettings>& settings,
-                                     const std::vector<JournalEntry>& entries,
+                                     std::shared_ptr<const std::vector<JournalEntry>> entries,
                                      const std::vector<AccountItem>& accounts,
                                      const std::vector<AssetItem>& assets, int year,
                                      bool onlyLocked, const QString& periodCode) {
     ReportResults r;
-    r.filtered = reports::filteredEntries(entries, year, onlyLocked, periodCode);
-    // The BWA ignores the period; for the whole year its entries are the filtered ones.
-    std::vector<JournalEntry> yearEntries;
-    const bool wholeYear = periodCode == QLatin1String("YEAR");
-    if (!wholeYear) yearEntries = reports::bwaYearEntries(entries, year, onlyLocked);
-    r.hasTestData = reports::hasTestData(entries);
-    r.euer = ReportingService::computeEuer(accounts, r.filtered);
-    r.ustva = ReportingService::computeUstva(accounts, r.filtered);
+    r.bookings = entries ? std::move(entries) : std::make_shared<const std::vector<JournalEntry>>();
+    const std::vector<JournalEntry>& all = *r.bookings;
+    r.filtered = reports::filteredEntries(all, year, onlyLocked, periodCode);
+    r.hasTestData = reports::hasTestData(all);
+    ReportSet reports = ReportingService::computeReports(accounts, year, r.filtered);
+    r.euer = std::move(reports.euer);
+    r.ustva = std::move(reports.ustva);
+    r.susa = std::move(reports.susa);
+    // The BWA ignores the period; for the whole year its bookings are the filtered ones.
+    if (periodCode == QLatin1String("YEAR")) {
+        r.bwa = std::move(reports.bwa);
+    } else {
+        r.bwa = ReportingService::computeMonthlyBwaOf(
+            accounts, year, reports::bwaYearEntries(all, year, onlyLocked));
+    }
     r.reverseCharge = reports::reverseChargeTotals(r.filtered);
     if (settings) {
         r.elsterFields = ReportingService::computeElsterTransferSheet(assets, r.euer, *settings,
                                                                      r.ustva.lines, year);
     }
-    r.susa = ReportingService::computeSusa(accounts, r.filtered);
-    r.bwa = ReportingService::computeMonthlyBwa(accounts, year, wholeYear ? r.filtered : yearEntries);
     return r;
+}
+
+std::vector<JournalEntry> ReportResults::filteredCopy() const {
+    std::vector<JournalEntry> copy;
+    copy.reserve(filtered.size());
+    for (const JournalEntry* entry : filtered) copy.push_back(*entry);
+    return copy;
 }
 
 }  // namespace kassolto

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -16,7 +17,9 @@ namespace kassolto {
 // What the reports screen computes at each rebuild from the lists it loaded; the views and the
 // export actions read one of these and never share it with another rebuild.
 struct ReportResults {
-    std::vector<JournalEntry> filtered;
+    // The loaded bookings, kept alive for filtered, which points into them.
+    std::shared_ptr<const std::vector<JournalEntry>> bookings;
+    JournalEntryRefs filtered;
     bool hasTestData = false;
     EuerResult euer;
     UstvaResult ustva;
@@ -25,13 +28,17 @@ struct ReportResults {
     std::vector<SusaAccountRow> susa;
     std::vector<BwaMonthRow> bwa;
 
-    // In this order: filter, BWA year entries (the filtered list itself for the whole year), test data, EÜR, UStVA, reverse charge, ELSTER
-    // (empty without settings), SuSa, BWA.
+    // The filter, then EÜR, UStVA, SuSa and, for the whole year, the BWA in one pass over the
+    // filtered bookings; for a period the BWA runs over the year's bookings, as it ignores the
+    // period. ELSTER stays empty without settings.
     static ReportResults compute(const std::optional<CompanySettings>& settings,
-                                 const std::vector<JournalEntry>& entries,
+                                 std::shared_ptr<const std::vector<JournalEntry>> entries,
                                  const std::vector<AccountItem>& accounts,
                                  const std::vector<AssetItem>& assets, int year, bool onlyLocked,
                                  const QString& periodCode);
+
+    // The filtered bookings as records, for a writer that takes a list of its own.
+    std::vector<JournalEntry> filteredCopy() const;
 };
 
 }  // namespace kassolto

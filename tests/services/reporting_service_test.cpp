@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "models/money.h"
+#include "services/reports_results.h"
 #include "support/test_support.h"
 
 namespace kassolto::test {
@@ -591,6 +592,37 @@ TEST_F(ReportingTest, YearBookingsKeepTheYearsDatesInListOrder) {
         if (cases[i].kept) expected.push_back(&entries[i]);
     }
     EXPECT_EQ(kept, expected);
+}
+
+// The screen's results point into the bookings they were computed from, so they keep them.
+TEST_F(ReportingTest, ScreenResultsOfAPeriodTakeTheBwaOverTheYearAndKeepTheirBookings) {
+    const std::vector<JournalEntry> year = {
+        booking("1200", "8400", 100.0, 19.0, "STANDARD", 19.0, "2025-02-10"),
+        booking("4930", "1200", 40.0, 7.6, "STANDARD", 19.0, "2025-03-20"),
+        booking("1200", "8400", 300.0, 57.0, "STANDARD", 19.0, "2025-08-01"),
+        booking("1200", "8400", 999.0, 0.0, "STANDARD", 19.0, "2024-02-10")};
+    const std::vector<JournalEntry> firstQuarter = {year[0], year[1]};
+    const std::vector<JournalEntry> thisYear = {year[0], year[1], year[2]};
+    ReportResults r;
+    {
+        auto loaded = std::make_shared<const std::vector<JournalEntry>>(year);
+        r = ReportResults::compute(std::nullopt, std::move(loaded), skr03(), {}, 2025, false,
+                                   QStringLiteral("Q1"));
+    }
+    ASSERT_EQ(r.filtered.size(), 2u);
+    EXPECT_EQ(r.filtered[1]->bookingDate, QStringLiteral("2025-03-20"));
+    const EuerResult euer = ReportingService::computeEuer(skr03(), firstQuarter);
+    EXPECT_EQ(r.euer.totalIncomeNet, euer.totalIncomeNet);
+    EXPECT_EQ(r.euer.totalExpenseNet, euer.totalExpenseNet);
+    EXPECT_EQ(r.susa.size(), ReportingService::computeSusa(skr03(), firstQuarter).size());
+    const std::vector<BwaMonthRow> bwa = ReportingService::computeMonthlyBwa(skr03(), 2025, thisYear);
+    ASSERT_EQ(r.bwa.size(), 12u);
+    for (size_t m = 0; m < 12; ++m) {
+        EXPECT_EQ(r.bwa[m].revenue, bwa[m].revenue) << m;
+        EXPECT_EQ(r.bwa[m].operatingResult, bwa[m].operatingResult) << m;
+    }
+    EXPECT_EQ(r.bwa[7].revenue, 300.0);  // August lies outside the quarter
+    EXPECT_TRUE(r.elsterFields.empty());
 }
 
 }  // namespace

@@ -16,9 +16,9 @@ JournalEntry entry(const QString& date, bool locked = false, const QString& text
     return e;
 }
 
-QStringList dates(const std::vector<JournalEntry>& entries) {
+QStringList dates(const JournalEntryRefs& entries) {
     QStringList out;
-    for (const auto& e : entries) out << e.bookingDate;
+    for (const JournalEntry* e : entries) out << e->bookingDate;
     return out;
 }
 
@@ -95,7 +95,7 @@ TEST(ReportsFilters, ReverseChargeSumsAreRawAndSigned) {
     JournalEntry other = entry(QStringLiteral("2025-01-01"));
     other.taxCase = QStringLiteral("STANDARD");
     other.netAmount = 100;
-    const auto totals = reports::reverseChargeTotals({a, b, reversal, other});
+    const auto totals = reports::reverseChargeTotals({&a, &b, &reversal, &other});
     EXPECT_DOUBLE_EQ(totals.netSum, 0.1 + 0.2 - 0.3);  // not rounded: a tiny remainder stays
     EXPECT_NE(totals.netSum, 0.0);
     EXPECT_DOUBLE_EQ(totals.taxSum, 0.019 + 0.019 - 0.038);
