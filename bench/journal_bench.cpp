@@ -7,6 +7,9 @@
 //    bookings with Qt's own case-insensitive search (description.contains(t,
 //    Qt::CaseInsensitive)), which allocates nothing per row.
 //
+// The repetitions of all benchmarks run interleaved in random order (unless the flag is given),
+// so a slow stretch of a shared machine falls on both sides of a ratio, not on one.
+//
 //   build/bench/journal_bench [--bookings=N] [--quick] [google benchmark flags]
 
 #include <benchmark/benchmark.h>
@@ -16,9 +19,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "bench_data.h"
 #include "bench_report.h"
@@ -87,7 +93,14 @@ int main(int argc, char** argv) {
     using namespace kassolto;
     using namespace kassolto::bench;
 
-    BenchOptions options = initBench(argc, argv, kDefaultBookings);
+    std::vector<char*> args(argv, argv + argc);
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    if (std::none_of(args.begin(), args.end(), [](const char* a) {
+            return std::strncmp(a, interleave, std::strlen("--benchmark_enable_random_interleaving")) == 0;
+        })) {
+        args.push_back(interleave);
+    }
+    BenchOptions options = initBench(static_cast<int>(args.size()), args.data(), kDefaultBookings);
     const int bookings = options.bookings;
     const bool quick = options.quick;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

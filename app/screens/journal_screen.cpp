@@ -4,13 +4,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
-#include <QScopeGuard>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 #include <future>
 #include <system_error>
-#include <thread>
 
 #include "database/database_helper.h"
 #include "main/busy_spinner.h"
@@ -152,71 +150,38 @@ void JournalScreen::loadData() {
         mainEntries = main->journalEntries;
         mainStamp = main->journalStamp;
     }
-    // The reads run in order on their own thread, so the window stays responsive.
+    // The reads run in order on their own thread, so the window stays responsive. Reading the
+    // number draw and the contacts beside the journal gained nothing: together they take
+    // about a millisecond.
     m_work.load<std::shared_ptr<LoadOutcome>>(
         [db, year, sortColumn, sortAscending, mainEntries = std::move(mainEntries), mainStamp] {
             auto outcome = std::make_shared<LoadOutcome>();
-            // Settings, accounts and the stamp go first: once the number draw runs,
-            // the write connection is its own until it is done.
             auto settings = std::make_shared<const CompanySettings>(db->getCompanySettings());
             auto accounts = std::make_shared<const std::vector<AccountItem>>(
                 db->getAccounts(settings->chartOfAccounts));
             const bool shareMain = mainEntries && mainStamp && db->journalStamp() == *mainStamp;
-            // The draw overlaps with the journal read on the read-only connection.
-            std::future<QString> nextDocNumber;
-            try {
-                nextDocNumber = std::async(
-                    std::launch::async, [db, year] { return db->getNextBookingDocNumber(year); });
-            } catch (const std::system_error&) {
-                nextDocNumber = std::async(std::launch::deferred, [db, year] {
-                    return db->getNextBookingDocNumber(year);
-                });
-            }
             auto entries =
                 shareMain
                     ? mainEntries
                     : std::make_shared<const std::vector<JournalEntry>>(db->getJournalEntries());
-            // The table's index is built while the last reads run (here when no
-            // thread starts); its failure counts as the load's.
-            JournalTableIndex& index = outcome->tableIndex;
-            const auto buildIndex = [&index, year, &entries, &accounts, sortColumn, sortAscending] {
-                index.load(year, entries, *accounts);
-                index.prepareSort(sortColumn, sortAscending);
-            };
-            std::exception_ptr indexFailure;
-            std::thread indexer;
-            try {
-                indexer = std::thread([&buildIndex, &indexFailure] {
-                    try {
-                        buildIndex();
-                    } catch (...) {
-                        indexFailure = std::current_exception();
-                    }
-                });
-            } catch (const std::system_error&) {
-            }
-            const auto joinIndexer = qScopeGuard([&indexer] {
-                if (indexer.joinable()) indexer.join();
-            });
-            // The key figures too, on a thread of their own when one starts.
-            std::future<JournalKeyFigures> keyFigures;
-            try {
-                keyFigures = std::async(std::launch::async, [&entries, year, &accounts] {
-                    return JournalKeyFigures::compute(*entries, year, *accounts);
-                });
-            } catch (const std::system_error&) {
-                keyFigures = std::async(std::launch::deferred, [&entries, year, &accounts] {
-                    return JournalKeyFigures::compute(*entries, year, *accounts);
-                });
-            }
             auto contacts = std::make_shared<const std::vector<ContactRecord>>(db->getContacts());
-            outcome->data.nextDocNumber = nextDocNumber.get();
-            if (indexer.joinable()) {
-                indexer.join();
-                if (indexFailure) std::rethrow_exception(indexFailure);
-            } else {
-                buildIndex();
+            outcome->data.nextDocNumber = db->getNextBookingDocNumber(year);
+
+            // The key figures need only the year's rows the index finds, so they are summed
+            // while the index sorts (here when no thread starts).
+            JournalTableIndex& index = outcome->tableIndex;
+            index.load(year, entries, *accounts);
+            std::future<JournalKeyFigures> keyFigures;
+            const auto sumYear = [&index, &accounts] {
+                return JournalKeyFigures::computeRows(index.entries(), index.yearRows(),
+                                                      *accounts);
+            };
+            try {
+                keyFigures = std::async(std::launch::async, sumYear);
+            } catch (const std::system_error&) {
+                keyFigures = std::async(std::launch::deferred, sumYear);
             }
+            index.prepareSort(sortColumn, sortAscending);
             outcome->keyFigures = keyFigures.get();
             outcome->data.settings = std::move(settings);
             outcome->data.entries = std::move(entries);

@@ -1,60 +1,98 @@
 #include "services/journal_key_figures.h"
 
 #include <QHash>
-#include <QSet>
 
 namespace kassolto {
 
-JournalKeyFigures JournalKeyFigures::compute(const std::vector<JournalEntry>& entries,
-                                             int fiscalYear,
-                                             const std::vector<AccountItem>& accounts) {
-    QSet<QString> cashNumbers;
-    QSet<QString> bankNumbers;
-    QHash<QString, QString> types;
-    for (const AccountItem& account : accounts) {
-        if (account.accountType == QLatin1String("CASH")) cashNumbers.insert(account.accountNumber);
-        if (account.accountType == QLatin1String("BANK")) bankNumbers.insert(account.accountNumber);
-        if (!types.contains(account.accountNumber))
-            types.insert(account.accountNumber, account.accountType);
-    }
-    const auto isMoney = [](const QString& type) {
-        return type == QLatin1String("BANK") || type == QLatin1String("CASH");
-    };
-    const auto isCostSide = [](const QString& type) {
-        return type == QLatin1String("EXPENSE") || type == QLatin1String("ASSET");
-    };
+namespace {
 
-    const QString prefix = QString::number(fiscalYear) + QLatin1Char('-');
-    JournalKeyFigures k;
-    for (const JournalEntry& e : entries) {
-        if (!e.bookingDate.startsWith(prefix)) continue;
+bool isMoney(const QString& type) {
+    return type == QLatin1String("BANK") || type == QLatin1String("CASH");
+}
+
+bool isCostSide(const QString& type) {
+    return type == QLatin1String("EXPENSE") || type == QLatin1String("ASSET");
+}
+
+// What the sums need of an account number, looked up once per booking side: whether any
+// account of that number is a cash or bank account, and the type of the first one.
+struct AccountRole {
+    bool cash = false;
+    bool bank = false;
+    QString type;
+};
+
+class Tally {
+  public:
+    explicit Tally(const std::vector<AccountItem>& accounts) {
+        for (const AccountItem& account : accounts) {
+            const auto it = m_roles.constFind(account.accountNumber);
+            AccountRole& role = it == m_roles.constEnd()
+                                    ? *m_roles.insert(account.accountNumber,
+                                                      AccountRole{false, false, account.accountType})
+                                    : m_roles[account.accountNumber];
+            if (account.accountType == QLatin1String("CASH")) role.cash = true;
+            if (account.accountType == QLatin1String("BANK")) role.bank = true;
+        }
+    }
+
+    // One booking of the fiscal year.
+    void add(const JournalEntry& e) {
         ++k.yearCount;
         if (!e.isLocked) ++k.openCount;
+        const AccountRole& debit = roleOf(e.debitAccount);
+        const AccountRole& credit = roleOf(e.creditAccount);
+        if (debit.cash) k.cash += e.grossAmount;
+        if (credit.cash) k.cash -= e.grossAmount;
+        if (debit.bank) k.bank += e.grossAmount;
+        if (credit.bank) k.bank -= e.grossAmount;
 
-        if (cashNumbers.contains(e.debitAccount)) k.cash += e.grossAmount;
-        if (cashNumbers.contains(e.creditAccount)) k.cash -= e.grossAmount;
-        if (bankNumbers.contains(e.debitAccount)) k.bank += e.grossAmount;
-        if (bankNumbers.contains(e.creditAccount)) k.bank -= e.grossAmount;
-
-        if (e.taxAmount == 0.0) continue;
-        const QString d = types.value(e.debitAccount);
-        const QString c = types.value(e.creditAccount);
-        const bool debitMoney =
-            cashNumbers.contains(e.debitAccount) || bankNumbers.contains(e.debitAccount);
-        const bool creditMoney =
-            cashNumbers.contains(e.creditAccount) || bankNumbers.contains(e.creditAccount);
-        if (isMoney(d) && isMoney(c)) continue;
+        if (e.taxAmount == 0.0) return;
+        const QString& d = debit.type;
+        const QString& c = credit.type;
+        if (isMoney(d) && isMoney(c)) return;
         if (c == QLatin1String("REVENUE") || d == QLatin1String("REVENUE")) {
             k.outputTax += e.taxAmount;
         } else if (isCostSide(d) || isCostSide(c)) {
             k.inputTax += e.taxAmount;
-        } else if (debitMoney) {
+        } else if (debit.cash || debit.bank) {
             k.outputTax += e.taxAmount;
-        } else if (creditMoney) {
+        } else if (credit.cash || credit.bank) {
             k.inputTax += e.taxAmount;
         }
     }
-    return k;
+
+    JournalKeyFigures k;
+
+  private:
+    const AccountRole& roleOf(const QString& number) const {
+        const auto it = m_roles.constFind(number);
+        return it == m_roles.constEnd() ? m_none : *it;
+    }
+
+    QHash<QString, AccountRole> m_roles;
+    AccountRole m_none;
+};
+
+}  // namespace
+
+JournalKeyFigures JournalKeyFigures::compute(const std::vector<JournalEntry>& entries,
+                                             int fiscalYear,
+                                             const std::vector<AccountItem>& accounts) {
+    const QString prefix = QString::number(fiscalYear) + QLatin1Char('-');
+    Tally tally(accounts);
+    for (const JournalEntry& e : entries) {
+        if (e.bookingDate.startsWith(prefix)) tally.add(e);
+    }
+    return tally.k;
+}
+
+JournalKeyFigures JournalKeyFigures::computeRows(const std::vector<JournalEntry>& entries,
+                                                 const std::vector<int>& yearRows,
+                                                 const std::vector<AccountItem>& accounts) {
+    Tally tally(accounts);
+    for (int position : yearRows) tally.add(entries[static_cast<size_t>(position)]);
+    return tally.k;
 }
 
 }  // namespace kassolto

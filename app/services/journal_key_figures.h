@@ -21,6 +21,11 @@ struct JournalKeyFigures {
 
     static JournalKeyFigures compute(const std::vector<JournalEntry>& entries, int fiscalYear,
                                      const std::vector<AccountItem>& accounts);
+    // The same over the fiscal year's positions in entries, found beforehand (in entries'
+    // order, so the sums add up in the same order).
+    static JournalKeyFigures computeRows(const std::vector<JournalEntry>& entries,
+                                         const std::vector<int>& yearRows,
+                                         const std::vector<AccountItem>& accounts);
 };
 
 }  // namespace kassolto

@@ -22,6 +22,17 @@ QString germanDate(const QString& iso) {
            parts[0].rightJustified(4, QLatin1Char('0'));
 }
 
+// Four UTF-16 units of text from position from, a missing one as 0, as one number: ordering
+// these numbers never contradicts the text order (a shorter text is a prefix and sorts first),
+// so only equal numbers need the whole texts compared.
+quint64 packHead(const QString& text, qsizetype from) {
+    quint64 head = 0;
+    for (qsizetype i = from; i < from + 4; ++i) {
+        head = (head << 16) | (i < text.size() ? text[i].unicode() : 0u);
+    }
+    return head;
+}
+
 QString accountsKey(const JournalEntry& e) {
     return e.debitAccount + QStringLiteral("->") + e.creditAccount;
 }
@@ -123,11 +134,41 @@ void JournalTableIndex::load(int fiscalYear,
     m_reversed.clear();
     const QString prefix = QString::number(fiscalYear) + QLatin1Char('-');
     const std::vector<JournalEntry>& list = *m_entries;
-    for (int i = 0; i < static_cast<int>(list.size()); ++i) {
-        const JournalEntry& entry = list[static_cast<size_t>(i)];
-        if (entry.bookingDate.startsWith(prefix)) m_yearRows.push_back(i);
-        // Its reversal may be dated in another year.
-        if (entry.reversalOfId) m_reversed.insert(*entry.reversalOfId, true);
+    // One pass over the whole journal, in pieces on threads of their own: it is bound by
+    // reading the bookings from memory, not by the few comparisons per booking.
+    struct Piece {
+        std::vector<int> yearRows;
+        std::vector<qint64> reversed;
+    };
+    const auto scan = [&list, &prefix](int from, int to) {
+        Piece piece;
+        for (int i = from; i < to; ++i) {
+            const JournalEntry& entry = list[static_cast<size_t>(i)];
+            if (entry.bookingDate.startsWith(prefix)) piece.yearRows.push_back(i);
+            // Its reversal may be dated in another year.
+            if (entry.reversalOfId) piece.reversed.push_back(*entry.reversalOfId);
+        }
+        return piece;
+    };
+    const int size = static_cast<int>(list.size());
+    const int pieceCount = std::clamp(size / kRowsPerScanPiece, 1, kScanPieces);
+    std::vector<std::future<Piece>> later;
+    std::vector<Piece> pieces(static_cast<size_t>(pieceCount));
+    const auto bound = [size, pieceCount](int piece) {
+        return static_cast<int>(static_cast<qint64>(size) * piece / pieceCount);
+    };
+    for (int p = 1; p < pieceCount; ++p) {
+        try {
+            later.push_back(std::async(std::launch::async, scan, bound(p), bound(p + 1)));
+        } catch (const std::system_error&) {
+            later.push_back(std::async(std::launch::deferred, scan, bound(p), bound(p + 1)));
+        }
+    }
+    pieces[0] = scan(0, bound(1));
+    for (int p = 1; p < pieceCount; ++p) pieces[static_cast<size_t>(p)] = later[p - 1].get();
+    for (const Piece& piece : pieces) {
+        m_yearRows.insert(m_yearRows.end(), piece.yearRows.begin(), piece.yearRows.end());
+        for (qint64 id : piece.reversed) m_reversed.insert(id, true);
     }
 
     // The searched texts are needed only by the first search, so they are built on their own
@@ -224,6 +265,7 @@ const std::vector<int>& JournalTableIndex::sortedYearRows(int sortColumn, bool a
         // the order is that of less().
         struct Key {
             QString text;  // shares the booking's text where the key is one of its fields
+            quint64 head = 0;  // see packHead
             double number = 0;
             qint64 id = 0;
             int position = 0;
@@ -265,8 +307,23 @@ const std::vector<int>& JournalTableIndex::sortedYearRows(int sortColumn, bool a
             }
         }
         const bool numeric = sortColumn >= 6;
+        if (!numeric && !keys.empty()) {
+            // Most comparisons are decided by the first few characters after the prefix that
+            // all keys share ("BU-2025-", "2025-"), compared as one number.
+            qsizetype shared = keys.front().text.size();
+            for (const Key& k : keys) {
+                shared = std::min(shared, k.text.size());
+                const QChar* a = keys.front().text.constData();
+                const QChar* b = k.text.constData();
+                qsizetype i = 0;
+                while (i < shared && a[i] == b[i]) ++i;
+                shared = i;
+            }
+            for (Key& k : keys) k.head = packHead(k.text, shared);
+        }
         const auto keyLess = [numeric](const Key& a, const Key& b) {
             if (numeric) return a.number < b.number;
+            if (a.head != b.head) return a.head < b.head;
             const int byText = QtPrivate::compareStrings(a.text, b.text, Qt::CaseSensitive);
             if (byText != 0) return byText < 0;
             return a.id < b.id;  // 0 for every column but the date

@@ -62,6 +62,8 @@ class JournalTableIndex {
         return m_entries;
     }
     int fiscalYear() const { return m_fiscalYear; }
+    // Positions in entries() of the fiscal year's bookings, in entries' order.
+    const std::vector<int>& yearRows() const { return m_yearRows; }
     // The same as JournalTableRules::accountLabel over the loaded accounts.
     QString accountLabel(const QString& number) const;
     // A BANK or CASH account of the loaded ones.
@@ -71,6 +73,10 @@ class JournalTableIndex {
 
     // Key comparison of one column over two year rows (positions into the year list).
     bool less(int column, int a, int b) const;
+
+    // The whole journal is scanned in up to kScanPieces pieces of at least kRowsPerScanPiece.
+    static constexpr int kScanPieces = 4;
+    static constexpr int kRowsPerScanPiece = 8192;
 
   private:
     const std::vector<int>& sortedYearRows(int sortColumn, bool ascending);

@@ -295,6 +295,19 @@ TEST_F(JournalRulesTest, KeyFiguresCountTheYearByAccountSides) {
         EXPECT_EQ(k.yearCount, c.year);
         EXPECT_EQ(k.openCount, c.open);
         EXPECT_EQ(k.lockedCount(), c.year - c.open);
+        // Handed the year's positions, the sums come out the same to the last bit.
+        std::vector<int> yearRows;
+        for (size_t i = 0; i < c.entries.size(); ++i) {
+            if (c.entries[i].bookingDate.startsWith(QStringLiteral("2025-")))
+                yearRows.push_back(static_cast<int>(i));
+        }
+        const JournalKeyFigures r = JournalKeyFigures::computeRows(c.entries, yearRows, accounts);
+        EXPECT_EQ(r.cash, k.cash);
+        EXPECT_EQ(r.bank, k.bank);
+        EXPECT_EQ(r.outputTax, k.outputTax);
+        EXPECT_EQ(r.inputTax, k.inputTax);
+        EXPECT_EQ(r.yearCount, k.yearCount);
+        EXPECT_EQ(r.openCount, k.openCount);
     }
 }
 

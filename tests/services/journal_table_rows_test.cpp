@@ -170,6 +170,61 @@ TEST_F(JournalTableRowsTest, ASelectedSortIsKeptAcrossSearchesWithoutSortingAgai
               L({"0005", "0001", "0003", "0002", "0004"}));
 }
 
+// Text keys that agree on a long shared start, are prefixes of one another or differ only far
+// behind it must still come out in plain text order (code unit by code unit).
+TEST(JournalTableSortTest, TextKeysSortLikeTheWholeTexts) {
+    struct Case {
+        const char* name;
+        QStringList numbers;
+    };
+    const std::vector<Case> cases = {
+        {"more digits", L({"BU-2025-9999", "BU-2025-10000", "BU-2025-1000", "BU-2025-100"})},
+        {"differ late", L({"BU-2025-0001b", "BU-2025-0001a", "BU-2025-0001", "BU-2025-00019"})},
+        {"no shared start", L({"Z", "", "a", "BU-1", "\u00fc", "\U0001F600", "\uFFFF"})},
+        {"one shared text", L({"X-1", "X-1", "X-1"})},
+    };
+    for (const Case& c : cases) {
+        std::vector<JournalEntry> list;
+        for (int i = 0; i < c.numbers.size(); ++i) {
+            list.push_back(booking(i + 1, c.numbers[i], "2025-05-05", "BANK", "4930", "1200",
+                                   "Text"));
+        }
+        JournalTableIndex index;
+        index.load(2025, std::make_shared<const std::vector<JournalEntry>>(list), {});
+        for (bool ascending : {true, false}) {
+            QStringList got;
+            for (int p : index.rows({}, 0, ascending)) got << list[static_cast<size_t>(p)].docNumber;
+            QStringList expected = c.numbers;
+            std::sort(expected.begin(), expected.end());
+            if (!ascending) std::reverse(expected.begin(), expected.end());
+            EXPECT_EQ(got, expected) << c.name << ascending;
+        }
+    }
+}
+
+// A journal long enough to be scanned in pieces: no booking is lost or counted twice where one
+// piece ends and the next begins, and the pieces come back in the journal's order.
+TEST(JournalTableScanTest, AJournalScannedInPiecesKeepsEveryYearRowAndReversal) {
+    const int size = JournalTableIndex::kScanPieces * JournalTableIndex::kRowsPerScanPiece + 3;
+    std::vector<JournalEntry> list(static_cast<size_t>(size));
+    std::vector<int> expectedRows;
+    for (int i = 0; i < size; ++i) {
+        JournalEntry& e = list[static_cast<size_t>(i)];
+        e.id = size - i;
+        const bool inYear = i % 3 != 1;
+        e.bookingDate = inYear ? QStringLiteral("2025-06-01") : QStringLiteral("2024-06-01");
+        if (inYear) expectedRows.push_back(i);
+        if (i % 5 == 0) e.reversalOfId = 1000000 + i;
+    }
+    JournalTableIndex index;
+    index.load(2025, std::make_shared<const std::vector<JournalEntry>>(list), {});
+    EXPECT_EQ(index.yearRows(), expectedRows);
+    for (int i = 0; i < size; ++i) {
+        ASSERT_EQ(index.isReversed(1000000 + i), i % 5 == 0) << i;
+    }
+    EXPECT_EQ(index.rows({}, 1, false).size(), expectedRows.size());
+}
+
 // Many equal keys in every column, both directions: the comparison must stay a strict weak
 // ordering (a negated comparison would call equal keys "less" both ways).
 TEST(JournalTableSortTest, EqualKeysInEveryColumnKeepAStrictWeakOrdering) {
