@@ -292,19 +292,24 @@ std::vector<int> JournalTableIndex::rows(const JournalTableFilter& filter, int s
     const bool allChannels = filter.channel == QLatin1String("ALL");
     const bool onlyOpen = filter.status == QLatin1String("OPEN");
     const bool onlyLocked = filter.status == QLatin1String("LOCKED");
-    if (!query.isEmpty()) waitForSearchTexts();
+    // The texts are searched in the order they lie in memory, the sorted order only picks the
+    // matches up after: a walk in sorted order would jump through memory for every row.
+    std::vector<char> matches;
+    if (!query.isEmpty()) {
+        waitForSearchTexts();
+        const std::vector<QString>& texts = m_searchTexts->texts;
+        matches.resize(texts.size());
+        for (size_t i = 0; i < texts.size(); ++i) matches[i] = texts[i].contains(query);
+    }
     std::vector<int> shown;
     shown.reserve(sorted.size());
     for (int position : sorted) {
+        if (!query.isEmpty() && !matches[static_cast<size_t>(position)]) continue;
         const int entry = m_yearRows[static_cast<size_t>(position)];
         const JournalEntry& e = (*m_entries)[static_cast<size_t>(entry)];
         if (!allChannels && e.accountChannel != filter.channel) continue;
         if (onlyOpen && e.isLocked) continue;
         if (onlyLocked && !e.isLocked) continue;
-        if (!query.isEmpty() &&
-            !m_searchTexts->texts[static_cast<size_t>(position)].contains(query)) {
-            continue;
-        }
         shown.push_back(entry);
     }
     return shown;
