@@ -134,7 +134,9 @@ struct JournalTableCard::Private {
 
     void arrangeToolbar(int cardWidth);
 
-    void rebuildRows();
+    // A load or a sort resets the model; a filter or search change only exchanges its rows.
+    enum class RowChange { Reset, Filter };
+    void rebuildRows(RowChange change = RowChange::Reset);
     double currentScale() const;
     void applyWidths();
     void toggleSort(int column);
@@ -255,7 +257,7 @@ JournalTableCard::JournalTableCard(DatabaseHelper& db, QWidget* parent)
             const QString query = text.trimmed();
             if (query == d->filter.query) return;
             d->filter.query = query;
-            d->rebuildRows();
+            d->rebuildRows(Private::RowChange::Filter);
         });
     });
     const QStringList channels = {QStringLiteral("ALL"), QStringLiteral("BANK"),
@@ -263,7 +265,7 @@ JournalTableCard::JournalTableCard(DatabaseHelper& db, QWidget* parent)
     connect(d->channelGroup, &QButtonGroup::idClicked, this, [this, channels](int id) {
         guarded(this, [&] {
             d->filter.channel = channels.value(id, QStringLiteral("ALL"));
-            d->rebuildRows();
+            d->rebuildRows(Private::RowChange::Filter);
         });
     });
     const QStringList statuses = {QStringLiteral("ALL"), QStringLiteral("OPEN"),
@@ -271,7 +273,7 @@ JournalTableCard::JournalTableCard(DatabaseHelper& db, QWidget* parent)
     connect(d->statusGroup, &QButtonGroup::idClicked, this, [this, statuses](int id) {
         guarded(this, [&] {
             d->filter.status = statuses.value(id, QStringLiteral("ALL"));
-            d->rebuildRows();
+            d->rebuildRows(Private::RowChange::Filter);
         });
     });
     connect(d->header, &JournalTableHeader::sortRequested, this,
@@ -374,13 +376,18 @@ void JournalTableCard::selectEntry(std::optional<qint64> id) {
     d->view->viewport()->update();
 }
 
-void JournalTableCard::Private::rebuildRows() {
+void JournalTableCard::Private::rebuildRows(RowChange change) {
     QScrollBar* vertical = view->verticalScrollBar();
     QScrollBar* horizontal = view->horizontalScrollBar();
     const int top = vertical->value();
     const int left = horizontal->value();
     scrollAnimation->stop();
-    model->setRows(&index, index.rows(filter, sortColumn, sortAscending));
+    std::vector<int> rows = index.rows(filter, sortColumn, sortAscending);
+    if (change == RowChange::Filter) {
+        model->filterRows(std::move(rows));
+    } else {
+        model->setRows(&index, std::move(rows));
+    }
     applyWidths();
     view->doItemsLayout();  // the scroll range of the new rows, before the position is restored
     // A reset keeps where the user was, as far as the new rows reach.

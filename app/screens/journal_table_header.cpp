@@ -25,6 +25,12 @@ JournalTableHeader::JournalTableHeader(QWidget* parent)
                        .releaseOnHandleSorts = true},
                       parent) {}
 
+void JournalTableHeader::doItemsLayout() {
+    // The model's row changes reach the header too and would repaint it on every keystroke.
+    if (model() && count() == model()->columnCount(rootIndex())) return;
+    TableHeaderBase::doItemsLayout();
+}
+
 bool JournalTableHeader::isSortable(int column) const {
     return JournalTableRules::isSortable(column);
 }

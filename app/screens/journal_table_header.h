@@ -15,6 +15,9 @@ class JournalTableHeader : public TableHeaderBase {
     using TableHeaderBase::handleAt;
     using TableHeaderBase::isDragging;
 
+    // The columns are fixed: a change of the rows (a search) leaves nothing to lay out.
+    void doItemsLayout() override;
+
   signals:
     // A drag update: dx screen pixels on the handle of the column.
     void handleDragged(int column, double dx);

@@ -28,6 +28,28 @@ void JournalTableModel::setRows(const JournalTableIndex* index, std::vector<int>
     endResetModel();
 }
 
+void JournalTableModel::filterRows(std::vector<int> rows) {
+    if (!m_index) return setRows(nullptr, std::move(rows));
+    const int before = rowCount();
+    const int after = static_cast<int>(rows.size());
+    // The count changes at the end first, the rows themselves in one layout change after.
+    if (after < before) {
+        beginRemoveRows(QModelIndex(), after, before - 1);
+        m_rows.resize(static_cast<size_t>(after));
+        endRemoveRows();
+    } else if (after > before) {
+        beginInsertRows(QModelIndex(), before, after - 1);
+        m_rows.insert(m_rows.end(), rows.begin() + before, rows.end());
+        endInsertRows();
+    }
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    m_rows = std::move(rows);
+    // No index follows its booking, as after a reset: hover and press start afresh.
+    const QModelIndexList held = persistentIndexList();
+    changePersistentIndexList(held, QModelIndexList(held.size()));
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
 int JournalTableModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
 }

@@ -31,6 +31,9 @@ class JournalTableModel : public QAbstractTableModel {
 
     // Replaces the rows: positions into the index's entries, in shown order.
     void setRows(const JournalTableIndex* index, std::vector<int> rows);
+    // Other rows of the same index, as a filter change gives them: the rows are exchanged
+    // without a reset, so the view keeps its header and scroll bars and repaints only them.
+    void filterRows(std::vector<int> rows);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;

@@ -1,5 +1,6 @@
 #include "screens/journal_table_view.h"
 
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
@@ -88,6 +89,23 @@ void JournalTableView::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QTableView::keyPressEvent(event);
+}
+
+void JournalTableView::updateGeometries() {
+    // Qt lays out the header and scroll bars again on every row change, and that repaints the
+    // scroll bars and everything behind them; when nothing they follow has changed, the
+    // layout in place is already the one it would compute.
+    const GeometryInputs inputs{.rows = model() ? model()->rowCount() : 0,
+                                .columnsLength = horizontalHeader()->length(),
+                                .rowsLength = verticalHeader()->length(),
+                                .headerHeight = horizontalHeader()->sizeHint().height(),
+                                .viewport = viewport()->size(),
+                                .maximumViewport = maximumViewportSize(),
+                                .margins = viewportMargins(),
+                                .rightToLeft = isRightToLeft()};
+    if (inputs == m_geometryInputs) return;
+    QTableView::updateGeometries();
+    m_geometryInputs = inputs;
 }
 
 void JournalTableView::resizeEvent(QResizeEvent* event) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QMargins>
+#include <QSize>
 #include <QTableView>
 
 namespace kassolto {
@@ -29,6 +31,7 @@ class JournalTableView : public QTableView {
     void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void updateGeometries() override;
 
   private:
     void updateHover(const QPoint& pos);
@@ -36,6 +39,19 @@ class JournalTableView : public QTableView {
     JournalTableModel* m_model;
     JournalTableDelegate* m_delegate;
     JournalTableMarks* m_marks;
+    // What the last geometry update was computed from.
+    struct GeometryInputs {
+        int rows = -1;
+        int columnsLength = -1;
+        int rowsLength = -1;
+        int headerHeight = -1;
+        QSize viewport;
+        QSize maximumViewport;
+        QMargins margins;
+        bool rightToLeft = false;
+        bool operator==(const GeometryInputs&) const = default;
+    };
+    GeometryInputs m_geometryInputs;
 };
 
 }  // namespace kassolto

@@ -13,6 +13,21 @@ namespace {
 // Never typed into a one-line search field, so a query cannot match across two texts.
 const QChar kSeparator(0x0001);
 
+// The bit of a character in a text's letter mask: a-z and 0-9 each have one of their own,
+// every other character shares one of the remaining 28 with others.
+constexpr int kOwnBits = 36;
+int letterBit(char16_t c) {
+    if (c >= u'a' && c <= u'z') return c - u'a';
+    if (c >= u'0' && c <= u'9') return 26 + (c - u'0');
+    return kOwnBits + c % (64 - kOwnBits);
+}
+
+quint64 letterMask(QStringView text) {
+    quint64 mask = 0;
+    for (QChar c : text) mask |= quint64(1) << letterBit(c.unicode());
+    return mask;
+}
+
 // The shown German form of a stored yyyy-MM-dd date.
 QString germanDate(const QString& iso) {
     const QStringList parts = iso.trimmed().split(QLatin1Char('-'));
@@ -177,9 +192,11 @@ void JournalTableIndex::load(int fiscalYear,
     auto build = [texts = m_searchTexts, entries = m_entries, labels = m_labels,
                   rows = m_yearRows] {
         texts->texts.reserve(rows.size());
+        texts->letters.reserve(rows.size());
         for (int position : rows) {
             if (texts->stop.load(std::memory_order_relaxed)) return;
             texts->texts.push_back(searchText((*entries)[static_cast<size_t>(position)], labels));
+            texts->letters.push_back(letterMask(texts->texts.back()));
         }
     };
     try {
@@ -349,19 +366,30 @@ std::vector<int> JournalTableIndex::rows(const JournalTableFilter& filter, int s
     const bool allChannels = filter.channel == QLatin1String("ALL");
     const bool onlyOpen = filter.status == QLatin1String("OPEN");
     const bool onlyLocked = filter.status == QLatin1String("LOCKED");
-    if (!query.isEmpty()) waitForSearchTexts();
+    // The texts are searched in the order they lie in memory, the sorted order only picks the
+    // matches up after: a walk in sorted order would jump through memory for every row.
+    std::vector<char> matches;
+    if (!query.isEmpty()) {
+        waitForSearchTexts();
+        const std::vector<QString>& texts = m_searchTexts->texts;
+        const std::vector<quint64>& letters = m_searchTexts->letters;
+        const quint64 wanted = letterMask(query);
+        // One character with a bit of its own is answered by the masks alone.
+        const bool maskDecides = query.size() == 1 && letterBit(query[0].unicode()) < kOwnBits;
+        matches.resize(texts.size());
+        for (size_t i = 0; i < texts.size(); ++i) {
+            matches[i] = (letters[i] & wanted) == wanted && (maskDecides || texts[i].contains(query));
+        }
+    }
     std::vector<int> shown;
     shown.reserve(sorted.size());
     for (int position : sorted) {
+        if (!query.isEmpty() && !matches[static_cast<size_t>(position)]) continue;
         const int entry = m_yearRows[static_cast<size_t>(position)];
         const JournalEntry& e = (*m_entries)[static_cast<size_t>(entry)];
         if (!allChannels && e.accountChannel != filter.channel) continue;
         if (onlyOpen && e.isLocked) continue;
         if (onlyLocked && !e.isLocked) continue;
-        if (!query.isEmpty() &&
-            !m_searchTexts->texts[static_cast<size_t>(position)].contains(query)) {
-            continue;
-        }
         shown.push_back(entry);
     }
     return shown;

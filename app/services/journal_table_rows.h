@@ -93,6 +93,9 @@ class JournalTableIndex {
     // Each year row's searched texts, lower case; complete once m_searchTextsReady is done.
     struct SearchTexts {
         std::vector<QString> texts;
+        // Per text, which characters occur (see letterBit): a query with a character the text
+        // lacks is ruled out without reading the text.
+        std::vector<quint64> letters;
         std::atomic<bool> stop{false};  // the texts are not needed any more
     };
     std::shared_ptr<SearchTexts> m_searchTexts = std::make_shared<SearchTexts>();

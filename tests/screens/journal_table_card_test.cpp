@@ -122,6 +122,32 @@ TEST_F(JournalTableCardViewTest, FiltersSearchAndEmptyText) {
     EXPECT_TRUE(view()->isVisible());
 }
 
+TEST_F(JournalTableCardViewTest, ASearchShowsWhatAFreshLoadWithItShows) {
+    // A keystroke exchanges the rows without a reset; the table must come out as a reload
+    // with the same search draws it: rows, scroll range and position, and every pixel.
+    struct Case {
+        const char* query;
+        int rows;
+    };
+    const Case cases[] = {{"porto 1", 11}, {"porto 3", 2}, {"", 30}, {"miete", 1}, {"porto", 29}};
+    auto* search = child<QLineEdit>("journalTableSearch");
+    view()->verticalScrollBar()->setValue(view()->verticalScrollBar()->maximum());
+    for (const Case& c : cases) {
+        search->setText(QString::fromUtf8(c.query));
+        settle();
+        ASSERT_EQ(model()->rowCount(), c.rows) << c.query;
+        const QImage typed = view()->grab().toImage();
+        const int maximum = view()->verticalScrollBar()->maximum();
+        EXPECT_EQ(maximum, std::max(0, c.rows * 46 - view()->viewport()->height())) << c.query;
+        const int value = view()->verticalScrollBar()->value();
+        reload();
+        settle();
+        EXPECT_EQ(view()->verticalScrollBar()->maximum(), maximum) << c.query;
+        EXPECT_EQ(view()->verticalScrollBar()->value(), value) << c.query;
+        EXPECT_EQ(view()->grab().toImage(), typed) << c.query;
+    }
+}
+
 TEST_F(JournalTableCardViewTest, HeaderTapsSortAndHoverOnlyRepaints) {
     QSignalSpy resets(model(), &QAbstractItemModel::modelReset);
     const auto tap = [&](int column) {

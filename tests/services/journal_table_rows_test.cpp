@@ -123,6 +123,11 @@ TEST_F(JournalTableRowsTest, FiltersTheFiscalYearByJournalStatusAndSearch) {
         {"number", "ALL", "ALL", "bu-2025-000", L({"0005", "0004", "0003", "0002", "0001"})},
         {"search and journal", "BANK", "OPEN", "1200", L({"0002"})},
         {"nothing", "ALL", "ALL", "xyz", QStringList()},
+        {"one letter", "ALL", "ALL", "Z", L({"0003"})},
+        {"one digit", "ALL", "ALL", "9", L({"0005", "0004", "0002", "0001"})},
+        {"one umlaut, which shares its mark with the blank", "ALL", "ALL", "ä", L({"0003"})},
+        {"one sign", "ALL", "ALL", "%", L({"0005"})},
+        {"letters all there, not in a row", "ALL", "ALL", "otrop", QStringList()},
     };
     for (const Case& c : cases) {
         JournalTableFilter f;
