@@ -149,41 +149,11 @@ void JournalTableIndex::load(int fiscalYear,
     m_reversed.clear();
     const QString prefix = QString::number(fiscalYear) + QLatin1Char('-');
     const std::vector<JournalEntry>& list = *m_entries;
-    // One pass over the whole journal, in pieces on threads of their own: it is bound by
-    // reading the bookings from memory, not by the few comparisons per booking.
-    struct Piece {
-        std::vector<int> yearRows;
-        std::vector<qint64> reversed;
-    };
-    const auto scan = [&list, &prefix](int from, int to) {
-        Piece piece;
-        for (int i = from; i < to; ++i) {
-            const JournalEntry& entry = list[static_cast<size_t>(i)];
-            if (entry.bookingDate.startsWith(prefix)) piece.yearRows.push_back(i);
-            // Its reversal may be dated in another year.
-            if (entry.reversalOfId) piece.reversed.push_back(*entry.reversalOfId);
-        }
-        return piece;
-    };
-    const int size = static_cast<int>(list.size());
-    const int pieceCount = std::clamp(size / kRowsPerScanPiece, 1, kScanPieces);
-    std::vector<std::future<Piece>> later;
-    std::vector<Piece> pieces(static_cast<size_t>(pieceCount));
-    const auto bound = [size, pieceCount](int piece) {
-        return static_cast<int>(static_cast<qint64>(size) * piece / pieceCount);
-    };
-    for (int p = 1; p < pieceCount; ++p) {
-        try {
-            later.push_back(std::async(std::launch::async, scan, bound(p), bound(p + 1)));
-        } catch (const std::system_error&) {
-            later.push_back(std::async(std::launch::deferred, scan, bound(p), bound(p + 1)));
-        }
-    }
-    pieces[0] = scan(0, bound(1));
-    for (int p = 1; p < pieceCount; ++p) pieces[static_cast<size_t>(p)] = later[p - 1].get();
-    for (const Piece& piece : pieces) {
-        m_yearRows.insert(m_yearRows.end(), piece.yearRows.begin(), piece.yearRows.end());
-        for (qint64 id : piece.reversed) m_reversed.insert(id, true);
+    for (int i = 0; i < static_cast<int>(list.size()); ++i) {
+        const JournalEntry& entry = list[static_cast<size_t>(i)];
+        if (entry.bookingDate.startsWith(prefix)) m_yearRows.push_back(i);
+        // Its reversal may be dated in another year.
+        if (entry.reversalOfId) m_reversed.insert(*entry.reversalOfId, true);
     }
 
     // The searched texts are needed only by the first search, so they are built on their own

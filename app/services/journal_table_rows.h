@@ -74,10 +74,6 @@ class JournalTableIndex {
     // Key comparison of one column over two year rows (positions into the year list).
     bool less(int column, int a, int b) const;
 
-    // The whole journal is scanned in up to kScanPieces pieces of at least kRowsPerScanPiece.
-    static constexpr int kScanPieces = 4;
-    static constexpr int kRowsPerScanPiece = 8192;
-
   private:
     const std::vector<int>& sortedYearRows(int sortColumn, bool ascending);
     void waitForSearchTexts();

@@ -209,27 +209,6 @@ TEST(JournalTableSortTest, TextKeysSortLikeTheWholeTexts) {
 
 // A journal long enough to be scanned in pieces: no booking is lost or counted twice where one
 // piece ends and the next begins, and the pieces come back in the journal's order.
-TEST(JournalTableScanTest, AJournalScannedInPiecesKeepsEveryYearRowAndReversal) {
-    const int size = JournalTableIndex::kScanPieces * JournalTableIndex::kRowsPerScanPiece + 3;
-    std::vector<JournalEntry> list(static_cast<size_t>(size));
-    std::vector<int> expectedRows;
-    for (int i = 0; i < size; ++i) {
-        JournalEntry& e = list[static_cast<size_t>(i)];
-        e.id = size - i;
-        const bool inYear = i % 3 != 1;
-        e.bookingDate = inYear ? QStringLiteral("2025-06-01") : QStringLiteral("2024-06-01");
-        if (inYear) expectedRows.push_back(i);
-        if (i % 5 == 0) e.reversalOfId = 1000000 + i;
-    }
-    JournalTableIndex index;
-    index.load(2025, std::make_shared<const std::vector<JournalEntry>>(list), {});
-    EXPECT_EQ(index.yearRows(), expectedRows);
-    for (int i = 0; i < size; ++i) {
-        ASSERT_EQ(index.isReversed(1000000 + i), i % 5 == 0) << i;
-    }
-    EXPECT_EQ(index.rows({}, 1, false).size(), expectedRows.size());
-}
-
 // Many equal keys in every column, both directions: the comparison must stay a strict weak
 // ordering (a negated comparison would call equal keys "less" both ways).
 TEST(JournalTableSortTest, EqualKeysInEveryColumnKeepAStrictWeakOrdering) {
