@@ -315,8 +315,8 @@ BENCHMARK(BM_GetInvoices)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_RawInvoiceLoop)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_FilteredInvoices)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StableSortSameRecords)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RecordPayment)->Unit(benchmark::kMicrosecond)->Iterations(300)->Repetitions(3);
-BENCHMARK(BM_RawPaymentTransaction)->Unit(benchmark::kMicrosecond)->Iterations(300)->Repetitions(3);
+BENCHMARK(BM_RecordPayment)->Unit(benchmark::kMicrosecond)->Iterations(300)->Repetitions(5);
+BENCHMARK(BM_RawPaymentTransaction)->Unit(benchmark::kMicrosecond)->Iterations(300)->Repetitions(5);
 BENCHMARK(BM_SaveInvoiceWithItems)->Unit(benchmark::kMicrosecond)->Iterations(300)->Repetitions(3);
 BENCHMARK(BM_RawSaveInserts)->Unit(benchmark::kMicrosecond)->Iterations(300)->Repetitions(3);
 

@@ -1,5 +1,7 @@
 #include "models/clock.h"
 
+#include <cstdio>
+
 namespace kassolto {
 
 QString Clock::today() const { return now().date().toString(QStringLiteral("yyyy-MM-dd")); }
@@ -18,7 +20,16 @@ std::shared_ptr<Clock> systemClock() {
 }
 
 QString isoTimestamp(const QDateTime& localTime) {
-    return localTime.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    // Every write stamps its rows; Qt's format parser costs more than the rest of a stamp.
+    const QDate d = localTime.date();
+    const QTime t = localTime.time();
+    if (!localTime.isValid() || d.year() < 0 || d.year() > 9999) {
+        return localTime.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03d", d.year(), d.month(),
+                  d.day(), t.hour(), t.minute(), t.second(), t.msec());
+    return QString::fromLatin1(text);
 }
 
 }  // namespace kassolto

@@ -4,6 +4,7 @@
 
 #include "database/sql_util.h"
 #include "models/account_item.h"
+#include "models/clock.h"
 #include "models/asset_item.h"
 #include "models/company_settings.h"
 #include "models/contact_record.h"
@@ -597,6 +598,21 @@ TEST_F(RecordSchemaTest, ToMapMatchesTheSchemaAndSurvivesTheDatabase) {
     expectStoredAndReadBack("company_settings", sampleSettings());
     expectStoredAndReadBack("recurring_bookings", sampleRecurring());
     expectStoredAndReadBack("assets", sampleAsset());
+}
+
+// Stored stamps are compared and hashed as text, so they must read as Qt's format wrote them.
+TEST(IsoTimestampTest, ReadsAsQtsFormatWroteIt) {
+    const std::vector<QDateTime> times = {
+        QDateTime(QDate(2025, 12, 1), QTime(9, 0)),
+        QDateTime(QDate(2026, 1, 31), QTime(23, 59, 59, 999)),
+        QDateTime(QDate(999, 3, 4), QTime(0, 0, 0, 5)),
+        QDateTime(QDate(2024, 2, 29), QTime(12, 30, 7, 40)),
+        QDateTime(QDate(10000, 1, 1), QTime(1, 2, 3)),
+        QDateTime()};
+    for (const QDateTime& t : times) {
+        EXPECT_EQ(isoTimestamp(t), t.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")))
+            << t.toString().toStdString();
+    }
 }
 
 }  // namespace
