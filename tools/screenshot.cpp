@@ -150,7 +150,7 @@ InvoiceLetterContext letterContext(DatabaseHelper& db) {
     InvoiceLetterContext context;
     context.db = &db;
     context.settings = db.getCompanySettings();
-    context.design = InvoiceDesignConfig::load(db);
+    context.design = InvoiceDesignConfig::load(db.getAppDataDirectoryPath());
     context.contacts = db.getContacts();
     context.invoices = db.getInvoices();
     context.fiscalYear = db.clock().now().date().year();

@@ -90,12 +90,6 @@ public:
                                          QByteArrayView action, QByteArrayView details);
 
     // --- charts of accounts ---
-    // Repairs UTF-8 text once read as Windows-1252 (the twelve encoding repairs). Safe on any
-    // text, custom account names included.
-    static QString fixUmlautEncoding(const QString& text);
-    // fixUmlautEncoding plus the eight repairs of words that lost a letter; only for the
-    // names and EÜR lines of seeded accounts.
-    static QString repairSeededAccountText(const QString& text);
     static bool isSeededAccount(const QString& chartCode, const QString& accountNumber);
 
     // --- journal store ---

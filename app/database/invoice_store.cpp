@@ -117,7 +117,8 @@ qint64 DatabaseHelper::saveInvoiceWithItems(bool generateXRechnung, const Invoic
     }
     // The seller's e-mail lives in the profile extras file, read before the write starts.
     const bool generate = generateXRechnung && invoice.docType == QLatin1String("INVOICE");
-    const QString sellerEmail = generate ? CompanyProfileExtras::load(*this).email : QString();
+    const QString sellerEmail =
+        generate ? CompanyProfileExtras::load(getAppDataDirectoryPath()).email : QString();
     return write([&](SQLite::Database& db) {
         const CompanySettings settings = getCompanySettings();
         InvoiceRecord stored = invoice;

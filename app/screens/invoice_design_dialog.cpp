@@ -450,7 +450,7 @@ std::optional<InvoiceDesignConfig> openDesignSettingsDialog(QWidget* parent,
     delete dialog.data();
     if (!design) return std::nullopt;
     try {
-        design->save(context.database());
+        design->save(context.database().getAppDataDirectoryPath());
     } catch (const std::exception& error) {
         if (guard) MessageBar::showError(guard, textFormOf(error));
         return std::nullopt;

@@ -203,7 +203,7 @@ bool InvoicesScreen::loadData() {
     try {
         DatabaseHelper& db = database();
         CompanySettings settings = db.getCompanySettings();
-        InvoiceDesignConfig design = InvoiceDesignConfig::load(db);
+        InvoiceDesignConfig design = InvoiceDesignConfig::load(db.getAppDataDirectoryPath());
         std::vector<InvoiceRecord> invoices = db.getInvoices();
         std::vector<ContactRecord> contacts = db.getContacts();
         m_settings = std::move(settings);

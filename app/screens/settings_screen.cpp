@@ -401,7 +401,7 @@ void SettingsScreen::loadExtras() {
 }
 
 void SettingsScreen::applyLoadedExtras(bool fillInputs) {
-    m_extras = CompanyProfileExtras::load(database());
+    m_extras = CompanyProfileExtras::load(database().getAppDataDirectoryPath());
     m_extrasLoaded = true;
     if (!fillInputs) return;
     m_bankNameCtrl->setText(m_extras.bankName);
@@ -442,7 +442,7 @@ void SettingsScreen::saveSettings() {
 
     try {
         database().saveCompanySettings(settings);
-        extras.save(database());
+        extras.save(database().getAppDataDirectoryPath());
     } catch (const std::exception& error) {
         MessageBar::showError(
             this,

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "database/database_helper.h"
 #include "models/errors.h"
 #include "services/company_profile_extras.h"
 #include "services/einvoice_service.h"
@@ -150,7 +151,7 @@ void showAndExportXRechnungDialog(QWidget* parent, const InvoiceLetterContext& c
             xml = EInvoiceService::generateXRechnungXml(
                 context.contactFor(document.contactId), document, items,
                 context.settings.value_or(CompanySettings::defaults()),
-                CompanyProfileExtras::load(context.database()).email);
+                CompanyProfileExtras::load(context.database().getAppDataDirectoryPath()).email);
         }
     } catch (const std::exception& error) {
         if (guard) MessageBar::showError(guard, textFormOf(error));

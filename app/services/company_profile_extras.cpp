@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QSaveFile>
 
-#include "database/database_helper.h"
 #include "models/errors.h"
 
 namespace kassolto {
@@ -40,13 +39,13 @@ const CompanyProfileExtras& CompanyProfileExtras::defaults() {
     return value;
 }
 
-QString CompanyProfileExtras::file(DatabaseHelper& db) {
-    return QDir(db.getAppDataDirectoryPath()).filePath(QString::fromLatin1(kFileName));
+QString CompanyProfileExtras::file(const QString& dataFolder) {
+    return QDir(dataFolder).filePath(QString::fromLatin1(kFileName));
 }
 
-CompanyProfileExtras CompanyProfileExtras::load(DatabaseHelper& db) {
+CompanyProfileExtras CompanyProfileExtras::load(const QString& dataFolder) {
     try {
-        const QString path = file(db);
+        const QString path = file(dataFolder);
         QFile input(path);
         if (!input.exists()) return defaults();
         if (!input.open(QIODevice::ReadOnly)) return defaults();
@@ -60,8 +59,8 @@ CompanyProfileExtras CompanyProfileExtras::load(DatabaseHelper& db) {
     }
 }
 
-void CompanyProfileExtras::save(DatabaseHelper& db) const {
-    const QString path = file(db);
+void CompanyProfileExtras::save(const QString& dataFolder) const {
+    const QString path = file(dataFolder);
     QSaveFile output(path);
     const QByteArray content = toFileContent();
     if (!output.open(QIODevice::WriteOnly) || output.write(content) != content.size() ||

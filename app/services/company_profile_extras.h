@@ -5,8 +5,6 @@
 
 namespace kassolto {
 
-class DatabaseHelper;
-
 // Company profile data without a column in company_settings, plus nine letter-design values,
 // kept in "company_profile_extras.json" beside the database. The settings screen changes only
 // the five profile texts; the design values pass through unchanged.
@@ -34,10 +32,11 @@ class CompanyProfileExtras {
 
     static const CompanyProfileExtras& defaults();
 
-    // Never fails: a missing, unreadable or malformed file gives the defaults in every field.
-    static CompanyProfileExtras load(DatabaseHelper& db);
+    // dataFolder is the product data folder, the database's own. Never fails: a missing,
+    // unreadable or malformed file gives the defaults in every field.
+    static CompanyProfileExtras load(const QString& dataFolder);
     // Replaces the file as a whole, flushed to disk; throws FileSystemError.
-    void save(DatabaseHelper& db) const;
+    void save(const QString& dataFolder) const;
 
     // Text keys take a text or null, flag keys a boolean or null; absent or null gives the
     // default. Any other value throws FormatError. Other keys are ignored.
@@ -54,8 +53,7 @@ class CompanyProfileExtras {
     bool operator==(const CompanyProfileExtras&) const = default;
 
   private:
-    // The file's path; creates the product folder on the way.
-    static QString file(DatabaseHelper& db);
+    static QString file(const QString& dataFolder);
 };
 
 }  // namespace kassolto

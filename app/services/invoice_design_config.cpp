@@ -6,7 +6,6 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
-#include "database/database_helper.h"
 #include "models/errors.h"
 
 namespace kassolto {
@@ -64,15 +63,15 @@ std::array<double, 3> InvoiceDesignConfig::accentRgb() const {
     return {((argb >> 16) & 0xFF) / 255.0, ((argb >> 8) & 0xFF) / 255.0, (argb & 0xFF) / 255.0};
 }
 
-QString InvoiceDesignConfig::configFile(DatabaseHelper& db) {
-    QDir folder(db.getAppDataDirectoryPath());
+QString InvoiceDesignConfig::configFile(const QString& dataFolder) {
+    QDir folder(dataFolder);
     folder.cdUp();
     return folder.filePath(QString::fromLatin1(kFileName));
 }
 
-InvoiceDesignConfig InvoiceDesignConfig::load(DatabaseHelper& db) {
+InvoiceDesignConfig InvoiceDesignConfig::load(const QString& dataFolder) {
     try {
-        const QString path = configFile(db);
+        const QString path = configFile(dataFolder);
         if (!QFileInfo::exists(path)) return defaults();
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) return defaults();
@@ -88,8 +87,8 @@ InvoiceDesignConfig InvoiceDesignConfig::load(DatabaseHelper& db) {
     }
 }
 
-void InvoiceDesignConfig::save(DatabaseHelper& db) const {
-    const QString path = configFile(db);
+void InvoiceDesignConfig::save(const QString& dataFolder) const {
+    const QString path = configFile(dataFolder);
     const std::string content = toJson().dump();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) ||

@@ -6,8 +6,6 @@
 
 namespace kassolto {
 
-class DatabaseHelper;
-
 // The letterhead design of the invoice, quote and dunning letters, kept in
 // "invoice_design_config.json" in the per-user application-support folder (the parent of the
 // product data folder).
@@ -39,11 +37,11 @@ struct InvoiceDesignConfig {
     std::array<double, 3> accentRgb() const;
 
     // Never fails: a missing or unreadable file, bad JSON or a value of the wrong kind give the
-    // default design.
-    static InvoiceDesignConfig load(DatabaseHelper& db);
+    // default design. dataFolder is the product data folder, the database's own.
+    static InvoiceDesignConfig load(const QString& dataFolder);
     // Replaces the file as a whole (QSaveFile); throws FileSystemError.
-    void save(DatabaseHelper& db) const;
-    static QString configFile(DatabaseHelper& db);
+    void save(const QString& dataFolder) const;
+    static QString configFile(const QString& dataFolder);
 
     // Throws FormatError on a value of the wrong kind; absent keys and null take the defaults.
     static InvoiceDesignConfig fromJson(const nlohmann::ordered_json& object);

@@ -1,6 +1,6 @@
 #include "services/journal_account_filter.h"
 
-#include "database/database_helper.h"
+#include "models/umlaut_repair.h"
 
 namespace kassolto {
 
@@ -34,7 +34,7 @@ QString JournalAccountFilter::fieldText(const std::vector<AccountItem>& accounts
         for (const AccountItem& account : accounts) {
             if (account.accountNumber == *value) {
                 return account.accountNumber + QStringLiteral(" \u2013 ") +
-                       DatabaseHelper::fixUmlautEncoding(account.name);
+                       fixUmlautEncoding(account.name);
             }
         }
         return *value;
@@ -48,7 +48,7 @@ bool JournalAccountFilter::matches(const AccountItem& account, const QString& ty
     const QString q = searchText.trimmed().toLower();
     if (q.isEmpty()) return true;
     return account.accountNumber.toLower().contains(q) ||
-           DatabaseHelper::fixUmlautEncoding(account.name).toLower().contains(q) ||
+           fixUmlautEncoding(account.name).toLower().contains(q) ||
            account.euerLine.toLower().contains(q);
 }
 
@@ -63,14 +63,14 @@ std::vector<std::size_t> JournalAccountFilter::filter(const std::vector<AccountI
 }
 
 QString JournalAccountFilter::rowTitle(const AccountItem& account) {
-    return DatabaseHelper::fixUmlautEncoding(account.name);
+    return fixUmlautEncoding(account.name);
 }
 
 QString JournalAccountFilter::rowSubtitle(const AccountItem& account) {
     QString text = typeBadge(account.accountType) + QStringLiteral(" · Standard-Steuer: ") +
                    QString::number(account.defaultTaxRate, 'f', 0) + QStringLiteral(" %");
     if (!account.euerLine.isEmpty()) {
-        text += QStringLiteral(" · ") + DatabaseHelper::fixUmlautEncoding(account.euerLine);
+        text += QStringLiteral(" · ") + fixUmlautEncoding(account.euerLine);
     }
     return text;
 }

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <system_error>
 
-#include "database/database_helper.h"
+#include "models/umlaut_repair.h"
 
 namespace kassolto {
 
@@ -102,7 +102,7 @@ QString JournalTableRules::accountLabel(const std::vector<AccountItem>& accounts
                                         const QString& number) {
     for (const AccountItem& account : accounts) {
         if (account.accountNumber == number) {
-            return number + QLatin1Char(' ') + DatabaseHelper::fixUmlautEncoding(account.name);
+            return number + QLatin1Char(' ') + fixUmlautEncoding(account.name);
         }
     }
     return number;
@@ -132,9 +132,8 @@ void JournalTableIndex::load(int fiscalYear,
     for (const AccountItem& account : accounts) {
         // The first account of a number wins, as in the plain scan.
         if (!m_labels.contains(account.accountNumber)) {
-            m_labels.insert(account.accountNumber,
-                            account.accountNumber + QLatin1Char(' ') +
-                                DatabaseHelper::fixUmlautEncoding(account.name));
+            m_labels.insert(account.accountNumber, account.accountNumber + QLatin1Char(' ') +
+                                                       fixUmlautEncoding(account.name));
         }
         if (account.accountType == QLatin1String("BANK") ||
             account.accountType == QLatin1String("CASH")) {

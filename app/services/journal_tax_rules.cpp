@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "database/database_helper.h"
 #include "models/money.h"
+#include "models/umlaut_repair.h"
 
 namespace kassolto {
 
@@ -167,7 +167,7 @@ TaxResolution JournalTaxRules::resolveAutomaticTaxForAccounts(
         return {QStringLiteral("Neutrales Konto: 0 % ohne Steuer"), QStringLiteral("EXEMPT")};
     }
     return {QStringLiteral("Automatikkonto ") + taxAccount->accountNumber + QStringLiteral(" (") +
-                DatabaseHelper::fixUmlautEncoding(taxAccount->name) + QStringLiteral("): ") +
+                fixUmlautEncoding(taxAccount->name) + QStringLiteral("): ") +
                 taxCaseLabel(taxAccount->taxCase),
             taxAccount->taxCase};
 }

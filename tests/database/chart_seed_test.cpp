@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include "models/umlaut_repair.h"
 #include "support/test_support.h"
 
 namespace kassolto::test {
@@ -49,7 +50,7 @@ TEST(FixUmlautEncoding, RepairsEachMisreadSequence) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.broken.toStdString());
-        EXPECT_EQ(DatabaseHelper::fixUmlautEncoding(c.broken), c.expected);
+        EXPECT_EQ(fixUmlautEncoding(c.broken), c.expected);
     }
 }
 
@@ -71,7 +72,7 @@ TEST(RepairSeededAccountText, AlsoRestoresLostLetters) {
     };
     for (const auto& [broken, expected] : cases) {
         SCOPED_TRACE(broken.toStdString());
-        EXPECT_EQ(DatabaseHelper::repairSeededAccountText(broken), expected);
+        EXPECT_EQ(repairSeededAccountText(broken), expected);
     }
 }
 
@@ -147,8 +148,8 @@ TEST_F(ChartSeedTest, SeededTextsSurviveTheirOwnRepair) {
         SCOPED_TRACE(name.toStdString());
         EXPECT_TRUE(DatabaseHelper::isSeededAccount(row.value(u"chart_code").toString(),
                                                     row.value(u"account_number").toString()));
-        EXPECT_EQ(DatabaseHelper::repairSeededAccountText(name), name);
-        EXPECT_EQ(DatabaseHelper::repairSeededAccountText(line), line);
+        EXPECT_EQ(repairSeededAccountText(name), name);
+        EXPECT_EQ(repairSeededAccountText(line), line);
     }
 }
 

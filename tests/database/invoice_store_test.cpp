@@ -122,7 +122,7 @@ TEST_F(InvoiceStoreTest, GeneratedXmlTakesTheSellerEmailOfTheProfileExtras) {
 
     CompanyProfileExtras extras = CompanyProfileExtras::defaults();
     extras.email = QStringLiteral("buchhaltung@firma.example");
-    extras.save(db());
+    extras.save(db().getAppDataDirectoryPath());
     const qint64 after = saveDocument(QStringLiteral("INVOICE"), QStringLiteral("RE-2025-0002"), 100, 19, c);
     EXPECT_EQ(endpoint(after), QStringLiteral("buchhaltung@firma.example"));
     EXPECT_TRUE(text(invoiceRow(after), "einvoice_xml")

@@ -67,7 +67,7 @@ TEST_F(XRechnungViewTest, StoredXmlIsShownAsItIsAndMissingXmlIsGeneratedNotStore
 TEST_F(XRechnungViewTest, GeneratedXmlTakesTheSellerEmailOfTheProfileExtras) {
     CompanyProfileExtras extras = CompanyProfileExtras::defaults();
     extras.email = QStringLiteral("info@mueller-soehne.example");
-    extras.save(db());
+    extras.save(db().getAppDataDirectoryPath());
     const Shown shown = showFor(m_invoice, context());
     EXPECT_EQ(shown.xml, EInvoiceService::generateXRechnungXml(m_contact, m_invoice, m_items, company(),
                                                                extras.email));

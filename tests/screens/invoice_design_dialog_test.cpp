@@ -15,7 +15,7 @@ namespace {
 
 class InvoiceDesignDialogTest : public LetterDialogTest {
   protected:
-    QString designFile() { return InvoiceDesignConfig::configFile(db()); }
+    QString designFile() { return InvoiceDesignConfig::configFile(db().getAppDataDirectoryPath()); }
     static QLineEdit* input(QWidget& d, const QString& label) {
         for (QLineEdit* e : d.findChildren<QLineEdit*>()) {
             if (e->accessibleName() == label) return e;
@@ -85,7 +85,7 @@ TEST_F(InvoiceDesignDialogTest, SaveWritesAllValuesTrimmedAndShowsTheMessage) {
                                        QString(), QString(), QStringLiteral("Sparkasse"), QString(),
                                        QStringLiteral("Danke\nTeam"), true, true, true, false};
     EXPECT_TRUE(*saved == expected);
-    EXPECT_TRUE(InvoiceDesignConfig::load(db()) == expected);
+    EXPECT_TRUE(InvoiceDesignConfig::load(db().getAppDataDirectoryPath()) == expected);
     EXPECT_EQ(readBytes(designFile()), QByteArray::fromStdString(expected.toJson().dump()));
     EXPECT_EQ(MessageBar::currentText(&m_host), QStringLiteral("Rechnungs-Design & Briefpapier gespeichert."));
 }

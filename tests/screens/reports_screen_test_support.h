@@ -17,7 +17,7 @@
 #include "database/database_helper.h"
 #include "models/clock.h"
 #include "screens/reports_screen.h"
-#include "services/sample_data.h"
+#include "screens/sample_data.h"
 #include "support/test_support.h"
 #include "widgets/fake_platform_services.h"
 #include "widgets/kpi_metric_card.h"

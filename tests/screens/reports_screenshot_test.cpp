@@ -6,7 +6,7 @@
 #include "main/kassolto_app.h"
 #include "main/main_window_test_support.h"
 #include "screens/reports_screen.h"
-#include "services/sample_data.h"
+#include "screens/sample_data.h"
 
 namespace kassolto::test {
 namespace {

@@ -246,7 +246,7 @@ TEST_F(SettingsScreenTest, ExtrasAreFilledOnceTheirLoadHasRun) {
         QStringLiteral("Sparkasse"), QStringLiteral("info@example.com"), QStringLiteral("HRB 1"),
         QStringLiteral("0221 123"), QStringLiteral("www.example.com"));
     extras.accentHex = QStringLiteral("#FF0000");
-    extras.save(db());
+    extras.save(db().getAppDataDirectoryPath());
 
     SettingsScreen& screen = open(false);
     EXPECT_FALSE(screen.extrasLoaded());
@@ -265,7 +265,7 @@ TEST_F(SettingsScreenTest, ASaveBeforeTheLoadKeepsTheDesignValuesOfTheFile) {
     extras.accentHex = QStringLiteral("#FF0000");
     extras.showZebraRows = false;
     extras.phone = QStringLiteral("alt");
-    extras.save(db());
+    extras.save(db().getAppDataDirectoryPath());
 
     open(false);
     type("phoneCtrl", QStringLiteral("neu"));

@@ -38,17 +38,18 @@ const char* const kDefaultFile =
 
 TEST_F(CompanyProfileExtrasTest, FirstSaveWritesAllFourteenKeysCompactAsUtf8) {
     EXPECT_FALSE(QDir(dataRoot()).exists(QStringLiteral("Kassolto")));
-    EXPECT_EQ(CompanyProfileExtras::load(db()), CompanyProfileExtras::defaults());
+    EXPECT_EQ(CompanyProfileExtras::load(db().getAppDataDirectoryPath()),
+              CompanyProfileExtras::defaults());
     EXPECT_TRUE(QDir(dataRoot()).exists(QStringLiteral("Kassolto")));
 
-    CompanyProfileExtras::defaults().save(db());
+    CompanyProfileExtras::defaults().save(db().getAppDataDirectoryPath());
     EXPECT_EQ(readFile(), QByteArray(kDefaultFile));
 
     const CompanyProfileExtras changed = CompanyProfileExtras::defaults().copyWith(
         QStringLiteral("Sparkasse Köln"), QStringLiteral("info@example.com"),
         QStringLiteral("HRB 1234 – \"Amtsgericht\" \\ Köln\t"), QStringLiteral("0221 123"),
         QStringLiteral("www.example.com"));
-    changed.save(db());
+    changed.save(db().getAppDataDirectoryPath());
     const QByteArray bytes = readFile();
     EXPECT_TRUE(bytes.startsWith(
         "{\"phone\":\"0221 123\",\"email\":\"info@example.com\",\"website\":\"www.example.com\","
@@ -56,7 +57,7 @@ TEST_F(CompanyProfileExtrasTest, FirstSaveWritesAllFourteenKeysCompactAsUtf8) {
         "\"footerExtraLine\":\"HRB 1234 – \\\"Amtsgericht\\\" \\\\ Köln\\t\",\"accentHex\""))
         << bytes.toStdString();
     EXPECT_FALSE(bytes.startsWith("\xEF\xBB\xBF"));
-    EXPECT_EQ(CompanyProfileExtras::load(db()), changed);
+    EXPECT_EQ(CompanyProfileExtras::load(db().getAppDataDirectoryPath()), changed);
 }
 
 TEST_F(CompanyProfileExtrasTest, AnyUnreadableFileLoadsAsTheDefaultsInEveryField) {
@@ -75,14 +76,15 @@ TEST_F(CompanyProfileExtrasTest, AnyUnreadableFileLoadsAsTheDefaultsInEveryField
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         writeFile(c.content);
-        EXPECT_EQ(CompanyProfileExtras::load(db()), CompanyProfileExtras::defaults());
+        EXPECT_EQ(CompanyProfileExtras::load(db().getAppDataDirectoryPath()),
+                  CompanyProfileExtras::defaults());
     }
 }
 
 TEST_F(CompanyProfileExtrasTest, NullAndMissingKeysTakeTheirDefaultsAndOtherKeysAreDropped) {
     writeFile(R"({"showZebraRows": null, "phone": null, "email": "a@b.de",
                  "accentHex": "#FF0000", "showTaxColumn": false, "altesFeld": [1, 2]})");
-    const CompanyProfileExtras loaded = CompanyProfileExtras::load(db());
+    const CompanyProfileExtras loaded = CompanyProfileExtras::load(db().getAppDataDirectoryPath());
     EXPECT_TRUE(loaded.showZebraRows);
     EXPECT_TRUE(loaded.showServiceDate);
     EXPECT_FALSE(loaded.showTaxColumn);
@@ -91,7 +93,7 @@ TEST_F(CompanyProfileExtrasTest, NullAndMissingKeysTakeTheirDefaultsAndOtherKeys
     EXPECT_EQ(loaded.accentHex, QStringLiteral("#FF0000"));
     EXPECT_EQ(loaded.closingText, CompanyProfileExtras::defaults().closingText);
 
-    loaded.save(db());
+    loaded.save(db().getAppDataDirectoryPath());
     const QByteArray bytes = readFile();
     EXPECT_FALSE(bytes.contains("altesFeld"));
     EXPECT_TRUE(bytes.contains("\"accentHex\":\"#FF0000\""));
@@ -100,7 +102,8 @@ TEST_F(CompanyProfileExtrasTest, NullAndMissingKeysTakeTheirDefaultsAndOtherKeys
 
 TEST_F(CompanyProfileExtrasTest, SaveIntoAFolderThatCannotBeWrittenThrows) {
     QDir().mkpath(path());  // a folder where the file should be
-    EXPECT_THROW(CompanyProfileExtras::defaults().save(db()), FileSystemError);
+    EXPECT_THROW(CompanyProfileExtras::defaults().save(db().getAppDataDirectoryPath()),
+                 FileSystemError);
 }
 
 }  // namespace

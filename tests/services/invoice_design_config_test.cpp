@@ -10,7 +10,7 @@ namespace {
 
 class InvoiceDesignConfigTest : public StorageTest {
   protected:
-    QString path() { return InvoiceDesignConfig::configFile(db()); }
+    QString path() { return InvoiceDesignConfig::configFile(db().getAppDataDirectoryPath()); }
     void store(const QByteArray& bytes) { ASSERT_TRUE(writeBytes(path(), bytes)); }
 };
 
@@ -42,11 +42,12 @@ TEST_F(InvoiceDesignConfigTest, LoadTable) {
         SCOPED_TRACE(c.name);
         QFile::remove(path());
         if (c.file) store(*c.file);
-        const InvoiceDesignConfig loaded = InvoiceDesignConfig::load(db());
+        const InvoiceDesignConfig loaded =
+            InvoiceDesignConfig::load(db().getAppDataDirectoryPath());
         EXPECT_TRUE(loaded == c.expected);
     }
     QFile::remove(path());
-    EXPECT_EQ(InvoiceDesignConfig::load(db()).accentColor(), 0xFF1E3A8Au);
+    EXPECT_EQ(InvoiceDesignConfig::load(db().getAppDataDirectoryPath()).accentColor(), 0xFF1E3A8Au);
 }
 
 TEST_F(InvoiceDesignConfigTest, AccentColour) {
@@ -77,19 +78,20 @@ TEST_F(InvoiceDesignConfigTest, SaveWritesCompactJsonInTableOrderAndRoundTrips) 
                                      QStringLiteral("030 123"), QStringLiteral("info@firma.de"),
                                      QStringLiteral("www.firma.de"), QStringLiteral("Sparkasse"),
                                      QString(), QStringLiteral("Gruß\nTeam"), false, true, false, true};
-    design.save(db());
+    design.save(db().getAppDataDirectoryPath());
     EXPECT_EQ(readBytes(path()),
               QByteArray(R"({"accentHex":"#166534","logoPath":"/tmp/logo \"ä\".png","logoOnLeft":true,)"
                          R"("phone":"030 123","email":"info@firma.de","website":"www.firma.de",)"
                          R"("bankName":"Sparkasse","introText":"","closingText":"Gruß\nTeam",)"
                          R"("showServiceDate":false,"showTaxColumn":true,"showPaymentStatusBox":false,)"
                          R"("showZebraRows":true})"));
-    EXPECT_TRUE(InvoiceDesignConfig::load(db()) == design);
+    EXPECT_TRUE(InvoiceDesignConfig::load(db().getAppDataDirectoryPath()) == design);
 }
 
 TEST_F(InvoiceDesignConfigTest, SaveThatCannotWriteFailsAndKeepsNothingHalfWritten) {
     QDir().mkpath(path());  // a folder where the file should be
-    EXPECT_THROW(InvoiceDesignConfig::defaults().save(db()), FileSystemError);
+    EXPECT_THROW(InvoiceDesignConfig::defaults().save(db().getAppDataDirectoryPath()),
+                 FileSystemError);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "database/database_helper.h"
+#include "models/umlaut_repair.h"
 #include "services/journal_account_filter.h"
 #include "services/journal_key_figures.h"
 #include "services/journal_receipt_files.h"
@@ -28,7 +28,7 @@ class JournalRulesTest : public StorageTest {
     QString accountName(const char* chartCode, const QString& number) {
         const AccountItem* a =
             JournalTaxRules::findAccount(chart(QString::fromLatin1(chartCode)), number);
-        return a ? DatabaseHelper::fixUmlautEncoding(a->name) : QString();
+        return a ? fixUmlautEncoding(a->name) : QString();
     }
 
   private:

@@ -1,4 +1,4 @@
-#include "services/sample_data.h"
+#include "screens/sample_data.h"
 
 #include <SQLiteCpp/SQLiteCpp.h>
 
