@@ -17,7 +17,7 @@ HOST_BUILD="${APP_BUILD}-host"
 build_windows_app "$APP_BUILD" app
 configure_and_build_host "$HOST_BUILD"
 
-version="$(sed -n 's/.*kVersion = "\([^"]*\)".*/\1/p' "$ROOT/app/main/app_identity.h")"
+version="$(sed -n 's/.*kVersion = "\([^"]*\)".*/\1/p' "$ROOT/app/models/app_identity.h")"
 name="kassolto-$version-windows-x64"
 stage="$(mktemp -d "${TMPDIR:-/tmp}/kassolto-dist.XXXXXX")"
 trap 'rm -rf "$stage"' EXIT

@@ -18,17 +18,18 @@
 
 #include "database/database_helper.h"
 #include "main/app_logo.h"
-#include "main/busy_spinner.h"
-#include "main/navigation_section.h"
 #include "main/section_tile.h"
 #include "models/errors.h"
 #include "screens/section_registry.h"
 #include "services/update_checker.h"
 #include "theme/app_theme.h"
 #include "theme/theme_sheet.h"
+#include "widgets/busy_spinner.h"
 #include "widgets/elided_label.h"
 #include "widgets/message_bar.h"
+#include "widgets/navigation_section.h"
 #include "widgets/symbols.h"
+#include "widgets/update_dialog.h"
 
 namespace kassolto {
 
@@ -489,7 +490,7 @@ void AccountingMainScreen::runUpdateCheck() {
     if (!address) return;
     QPointer<AccountingMainScreen> self(this);
     UpdateChecker::checkForUpdate(*address, this, [self](std::optional<UpdateInfo> info) {
-        if (info && self) UpdateChecker::showUpdateDialog(self, *info);
+        if (info && self) showUpdateDialog(self, *info);
     });
 }
 

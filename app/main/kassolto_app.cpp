@@ -9,7 +9,7 @@
 
 #include "database/database_helper.h"
 #include "main/accounting_main_screen.h"
-#include "main/app_identity.h"
+#include "models/app_identity.h"
 #include "models/errors.h"
 #include "theme/app_theme.h"
 

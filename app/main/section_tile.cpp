@@ -3,8 +3,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "main/navigation_section.h"
 #include "theme/app_theme.h"
+#include "widgets/navigation_section.h"
 
 namespace kassolto {
 

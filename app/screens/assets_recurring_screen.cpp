@@ -21,7 +21,6 @@
 #include <map>
 
 #include "database/database_helper.h"
-#include "main/busy_spinner.h"
 #include "models/errors.h"
 #include "screens/asset_dialog.h"
 #include "screens/recurring_template_dialog.h"
@@ -31,6 +30,7 @@
 #include "theme/app_theme.h"
 #include "theme/theme_sheet.h"
 #include "widgets/app_format.h"
+#include "widgets/busy_spinner.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/german_date_formatter.h"
 #include "widgets/kpi_metric_card.h"

@@ -14,7 +14,6 @@
 #include <QToolButton>
 
 #include "database/database_helper.h"
-#include "main/busy_spinner.h"
 #include "models/errors.h"
 #include "screens/contact_dialog.h"
 #include "screens/contacts_table_delegate.h"
@@ -24,6 +23,7 @@
 #include "services/contacts_table_layout.h"
 #include "theme/app_theme.h"
 #include "theme/theme_sheet.h"
+#include "widgets/busy_spinner.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/elided_label.h"
 #include "widgets/message_bar.h"

@@ -18,10 +18,10 @@
 #include <memory>
 
 #include "database/database_helper.h"
-#include "main/busy_spinner.h"
 #include "models/errors.h"
 #include "theme/app_theme.h"
 #include "theme/theme_sheet.h"
+#include "widgets/busy_spinner.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/message_bar.h"
 #include "widgets/platform_services.h"

@@ -8,13 +8,13 @@
 #include <QTabWidget>
 
 #include "database/database_helper.h"
-#include "main/busy_spinner.h"
 #include "models/errors.h"
 #include "models/money.h"
 #include "screens/import_export_bank_tab.h"
 #include "screens/import_export_csv_tab.h"
 #include "screens/import_export_export_tab.h"
 #include "services/data_exchange_import.h"
+#include "widgets/busy_spinner.h"
 #include "widgets/message_bar.h"
 
 namespace kassolto {

@@ -11,7 +11,6 @@
 #include <system_error>
 
 #include "database/database_helper.h"
-#include "main/busy_spinner.h"
 #include "models/errors.h"
 #include "screens/journal_entry_card.h"
 #include "screens/journal_table_card.h"
@@ -20,6 +19,7 @@
 #include "theme/app_theme.h"
 #include "theme/theme_sheet.h"
 #include "widgets/app_format.h"
+#include "widgets/busy_spinner.h"
 #include "widgets/kpi_metric_card.h"
 #include "widgets/message_bar.h"
 #include "widgets/platform_services.h"

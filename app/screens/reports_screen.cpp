@@ -10,7 +10,6 @@
 #include <QVBoxLayout>
 
 #include "database/database_helper.h"
-#include "main/busy_spinner.h"
 #include "models/errors.h"
 #include "screens/reports_elster_sheet.h"
 #include "screens/reports_euer_view.h"
@@ -19,6 +18,7 @@
 #include "theme/app_theme.h"
 #include "theme/theme_sheet.h"
 #include "widgets/app_format.h"
+#include "widgets/busy_spinner.h"
 #include "widgets/kpi_metric_card.h"
 #include "widgets/message_bar.h"
 #include "widgets/platform_services.h"

@@ -1,6 +1,5 @@
 #include "screens/section_registry.h"
 
-#include "main/navigation_section.h"
 #include "screens/assets_recurring_screen.h"
 #include "screens/contacts_screen.h"
 #include "screens/gobd_backup_screen.h"
@@ -10,6 +9,7 @@
 #include "screens/overview_screen.h"
 #include "screens/reports_screen.h"
 #include "screens/settings_screen.h"
+#include "widgets/navigation_section.h"
 
 namespace kassolto {
 

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "main/app_identity.h"
+#include "models/app_identity.h"
 #include "models/clock.h"
 #include "models/money.h"
 #include "models/quick_text.h"

@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
-#include "main/app_identity.h"
+#include "models/app_identity.h"
 #include "services/update_settings.h"
 
 namespace kassolto {

@@ -8,9 +8,7 @@
 #include <optional>
 #include <vector>
 
-class QDialog;
 class QObject;
-class QWidget;
 
 namespace kassolto {
 
@@ -48,11 +46,6 @@ class UpdateChecker {
 
     // What a response with this status and body offers.
     static std::optional<UpdateInfo> evaluateManifest(int status, const QByteArray& body);
-
-    // Modal dialog over parent offering the download; returns when it is closed.
-    static void showUpdateDialog(QWidget* parent, const UpdateInfo& info);
-    // The dialog showUpdateDialog runs, not yet shown; the caller owns it.
-    static QDialog* createUpdateDialog(QWidget* parent, const UpdateInfo& info);
 
   private:
     friend struct UpdateCheckerTestAccess;

@@ -10,10 +10,10 @@
 #include <chrono>
 #include <future>
 
-#include "main/busy_spinner.h"
-#include "widgets/elided_label.h"
 #include "main/main_window_test_support.h"
 #include "main/section_tile.h"
+#include "widgets/busy_spinner.h"
+#include "widgets/elided_label.h"
 #include "widgets/message_bar.h"
 
 namespace kassolto::test {

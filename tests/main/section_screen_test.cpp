@@ -6,7 +6,6 @@
 #include <array>
 
 #include "database/database_helper.h"
-#include "main/navigation_section.h"
 #include "screens/assets_recurring_screen.h"
 #include "screens/contacts_screen.h"
 #include "screens/gobd_backup_screen.h"
@@ -17,6 +16,7 @@
 #include "screens/reports_screen.h"
 #include "screens/section_registry.h"
 #include "screens/settings_screen.h"
+#include "widgets/navigation_section.h"
 
 namespace kassolto {
 namespace {

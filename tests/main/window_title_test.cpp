@@ -9,6 +9,7 @@
 #include "main/kassolto_app.h"
 #include "services/update_checker.h"
 #include "widgets/german_date_picker_field.h"
+#include "widgets/update_dialog.h"
 
 namespace kassolto {
 namespace {
@@ -41,7 +42,7 @@ TEST(WindowTitleTest, RealWindowsShowTheirTitlesUnchanged) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     EXPECT_EQ(titleOnTheServer(window), QStringLiteral("Kassolto"));
 
-    std::unique_ptr<QDialog> update(UpdateChecker::createUpdateDialog(
+    std::unique_ptr<QDialog> update(createUpdateDialog(
         &window, UpdateInfo{QStringLiteral("1.0.1"), QStringLiteral("https://example.org"), {}}));
     update->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(update.get()));

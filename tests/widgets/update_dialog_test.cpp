@@ -13,6 +13,7 @@
 
 #include "services/update_checker.h"
 #include "widgets/platform_services.h"
+#include "widgets/update_dialog.h"
 
 namespace kassolto {
 namespace {
@@ -53,7 +54,7 @@ class UpdateDialogTest : public ::testing::Test {
     RecordingPlatform& platform() { return *m_platform; }
 
     std::unique_ptr<QDialog> showDialog(const UpdateInfo& info) {
-        std::unique_ptr<QDialog> dialog(UpdateChecker::createUpdateDialog(nullptr, info));
+        std::unique_ptr<QDialog> dialog(createUpdateDialog(nullptr, info));
         m_platform->watched = dialog.get();
         dialog->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
@@ -171,7 +172,7 @@ TEST_F(UpdateDialogTest, ShowUpdateDialogReturnsWhenClosed) {
     QTimer::singleShot(5000, &window, [] {
         if (auto* w = QApplication::activeModalWidget()) w->close();
     });
-    UpdateChecker::showUpdateDialog(
+    showUpdateDialog(
         &window, {QStringLiteral("2.0"), QStringLiteral("https://dl.example/k"), QString()});
 
     EXPECT_TRUE(clicked);

@@ -1,4 +1,4 @@
-#include "main/busy_spinner.h"
+#include "widgets/busy_spinner.h"
 
 #include <QPainter>
 #include <QVariantAnimation>

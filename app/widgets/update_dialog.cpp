@@ -1,3 +1,5 @@
+#include "widgets/update_dialog.h"
+
 #include <QDialog>
 #include <QFont>
 #include <QHBoxLayout>
@@ -8,7 +10,6 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "services/update_checker.h"
 #include "widgets/platform_services.h"
 
 namespace kassolto {
@@ -47,7 +48,7 @@ void openDownload(const QString& address) {
 
 }  // namespace
 
-QDialog* UpdateChecker::createUpdateDialog(QWidget* parent, const UpdateInfo& info) {
+QDialog* createUpdateDialog(QWidget* parent, const UpdateInfo& info) {
     auto* dialog = new QDialog(parent);
     dialog->setObjectName(QStringLiteral("updateDialog"));
     dialog->setModal(true);
@@ -102,7 +103,7 @@ QDialog* UpdateChecker::createUpdateDialog(QWidget* parent, const UpdateInfo& in
     return dialog;
 }
 
-void UpdateChecker::showUpdateDialog(QWidget* parent, const UpdateInfo& info) {
+void showUpdateDialog(QWidget* parent, const UpdateInfo& info) {
     // The parent may go away while the dialog runs and take the dialog with it.
     QPointer<QDialog> dialog = createUpdateDialog(parent, info);
     dialog->exec();

@@ -1,4 +1,4 @@
-#include "main/navigation_section.h"
+#include "widgets/navigation_section.h"
 
 #include "theme/app_theme.h"
 
