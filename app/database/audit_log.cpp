@@ -2,14 +2,14 @@
 
 #include <QCryptographicHash>
 
-#include "database/database_helper.h"
+#include "database/database_helper_p.h"
 
 namespace kassolto {
 
 void DatabaseHelper::writeAuditLog(const QString& action, const QString& details,
                                    const QString& recordId, const QString& tableName,
                                    SQLite::Database* executor) {
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(m_machinery->mutex);
     try {
         SQLite::Database& db = executor ? *executor : database();
         const QString timestamp = m_clock->timestamp();

@@ -9,6 +9,7 @@
 #include <map>
 #include <utility>
 
+#include "database/database_helper_p.h"
 #include "models/errors.h"
 
 namespace kassolto {
@@ -287,54 +288,57 @@ void DatabaseHelper::setInstanceDataRoot(const QString& appDataRoot) {
 }
 
 DatabaseHelper::DatabaseHelper(QString appDataRoot, std::shared_ptr<Clock> clock)
-    : m_appDataRoot(std::move(appDataRoot)), m_clock(clock ? std::move(clock) : systemClock()) {}
+    : m_appDataRoot(std::move(appDataRoot)),
+      m_clock(clock ? std::move(clock) : systemClock()),
+      m_machinery(std::make_unique<Machinery>()) {}
 
 DatabaseHelper::~DatabaseHelper() {
     // The reader goes first: the last connection to close checkpoints the WAL.
-    m_readDatabase.reset();
-    m_journalWatch.detach();
-    m_database.reset();
+    m_machinery->readConnection.reset();
+    m_machinery->journalWatch.detach();
+    m_machinery->writeConnection.reset();
 }
 
 void DatabaseHelper::setClock(std::shared_ptr<Clock> clock) {
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(m_machinery->mutex);
     m_clock = clock ? std::move(clock) : systemClock();
 }
 
 SQLite::Database& DatabaseHelper::database() {
-    std::lock_guard lock(m_mutex);
-    if (!m_database) {
+    std::lock_guard lock(m_machinery->mutex);
+    if (!m_machinery->writeConnection) {
         try {
             auto opened = initDatabase();
             // Opened here with the writer, so a load never has to wait for the writer's lock to
             // open its own connection.
-            std::lock_guard readLock(m_readMutex);
-            m_readDatabase = std::make_unique<SQLite::Database>(
+            std::lock_guard readLock(m_machinery->readMutex);
+            m_machinery->readConnection = std::make_unique<SQLite::Database>(
                 utf8(getDatabaseFilePath()), SQLite::OPEN_READONLY, kBusyTimeoutMs);
-            m_database = std::move(opened);
-            m_journalWatch.attach(*m_database);
+            m_machinery->writeConnection = std::move(opened);
+            m_machinery->journalWatch.attach(*m_machinery->writeConnection);
         } catch (const std::exception&) {
             rethrowAsDatabaseError();
         }
     }
-    return *m_database;
+    return *m_machinery->writeConnection;
 }
 
-SQLite::Database& DatabaseHelper::readDatabase(std::unique_lock<std::mutex>& lock) {
-    while (!m_readDatabase) {
+SQLite::Database& DatabaseHelper::Machinery::readDatabase(DatabaseHelper& helper,
+                                                          std::unique_lock<std::mutex>& lock) {
+    while (!readConnection) {
         lock.unlock();
-        database();  // opens both
+        helper.database();  // opens both
         lock.lock();
     }
-    return *m_readDatabase;
+    return *readConnection;
 }
 
 void DatabaseHelper::closeConnections() {
-    std::lock_guard lock(m_mutex);
-    std::lock_guard readLock(m_readMutex);
-    m_readDatabase.reset();
-    m_journalWatch.detach();
-    m_database.reset();
+    std::lock_guard lock(m_machinery->mutex);
+    std::lock_guard readLock(m_machinery->readMutex);
+    m_machinery->readConnection.reset();
+    m_machinery->journalWatch.detach();
+    m_machinery->writeConnection.reset();
 }
 
 QString DatabaseHelper::getAppDataDirectoryPath() {
@@ -476,45 +480,48 @@ void DatabaseHelper::seedInitialData(SQLite::Database& db) {
 }
 
 void DatabaseHelper::beginWrite() {
+    Machinery& m = *m_machinery;
     SQLite::Database& db = database();
-    if (m_writeDepth == 0) {
+    if (m.writeDepth == 0) {
         db.exec("BEGIN IMMEDIATE");
-        m_writeThread = std::this_thread::get_id();
+        m.writeThread = std::this_thread::get_id();
     } else {
-        db.exec("SAVEPOINT " + savepointName(m_writeDepth));
+        db.exec("SAVEPOINT " + savepointName(m.writeDepth));
     }
-    ++m_writeDepth;
+    ++m.writeDepth;
 }
 
 void DatabaseHelper::commitWrite() {
-    SQLite::Database& db = *m_database;
-    if (m_writeDepth == 1) {
+    Machinery& m = *m_machinery;
+    SQLite::Database& db = *m.writeConnection;
+    if (m.writeDepth == 1) {
         db.exec("COMMIT");
-        m_writeDepth = 0;
-        m_writeThread = std::thread::id();
-        m_lastingAuditRows.clear();
+        m.writeDepth = 0;
+        m.writeThread = std::thread::id();
+        m.lastingAuditRows.clear();
     } else {
-        db.exec("RELEASE " + savepointName(m_writeDepth - 1));
-        --m_writeDepth;
+        db.exec("RELEASE " + savepointName(m.writeDepth - 1));
+        --m.writeDepth;
     }
 }
 
 void DatabaseHelper::rollbackWrite() noexcept {
-    if (m_writeDepth <= 0 || !m_database) return;
+    Machinery& m = *m_machinery;
+    if (m.writeDepth <= 0 || !m.writeConnection) return;
     // Numbers counted inside the undone part are gone again.
-    m_journalWatch.forget();
-    SQLite::Database& db = *m_database;
-    if (m_writeDepth > 1) {
-        const std::string name = savepointName(m_writeDepth - 1);
+    m.journalWatch.forget();
+    SQLite::Database& db = *m.writeConnection;
+    if (m.writeDepth > 1) {
+        const std::string name = savepointName(m.writeDepth - 1);
         db.tryExec(("ROLLBACK TO " + name + "; RELEASE " + name).c_str());
-        --m_writeDepth;
+        --m.writeDepth;
         // Lasting rows written inside the savepoint are gone now; put them back at this level
         // so they stay if the outer transaction commits.
-        for (AuditRow& row : m_lastingAuditRows) {
-            if (row.depth <= m_writeDepth) continue;
+        for (AuditRow& row : m.lastingAuditRows) {
+            if (row.depth <= m.writeDepth) continue;
             try {
                 writeAuditLog(row.action, row.details, row.recordId, row.tableName, &db);
-                row.depth = m_writeDepth;
+                row.depth = m.writeDepth;
             } catch (...) {
                 // Nothing to report from here; the outermost rollback tries again.
             }
@@ -523,9 +530,9 @@ void DatabaseHelper::rollbackWrite() noexcept {
     }
 
     db.tryExec("ROLLBACK");
-    m_writeDepth = 0;
-    m_writeThread = std::thread::id();
-    std::vector<AuditRow> lasting = std::exchange(m_lastingAuditRows, {});
+    m.writeDepth = 0;
+    m.writeThread = std::thread::id();
+    std::vector<AuditRow> lasting = std::exchange(m.lastingAuditRows, {});
     if (lasting.empty()) return;
     // The operation is undone, but its refusal rows must stay: write them on their own.
     if (db.tryExec("BEGIN IMMEDIATE") != SQLITE_OK) return;
@@ -541,10 +548,11 @@ void DatabaseHelper::rollbackWrite() noexcept {
 
 void DatabaseHelper::writeLastingAuditLog(const QString& action, const QString& details,
                                           const QString& recordId, const QString& tableName) {
-    std::lock_guard lock(m_mutex);
+    Machinery& m = *m_machinery;
+    std::lock_guard lock(m.mutex);
     writeAuditLog(action, details, recordId, tableName);
-    if (m_writeDepth > 0) {
-        m_lastingAuditRows.push_back({action, details, recordId, tableName, m_writeDepth});
+    if (m.writeDepth > 0) {
+        m.lastingAuditRows.push_back({action, details, recordId, tableName, m.writeDepth});
     }
 }
 

@@ -3,14 +3,11 @@
 #include <QDate>
 #include <QByteArrayView>
 #include <QString>
-#include <atomic>
 #include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
-#include <thread>
+#include <utility>
 #include <vector>
 
 #include "database/journal_watch.h"
@@ -232,6 +229,8 @@ public:
                                             int* failedIndex = nullptr);
 
     // --- helpers shared by the storage files ---
+    // write, read and readSnapshot are defined in database_helper_p.h, for the storage files
+    // (and tests that reach into the tables).
     // Runs fn under the lock inside a transaction (a savepoint when one is open already);
     // commits when fn returns, rolls back when it throws. SQLite failures leave as DatabaseError.
     template <typename Fn>
@@ -256,30 +255,13 @@ public:
     auto readSnapshot(Fn&& fn) -> decltype(fn(std::declval<SQLite::Database&>()));
 
 private:
-    struct AuditRow {
-        QString action, details, recordId, tableName;
-        int depth = 0;  // write depth it was written at; a savepoint rollback below it undoes it
-    };
+    // The connections, locks and writer's state, and what only the storage files use: defined
+    // in database_helper_p.h.
+    struct Machinery;
+    struct AuditRow;
+    class BookingRun;
+    struct RecurringBookingBasis;
 
-    // A run of bookings (due recurring bookings, yearly depreciation, imports): holds the lock
-    // for the whole run, so nothing else writes between its bookings.
-    class BookingRun {
-    public:
-        explicit BookingRun(DatabaseHelper& helper);
-        ~BookingRun();
-        BookingRun(const BookingRun&) = delete;
-        BookingRun& operator=(const BookingRun&) = delete;
-
-    private:
-        std::unique_lock<std::recursive_mutex> m_lock;
-    };
-
-    // What a run books recurring templates against; nothing can change it while the run
-    // holds the lock, so a due run reads it once.
-    struct RecurringBookingBasis {
-        CompanySettings settings;
-        std::vector<AccountItem> accounts;
-    };
     RecurringBookingBasis readRecurringBookingBasis();
     int bookRecurringOccurrences(const RecurringBookingItem& item, const QString& untilIsoDate,
                                  const RecurringBookingBasis& basis);
@@ -297,10 +279,7 @@ private:
     void rollbackWrite() noexcept;
     [[noreturn]] static void rethrowAsDatabaseError();
 
-    // --- read-only connection, account repair ---
-    // The read-only handle, opened after the write connection has created or migrated the file.
-    // The caller holds m_readMutex through lock; nobody waits for m_mutex while holding it.
-    SQLite::Database& readDatabase(std::unique_lock<std::mutex>& lock);
+    // --- account repair ---
     static bool accountsNeedRepair(SQLite::Database& db);
     // --- GoBD check, backup and restore ---
     static void deleteFileIfExists(const QString& path);
@@ -315,59 +294,7 @@ private:
 
     QString m_appDataRoot;
     std::shared_ptr<Clock> m_clock;
-    std::unique_ptr<SQLite::Database> m_database;
-    std::recursive_mutex m_mutex;
-    int m_writeDepth = 0;
-    std::vector<AuditRow> m_lastingAuditRows;
-    JournalWatch m_journalWatch;
-    std::unique_ptr<SQLite::Database> m_readDatabase;
-    std::mutex m_readMutex;
-    std::atomic<std::thread::id> m_writeThread{};  // the thread with an open write transaction
+    std::unique_ptr<Machinery> m_machinery;
 };
-
-template <typename Fn>
-auto DatabaseHelper::read(Fn&& fn) -> decltype(fn(std::declval<SQLite::Database&>())) {
-    std::lock_guard lock(m_mutex);
-    try {
-        return fn(database());
-    } catch (const std::exception&) {
-        rethrowAsDatabaseError();
-    }
-}
-
-template <typename Fn>
-auto DatabaseHelper::readSnapshot(Fn&& fn) -> decltype(fn(std::declval<SQLite::Database&>())) {
-    if (m_writeThread.load() == std::this_thread::get_id()) return read(std::forward<Fn>(fn));
-    std::unique_lock lock(m_readMutex);
-    try {
-        return fn(readDatabase(lock));
-    } catch (const std::exception&) {
-        rethrowAsDatabaseError();
-    }
-}
-
-template <typename Fn>
-auto DatabaseHelper::write(Fn&& fn) -> decltype(fn(std::declval<SQLite::Database&>())) {
-    std::lock_guard lock(m_mutex);
-    try {
-        SQLite::Database& db = database();
-        beginWrite();
-        try {
-            if constexpr (std::is_void_v<decltype(fn(db))>) {
-                fn(db);
-                commitWrite();
-            } else {
-                auto result = fn(db);
-                commitWrite();
-                return result;
-            }
-        } catch (...) {
-            rollbackWrite();
-            throw;
-        }
-    } catch (const std::exception&) {
-        rethrowAsDatabaseError();
-    }
-}
 
 }  // namespace kassolto

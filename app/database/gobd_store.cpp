@@ -17,7 +17,7 @@
 #include <set>
 #include <thread>
 
-#include "database/database_helper.h"
+#include "database/database_helper_p.h"
 #include "database/sql_util.h"
 #include "models/errors.h"
 
@@ -344,7 +344,7 @@ DatabaseHelper::AuditVerification DatabaseHelper::verifyAuditLogIntegrity() {
 
 QString DatabaseHelper::createDatabaseBackup(const QString& targetFolder) {
     // The lock keeps every write out until the copy is complete and in place.
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(m_machinery->mutex);
     try {
         SQLite::Database& db = database();
         const QString stamp = m_clock->now().toString(QStringLiteral("yyyy-MM-dd'T'HH-mm-ss"));
@@ -493,14 +493,16 @@ void DatabaseHelper::restoreDatabaseFromFile(const QString& sourcePath) {
     }
 
     // From the close to the reopen or rollback no other call reaches the database.
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(m_machinery->mutex);
     const auto step = [this](RestoreStep reached) {
         if (m_restoreStepHook) m_restoreStepHook(reached);
     };
     bool oldFileTouched = false;
     bool swapped = false;
     try {
-        if (m_database) m_database->tryExec("PRAGMA wal_checkpoint(TRUNCATE)");
+        if (m_machinery->writeConnection) {
+            m_machinery->writeConnection->tryExec("PRAGMA wal_checkpoint(TRUNCATE)");
+        }
         closeConnections();
         std::this_thread::sleep_for(std::chrono::milliseconds(180));
         step(RestoreStep::Closed);
@@ -530,7 +532,7 @@ void DatabaseHelper::restoreDatabaseFromFile(const QString& sourcePath) {
         database();  // opens the writer and the reader again
         step(RestoreStep::Reopened);
 
-        const QString integrity = firstIntegrityValue(*m_database);
+        const QString integrity = firstIntegrityValue(*m_machinery->writeConnection);
         if (integrity != QLatin1String("ok")) refuseDamagedFile(integrity);
         step(RestoreStep::Checked);
 
@@ -652,7 +654,7 @@ void DatabaseHelper::makeRestoreCandidate(const QString& sourcePath, const QStri
 }
 
 void DatabaseHelper::recoverInterruptedRestore() {
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(m_machinery->mutex);
     try {
         const RestoreFiles files(getDatabaseFilePath());
         const bool safetyKept = QFileInfo::exists(files.safety);
@@ -697,7 +699,7 @@ void DatabaseHelper::deleteFileIfExists(const QString& path) {
 }
 
 void DatabaseHelper::setRestoreStepHook(std::function<void(RestoreStep)> hook) {
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(m_machinery->mutex);
     m_restoreStepHook = std::move(hook);
 }
 

@@ -3,7 +3,7 @@
 #include <QDate>
 #include <map>
 
-#include "database/database_helper.h"
+#include "database/database_helper_p.h"
 #include "database/sql_util.h"
 #include "models/errors.h"
 #include "models/money.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "database/database_helper.h"
+#include "database/database_helper_p.h"
 #include "database/journal_rows.h"
 #include "database/sql_util.h"
 #include "models/errors.h"
@@ -48,12 +48,12 @@ std::vector<JournalEntry> DatabaseHelper::getJournalEntries() {
 }
 
 JournalWatch::Stamp DatabaseHelper::journalStamp() {
-    return read([this](SQLite::Database& db) { return m_journalWatch.stamp(db); });
+    return read([this](SQLite::Database& db) { return m_machinery->journalWatch.stamp(db); });
 }
 
 QString DatabaseHelper::getNextBookingDocNumber(int year) {
     return read([this, year](SQLite::Database& db) {
-        const qint64 highest = m_journalWatch.highestDocNumber(db, year);
+        const qint64 highest = m_machinery->journalWatch.highestDocNumber(db, year);
         return QStringLiteral("BU-%1-").arg(year) +
                QString::number(highest + 1).rightJustified(4, QLatin1Char('0'));
     });
@@ -233,7 +233,7 @@ void DatabaseHelper::attachDocumentToJournalEntry(qint64 documentId, qint64 book
 }
 
 DatabaseHelper::BookingRun::BookingRun(DatabaseHelper& helper)
-    : m_lock(helper.m_mutex) {}
+    : m_lock(helper.m_machinery->mutex) {}
 
 DatabaseHelper::BookingRun::~BookingRun() = default;
 

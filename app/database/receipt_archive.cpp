@@ -6,7 +6,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include "database/database_helper.h"
+#include "database/database_helper_p.h"
 #include "database/sql_util.h"
 #include "models/errors.h"
 

@@ -1,6 +1,6 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
-#include "database/database_helper.h"
+#include "database/database_helper_p.h"
 #include "database/sql_util.h"
 #include "models/errors.h"
 #include "models/money.h"

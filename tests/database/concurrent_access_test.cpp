@@ -4,6 +4,7 @@
 #include <future>
 #include <thread>
 
+#include "database/database_helper_p.h"
 #include "models/errors.h"
 #include "support/test_support.h"
 

@@ -1,5 +1,6 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
+#include "database/database_helper_p.h"
 #include "models/errors.h"
 #include "services/company_profile_extras.h"
 #include "services/einvoice_service.h"

@@ -1,6 +1,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <sqlite3.h>
 
+#include "database/database_helper_p.h"
 #include "models/errors.h"
 #include "support/test_support.h"
 

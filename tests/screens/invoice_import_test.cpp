@@ -7,7 +7,7 @@
 #include <QTimer>
 
 #include "../services/einvoice_test_support.h"
-#include "database/database_helper.h"
+#include "database/database_helper_p.h"
 #include "models/clock.h"
 #include "screens/invoices_screen.h"
 #include "database/sql_util.h"

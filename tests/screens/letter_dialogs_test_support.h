@@ -13,6 +13,7 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 #include <functional>
 
+#include "database/database_helper_p.h"
 #include "screens/invoice_letter_context.h"
 #include "support/test_support.h"
 #include "widgets/fake_platform_services.h"
