@@ -1,7 +1,6 @@
 #include <SQLiteCpp/SQLiteCpp.h>
 
 #include <QDate>
-#include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
@@ -9,6 +8,7 @@
 #include "database/database_helper_p.h"
 #include "database/journal_rows.h"
 #include "database/sql_util.h"
+#include "models/clock.h"
 #include "models/errors.h"
 #include "models/money.h"
 
@@ -24,9 +24,7 @@ std::vector<QVariant> args(std::initializer_list<QVariant> values) { return valu
 // The period lock and the year filters compare dates as text, which holds only for real
 // yyyy-MM-dd dates; one infinite amount spoils every later total.
 void checkStorable(const JournalEntry& entry) {
-    static const QRegularExpression isoForm(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}$"));
-    if (!isoForm.match(entry.bookingDate).hasMatch() ||
-        !QDate::fromString(entry.bookingDate, Qt::ISODate).isValid()) {
+    if (!isIsoDate(entry.bookingDate)) {
         throw StateError(QStringLiteral("Ungültiges Buchungsdatum: ") + entry.bookingDate);
     }
     for (const double value :

@@ -19,6 +19,16 @@ std::shared_ptr<Clock> systemClock() {
     return clock;
 }
 
+bool isIsoDate(const QString& text) {
+    if (text.size() != 10) return false;
+    for (qsizetype i = 0; i < 10; ++i) {
+        const char16_t c = text.at(i).unicode();
+        const bool dash = i == 4 || i == 7;
+        if (dash ? c != u'-' : (c < u'0' || c > u'9')) return false;
+    }
+    return QDate::fromString(text, Qt::ISODate).isValid();
+}
+
 QString isoTimestamp(const QDateTime& localTime) {
     // Every write stamps its rows; Qt's format parser costs more than the rest of a stamp.
     const QDate d = localTime.date();

@@ -41,4 +41,7 @@ std::shared_ptr<Clock> systemClock();
 // optional three further digits never appear).
 QString isoTimestamp(const QDateTime& localTime);
 
+// A real date written yyyy-MM-dd and nothing else: dates stored so compare as text.
+bool isIsoDate(const QString& text);
+
 }  // namespace kassolto

@@ -1,8 +1,8 @@
 #include "services/recurring_rules.h"
 
 #include <QDate>
-#include <QRegularExpression>
 
+#include "models/clock.h"
 #include "models/money.h"
 
 namespace kassolto {
@@ -12,9 +12,7 @@ bool RecurringRules::isDue(const RecurringBookingItem& item, const QString& toda
 }
 
 bool RecurringRules::hasReadableDueDate(const RecurringBookingItem& item) {
-    static const QRegularExpression isoForm(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}$"));
-    return isoForm.match(item.nextDueDate).hasMatch() &&
-           QDate::fromString(item.nextDueDate, Qt::ISODate).isValid();
+    return isIsoDate(item.nextDueDate);
 }
 
 QString RecurringRules::unreadableDueDateLine(const UnreadableDueDate& skipped) {

@@ -311,7 +311,8 @@ TEST_F(JournalStoreTest, BookingDateThatIsNotARealIsoDateIsRefusedInsideAndOutsi
         {"2025-06-15", false}, {"2024-02-29", false}, {"2025-6-15", true},  {"30.06.2025", true},
         {"2025-02-29", true},  {"2025-13-01", true},  {"2025-06-31", true}, {"", true},
         {" 2025-06-15", true}, {"2025-06-15 ", true}, {"2025/06/15", true}, {"20250615", true},
-        {"0000-01-01", true},  {"2025-06-15T10:00", true},
+        {"0000-01-01", true},  {"2025-06-15T10:00", true}, {"2025-06-15\n", true},
+        {"２０２５-06-15", true},
     };
     const QString original = QStringLiteral("2025-07-01");
     for (const char* lock : {"2025-06-30", ""}) {
