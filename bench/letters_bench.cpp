@@ -14,6 +14,8 @@
 #include <cstdio>
 #ifdef KASSOLTO_HAVE_HPDF
 #include <hpdf.h>
+
+#include "haru_bytes.h"
 #endif
 #include <string>
 
@@ -259,15 +261,7 @@ QByteArray haruLetter(const std::vector<InvoiceItemRecord>& lines, const LetterL
     HPDF_Page_SetSize(page, HPDF_PAGE_SIZE_A4, HPDF_PAGE_PORTRAIT);
     HaruCanvas canvas(pdf, page, logo);
     drawLetter(canvas, lines, logo != nullptr);
-    QByteArray bytes;
-    if (HPDF_SaveToStream(pdf) == HPDF_OK) {
-        bytes.resize(static_cast<qsizetype>(HPDF_GetStreamSize(pdf)));
-        HPDF_UINT32 size = static_cast<HPDF_UINT32>(bytes.size());
-        HPDF_ReadFromStream(pdf, reinterpret_cast<HPDF_BYTE*>(bytes.data()), &size);
-        bytes.resize(static_cast<qsizetype>(size));
-    }
-    HPDF_Free(pdf);
-    return bytes;
+    return haruDocumentBytes(pdf);
 }
 #endif
 

@@ -19,6 +19,8 @@
 
 #ifdef KASSOLTO_HAVE_HPDF
 #include <hpdf.h>
+
+#include "haru_bytes.h"
 #endif
 
 #include "bench_report.h"
@@ -198,15 +200,7 @@ QByteArray haruPdf(const std::vector<DrawOp>& ops) {
                 break;
         }
     }
-    QByteArray bytes;
-    if (HPDF_SaveToStream(pdf) == HPDF_OK) {
-        bytes.resize(static_cast<qsizetype>(HPDF_GetStreamSize(pdf)));
-        HPDF_UINT32 size = static_cast<HPDF_UINT32>(bytes.size());
-        HPDF_ReadFromStream(pdf, reinterpret_cast<HPDF_BYTE*>(bytes.data()), &size);
-        bytes.resize(static_cast<qsizetype>(size));
-    }
-    HPDF_Free(pdf);
-    return bytes;
+    return haruDocumentBytes(pdf);
 }
 #endif
 

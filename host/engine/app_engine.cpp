@@ -21,8 +21,11 @@
 #include "app_library.h"
 #include "dpi_chain.h"
 #include "kassolto_engine.h"
+#include "process_clock.h"
 
 namespace {
+
+using kassolto::engine::MillisecondsSinceProcessStart;
 
 constexpr UINT kFrameMessage = WM_APP + 1;
 constexpr UINT_PTR kCloseRetryTimer = 1;
@@ -49,18 +52,6 @@ std::string Utf8(const wchar_t* text) {
     WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), needed, nullptr, nullptr);
     out.resize(needed > 0 ? needed - 1 : 0);
     return out;
-}
-
-double MillisecondsSinceProcessStart() {
-    FILETIME creation, exitTime, kernel, user, now;
-    GetProcessTimes(GetCurrentProcess(), &creation, &exitTime, &kernel, &user);
-    GetSystemTimePreciseAsFileTime(&now);
-    ULARGE_INTEGER a{}, b{};
-    a.LowPart = creation.dwLowDateTime;
-    a.HighPart = creation.dwHighDateTime;
-    b.LowPart = now.dwLowDateTime;
-    b.HighPart = now.dwHighDateTime;
-    return static_cast<double>(b.QuadPart - a.QuadPart) / 10000.0;
 }
 
 void Log(const std::string& line) {

@@ -21,6 +21,7 @@
 
 #include "dpi_chain.h"
 #include "kassolto_engine.h"
+#include "process_clock.h"
 
 struct KePluginRegistrar {
     std::string name;
@@ -47,6 +48,8 @@ struct KeViewController {
 };
 
 namespace {
+
+using kassolto::engine::MillisecondsSinceProcessStart;
 
 constexpr UINT kFrameMessage = WM_APP + 1;
 constexpr UINT kActionMessage = WM_APP + 2;
@@ -178,18 +181,6 @@ void LogLayout(KeViewController* controller, const char* when) {
     Log(std::string("layout ") + when + " window=" + RectText(window) +
         " client=" + RectText(client) + " view=" + RectText(view) +
         " focus_on_view=" + (GetFocus() == controller->view.hwnd ? "1" : "0"));
-}
-
-double MillisecondsSinceProcessStart() {
-    FILETIME creation, exitTime, kernel, user, now;
-    GetProcessTimes(GetCurrentProcess(), &creation, &exitTime, &kernel, &user);
-    GetSystemTimePreciseAsFileTime(&now);
-    ULARGE_INTEGER a{}, b{};
-    a.LowPart = creation.dwLowDateTime;
-    a.HighPart = creation.dwHighDateTime;
-    b.LowPart = now.dwLowDateTime;
-    b.HighPart = now.dwHighDateTime;
-    return static_cast<double>(b.QuadPart - a.QuadPart) / 10000.0;
 }
 
 double TimeSendMessages(HWND window, int count) {

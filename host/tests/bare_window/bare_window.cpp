@@ -4,21 +4,13 @@
 
 #include <cstdio>
 
+#include "process_clock.h"
+
 namespace {
 
-constexpr UINT kFrameMessage = WM_APP + 1;
+using kassolto::engine::MillisecondsSinceProcessStart;
 
-double MillisecondsSinceProcessStart() {
-    FILETIME creation, exitTime, kernel, user, now;
-    GetProcessTimes(GetCurrentProcess(), &creation, &exitTime, &kernel, &user);
-    GetSystemTimePreciseAsFileTime(&now);
-    ULARGE_INTEGER a{}, b{};
-    a.LowPart = creation.dwLowDateTime;
-    a.HighPart = creation.dwHighDateTime;
-    b.LowPart = now.dwLowDateTime;
-    b.HighPart = now.dwHighDateTime;
-    return static_cast<double>(b.QuadPart - a.QuadPart) / 10000.0;
-}
+constexpr UINT kFrameMessage = WM_APP + 1;
 
 LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     switch (message) {
