@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QTextDocument>
 #include <QToolTip>
+#include <algorithm>
+#include <memory>
 
 #include "services/journal_table_rows.h"
 #include "theme/app_theme.h"
@@ -62,7 +64,14 @@ Symbol actionSymbol(JournalRowAction action, const JournalEntry& entry) {
 
 JournalTableDelegate::JournalTableDelegate(const JournalTableModel* model,
                                            const JournalTableMarks* marks, QObject* parent)
-    : QStyledItemDelegate(parent), m_model(model), m_marks(marks) {}
+    : QStyledItemDelegate(parent), m_model(model), m_marks(marks) {
+    // A reset may free the bookings the kept cells were drawn from.
+    connect(model, &QAbstractItemModel::modelAboutToBeReset, this,
+            &JournalTableDelegate::clearCellCache);
+    connect(model, &QAbstractItemModel::dataChanged, this, &JournalTableDelegate::clearCellCache);
+}
+
+void JournalTableDelegate::clearCellCache() { m_cells.clear(); }
 
 QSize JournalTableDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
     return {100, 46};
@@ -101,13 +110,53 @@ void JournalTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
                                  const QModelIndex& index) const {
     if (!index.isValid()) return;
     const JournalEntry& entry = m_model->entryAt(index.row());
-    const QRect cell = option.rect;
-    const int column = index.column();
     const bool selected = entry.id && m_marks->selected == entry.id;
     const bool hovered = !selected && entry.id && m_marks->hovered == entry.id;
+    const QRect cell = option.rect;
+    // Laying out the texts is most of a repaint, and a keystroke or a scroll shows mostly cells
+    // drawn before. At a fractional scale cells do not fall on whole pixels, so they are drawn
+    // directly there, as are the marked rows, which change with every move of the pointer.
+    const qreal dpr = painter->device()->devicePixelRatioF();
+    const int scale = static_cast<int>(dpr);
+    if (selected || hovered || m_hoveredIndex == index || cell.isEmpty() || scale != dpr ||
+        painter->transform().type() > QTransform::TxTranslate) {
+        paintCell(painter, option, index, entry, selected, hovered);
+        return;
+    }
+    if (const auto* view = qobject_cast<const QAbstractItemView*>(option.widget)) {
+        // About three screens of cells.
+        const QSize area = view->viewport()->size() * scale;
+        const qsizetype budget = std::max<qsizetype>(
+            1024, 3 * qsizetype(area.width()) * area.height() * 4 / 1024);
+        if (m_cells.maxCost() != budget) m_cells.setMaxCost(budget);
+    }
+    const CellKey key{&entry, index.column(), cell.size(), scale};
+    if (const QPixmap* kept = m_cells.object(key)) {
+        painter->drawPixmap(cell.topLeft(), *kept);
+        return;
+    }
+    auto pixmap = std::make_unique<QPixmap>(cell.size() * scale);
+    pixmap->setDevicePixelRatio(scale);
+    {
+        QPainter cellPainter(pixmap.get());
+        QStyleOptionViewItem local = option;
+        local.rect = QRect(QPoint(0, 0), cell.size());
+        paintCell(&cellPainter, local, index, entry, false, false);
+    }
+    painter->drawPixmap(cell.topLeft(), *pixmap);
+    const qsizetype cost = qsizetype(pixmap->width()) * pixmap->height() * 4 / 1024 + 1;
+    m_cells.insert(key, pixmap.release(), cost);
+}
+
+void JournalTableDelegate::paintCell(QPainter* painter, const QStyleOptionViewItem& option,
+                                     const QModelIndex& index, const JournalEntry& entry,
+                                     bool selected, bool hovered) const {
+    const QRect cell = option.rect;
+    const int column = index.column();
 
     painter->save();
-    QColor background;
+    // The viewport leaves the cells' background to them.
+    QColor background = option.palette.color(QPalette::Base);
     if (selected) {
         background = AppTheme::color(kSelectedBackground);
     } else if (hovered) {
@@ -115,7 +164,7 @@ void JournalTableDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     } else if (!entry.isLocked) {
         background = AppTheme::color(kOpenBackground);
     }
-    if (background.isValid()) painter->fillRect(cell, background);
+    painter->fillRect(cell, background);
     painter->fillRect(QRect(cell.left(), cell.bottom(), cell.width(), 1),
                       AppTheme::color(kDivider));
 

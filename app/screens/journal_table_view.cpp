@@ -3,6 +3,10 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QProxyStyle>
+#include <QStyleOptionViewItem>
+#include <QPaintEvent>
 
 #include "screens/data_table_view_setup.h"
 #include "screens/journal_table_delegate.h"
@@ -12,6 +16,27 @@
 
 namespace kassolto {
 
+namespace {
+
+// The delegate draws every cell whole; the row panel underneath is drawn only for what it is
+// there for, a selection or an alternate row, and skips the style's colour work otherwise.
+class RowPanelStyle : public QProxyStyle {
+  public:
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        if (element == PE_PanelItemViewRow) {
+            const auto* item = qstyleoption_cast<const QStyleOptionViewItem*>(option);
+            if (item && !(item->state & State_Selected) &&
+                !(item->features & QStyleOptionViewItem::Alternate)) {
+                return;
+            }
+        }
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+};
+
+}  // namespace
+
 JournalTableView::JournalTableView(JournalTableModel* model, JournalTableDelegate* delegate,
                                    JournalTableMarks* marks, QWidget* parent)
     : QTableView(parent), m_model(model), m_delegate(delegate), m_marks(marks) {
@@ -19,6 +44,27 @@ JournalTableView::JournalTableView(JournalTableModel* model, JournalTableDelegat
     setModel(model);
     setItemDelegate(delegate);
     setUpDataTableView(this, JournalTableLayout::kRowHeight, Qt::ScrollBarAlwaysOn);
+    // Every cell draws its whole rectangle; only the rest of the viewport needs its background.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    auto* style = new RowPanelStyle;
+    style->setParent(this);
+    setStyle(style);
+}
+
+void JournalTableView::paintEvent(QPaintEvent* event) {
+    QRegion rest = event->region();
+    const int rows = model() ? model()->rowCount() : 0;
+    const int columns = model() ? model()->columnCount() : 0;
+    if (rows > 0 && columns > 0) {
+        const QRect first = visualRect(model()->index(0, 0));
+        const QRect last = visualRect(model()->index(rows - 1, columns - 1));
+        rest -= QRect(first.topLeft(), last.bottomRight()).normalized();
+    }
+    if (!rest.isEmpty()) {
+        QPainter painter(viewport());
+        for (const QRect& r : rest) painter.fillRect(r, viewport()->palette().brush(viewport()->backgroundRole()));
+    }
+    QTableView::paintEvent(event);
 }
 
 void JournalTableView::updateHover(const QPoint& pos) {
@@ -106,6 +152,20 @@ void JournalTableView::updateGeometries() {
     if (inputs == m_geometryInputs) return;
     QTableView::updateGeometries();
     m_geometryInputs = inputs;
+}
+
+void JournalTableView::changeEvent(QEvent* event) {
+    switch (event->type()) {
+        case QEvent::FontChange:
+        case QEvent::PaletteChange:
+        case QEvent::StyleChange:
+        case QEvent::LayoutDirectionChange:
+            m_delegate->clearCellCache();
+            break;
+        default:
+            break;
+    }
+    QTableView::changeEvent(event);
 }
 
 void JournalTableView::resizeEvent(QResizeEvent* event) {

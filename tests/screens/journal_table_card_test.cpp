@@ -148,6 +148,75 @@ TEST_F(JournalTableCardViewTest, ASearchShowsWhatAFreshLoadWithItShows) {
     }
 }
 
+TEST_F(JournalTableCardViewTest, KeptCellsNeverShowWhatChangedSince) {
+    // The table keeps drawn cells; after each change it must show what it draws afresh.
+    const auto drawnAfresh = [&] {
+        delegate()->clearCellCache();
+        return view()->grab().toImage();
+    };
+    auto entries = std::make_shared<std::vector<JournalEntry>>(db().getJournalEntries());
+    const auto accounts =
+        std::make_shared<std::vector<AccountItem>>(db().getAccounts(QStringLiteral("SKR03")));
+    const auto setData = [&] {
+        m_card->setData(2025, entries, accounts,
+                        std::make_shared<CompanySettings>(db().getCompanySettings()), 23);
+    };
+    setData();
+    const int row = rowOf(QStringLiteral("BU-2025-0027"));
+    const auto index = &model()->entryAt(row) - std::as_const(*entries).data();
+    const auto pointAt = [&](int column) {
+        return view()->visualRect(model()->index(row, column)).center();
+    };
+    struct Case {
+        const char* change;
+        std::function<void()> apply;
+    };
+    const Case cases[] = {
+        {"text of a booking, same place in memory", [&] {
+             // A load may put its bookings where the last one had them.
+             (*entries)[static_cast<size_t>(index)].description = QStringLiteral("Porto geändert");
+             setData();
+         }},
+        {"booking locked", [&] {
+             (*entries)[static_cast<size_t>(index)].isLocked = true;
+             setData();
+         }},
+        {"colours", [&] {
+             QPalette palette = view()->palette();
+             palette.setColor(QPalette::Base, QColor(0xFFF0F4F8));
+             view()->setPalette(palette);
+         }},
+        {"pointer on a row", [&] {
+             QTest::mouseMove(view()->viewport(), pointAt(4));
+         }},
+        {"pointer on an action", [&] {
+             const QRect cell = view()->visualRect(model()->index(row, 9));
+             QTest::mouseMove(view()->viewport(),
+                              delegate()
+                                  ->actionRect(cell, model()->entryAt(row), JournalRowAction::Receipt)
+                                  .center());
+         }},
+        {"pointer gone", [&] { QTest::mouseMove(view()->viewport(), QPoint(2, 600)); }},
+        {"column narrower", [&] { header()->resizeSection(4, header()->sectionSize(4) - 40); }},
+    };
+    view()->grab();  // every visible cell kept
+    for (const Case& c : cases) {
+        c.apply();
+        settle();
+        const QImage shown = view()->grab().toImage();
+        EXPECT_EQ(shown, drawnAfresh()) << c.change;
+    }
+
+    // Below the last row the view shows its background, also where rows were a moment ago.
+    auto* search = child<QLineEdit>("journalTableSearch");
+    search->setText(QStringLiteral("miete"));
+    settle();
+    ASSERT_EQ(model()->rowCount(), 1);
+    const QImage one = view()->viewport()->grab().toImage();
+    EXPECT_EQ(one.pixelColor(20, one.height() - 5), view()->palette().color(QPalette::Base));
+    EXPECT_EQ(one.pixelColor(20, 46 + 10), view()->palette().color(QPalette::Base));
+}
+
 TEST_F(JournalTableCardViewTest, HeaderTapsSortAndHoverOnlyRepaints) {
     QSignalSpy resets(model(), &QAbstractItemModel::modelReset);
     const auto tap = [&](int column) {
