@@ -304,20 +304,24 @@ void AccountingMainScreen::rebuild() {
     if (m_isLoading) {
         m_body->setCurrentWidget(m_spinnerPage);
         if (!m_screen && shown == kOverviewSection) {
-            // The overview shows only what the load brings: built and styled while the worker
-            // reads, so applying the load only fills it in. A little later, so the first frame
-            // is painted and handled on its own first.
+            // The overview shows only what the load brings: built, styled and shown while the
+            // worker reads, so applying the load only fills it in. A little later, so the first
+            // frame is painted and handled on its own first.
             QTimer::singleShot(kOverviewBuildDelayMs, this, [this] {
                 if (!m_isLoading || m_screen || shownSection() != kOverviewSection) return;
-                buildCurrentScreen(kOverviewSection);
-                // Styled in a turn of its own: each half stays short.
-                QTimer::singleShot(0, m_screen, [screen = m_screen] { screen->ensurePolished(); });
+                buildCurrentScreen(kOverviewSection, false);
+                // Shown in a turn of its own: showing lays it out, and each turn stays short.
+                QTimer::singleShot(0, m_screen, [this, screen = m_screen] {
+                    if (screen == m_screen && !screen->isVisibleTo(m_screenPage)) screen->show();
+                });
             });
         }
         return;
     }
     m_body->setCurrentWidget(m_screenPage);
     if (m_screen && m_screenIndex == shown) {
+        // Made while the load ran, it may not be shown yet.
+        if (!m_screen->isVisibleTo(m_screenPage)) m_screen->show();
         m_screen->applyArgs(currentArgs());
     } else {
         buildCurrentScreen(shown);
@@ -369,7 +373,7 @@ SectionArgs AccountingMainScreen::currentArgs() {
     return args;
 }
 
-void AccountingMainScreen::buildCurrentScreen(int index) {
+void AccountingMainScreen::buildCurrentScreen(int index, bool show) {
     if (m_screen) {
         // The old screen may be the sender of what led here; it goes once control returns.
         m_screen->hide();
@@ -380,7 +384,7 @@ void AccountingMainScreen::buildCurrentScreen(int index) {
     m_screen = SectionRegistry::createScreen(index, currentArgs(), m_screenPage);
     m_screenIndex = index;
     m_screenLayout->addWidget(m_screen);
-    m_screen->show();
+    if (show) m_screen->show();
 }
 
 void AccountingMainScreen::loadData() {

@@ -82,7 +82,8 @@ class AccountingMainScreen : public QWidget {
     QWidget* buildMainColumn();
     void rebuild();
     void rebuildYearChoices();
-    void buildCurrentScreen(int index);
+    // Without show, the caller shows it (showing a widget styles it first).
+    void buildCurrentScreen(int index, bool show = true);
     SectionArgs currentArgs();
     void finishLoad(const std::shared_ptr<LoadOutcome>& outcome);
     void runUpdateCheck();

@@ -117,6 +117,21 @@ OverviewScreen::OverviewScreen(SectionArgs args, QWidget* parent)
     m_cardRow = new QHBoxLayout(cards);
     m_cardRow->setContentsMargins(0, 0, 0, 0);
     m_cardRow->setSpacing(10);
+    const auto add = [this, cards](const QString& title, QRgb colour, Symbol symbol,
+                                   const QString& footnote, const char* name) {
+        auto* card = new KpiMetricCard(title, AppFormat::eur(0), AppTheme::color(colour), symbol,
+                                       footnote, cards);
+        card->setObjectName(QString::fromLatin1(name));
+        m_cardRow->addWidget(card, 1);
+    };
+    add(QStringLiteral("Betriebseinnahmen (Netto)"), AppTheme::kSuccess, Symbol::TrendingUp,
+        QString(), "kpiIncome");
+    add(QStringLiteral("Betriebsausgaben (Netto)"), AppTheme::kError, Symbol::TrendingDown,
+        QStringLiteral("Abzugsfähige Ausgaben"), "kpiExpense");
+    add(QStringLiteral("Vorläufiges Ergebnis (EÜR)"), AppTheme::kOnPrimaryContainer,
+        Symbol::Wallet, QStringLiteral("Gewinn / Überschuss"), "kpiProfit");
+    add(QStringLiteral("Offene Forderungen (OPOS)"), AppTheme::kAmberDark, Symbol::RequestQuote,
+        QString(), "kpiReceivables");
     column->addWidget(cards);
     column->addWidget(buildToolbar());
     column->addWidget(buildList(), 1);
@@ -282,36 +297,19 @@ void OverviewScreen::rebuild() {
     // come back through this, so the cursor stays where it is.
     if (m_search->text() != search) m_search->setText(search);
 
-    for (KpiMetricCard* card : keyFigureCards()) {
-        m_cardRow->removeWidget(card);
-        delete card;
-    }
-    QWidget* row = m_cardRow->parentWidget();
-    const auto add = [this, row](KpiMetricCard* card, const char* name) {
-        card->setObjectName(QString::fromLatin1(name));
-        card->setParent(row);
-        m_cardRow->addWidget(card, 1);
-        card->show();
-    };
+    // The cards stay; only their figures change. A card made anew would be styled anew, and
+    // showing it would style the whole screen in the same turn.
     const EuerResult& euer = m_figures.euer;
-    add(new KpiMetricCard(QStringLiteral("Betriebseinnahmen (Netto)"),
-                          AppFormat::eur(euer.totalIncomeNet), AppTheme::color(AppTheme::kSuccess),
-                          Symbol::TrendingUp, QStringLiteral("Wirtschaftsjahr %1").arg(year)),
-        "kpiIncome");
-    add(new KpiMetricCard(QStringLiteral("Betriebsausgaben (Netto)"),
-                          AppFormat::eur(euer.totalExpenseNet), AppTheme::color(AppTheme::kError),
-                          Symbol::TrendingDown, QStringLiteral("Abzugsfähige Ausgaben")),
-        "kpiExpense");
-    add(new KpiMetricCard(
-            QStringLiteral("Vorläufiges Ergebnis (EÜR)"), AppFormat::eur(euer.profitNet),
-            AppTheme::color(euer.profitNet >= 0 ? AppTheme::kOnPrimaryContainer : AppTheme::kError),
-            Symbol::Wallet, QStringLiteral("Gewinn / Überschuss")),
-        "kpiProfit");
-    add(new KpiMetricCard(QStringLiteral("Offene Forderungen (OPOS)"),
-                          AppFormat::eur(m_figures.openReceivables),
-                          AppTheme::color(AppTheme::kAmberDark), Symbol::RequestQuote,
-                          QStringLiteral("%1 Kontakte im Stamm").arg(contacts)),
-        "kpiReceivables");
+    const QList<KpiMetricCard*> cards = keyFigureCards();
+    cards[0]->setValue(AppFormat::eur(euer.totalIncomeNet), AppTheme::color(AppTheme::kSuccess));
+    cards[0]->setFootnote(QStringLiteral("Wirtschaftsjahr %1").arg(year));
+    cards[1]->setValue(AppFormat::eur(euer.totalExpenseNet), AppTheme::color(AppTheme::kError));
+    cards[2]->setValue(
+        AppFormat::eur(euer.profitNet),
+        AppTheme::color(euer.profitNet >= 0 ? AppTheme::kOnPrimaryContainer : AppTheme::kError));
+    cards[3]->setValue(AppFormat::eur(m_figures.openReceivables),
+                       AppTheme::color(AppTheme::kAmberDark));
+    cards[3]->setFootnote(QStringLiteral("%1 Kontakte im Stamm").arg(contacts));
 
     for (size_t i = 0; i < m_filterSegments.size(); ++i) {
         static const char* codes[] = {"ALL", "LOCKED", "OPEN"};

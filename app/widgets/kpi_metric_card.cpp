@@ -23,7 +23,14 @@ class TintedSymbol : public QWidget {
   public:
     TintedSymbol(Symbol symbol, const QColor& color, QWidget* parent)
         : QWidget(parent), m_symbol(symbol), m_color(color) {
+        setObjectName(QStringLiteral("kpiSymbol"));
         setFixedSize(2 * kCircleRadius, 2 * kCircleRadius);
+    }
+
+    void setColor(const QColor& color) {
+        if (color == m_color) return;
+        m_color = color;
+        update();
     }
 
   protected:
@@ -93,6 +100,28 @@ KpiMetricCard::KpiMetricCard(const QString& title, const QString& value, const Q
 
 QList<ElidedLabel*> KpiMetricCard::lines() const {
     return findChildren<ElidedLabel*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+void KpiMetricCard::setValue(const QString& value, const QColor& color) {
+    m_value = value;
+    m_color = color;
+    if (auto* line = findChild<ElidedLabel*>(QStringLiteral("kpiValue"),
+                                             Qt::FindDirectChildrenOnly)) {
+        line->setText(value);
+        line->setColor(color);
+    }
+    if (auto* symbol = findChild<TintedSymbol*>(QStringLiteral("kpiSymbol"),
+                                                Qt::FindDirectChildrenOnly)) {
+        symbol->setColor(color);
+    }
+}
+
+void KpiMetricCard::setFootnote(const QString& footnote) {
+    auto* line =
+        findChild<ElidedLabel*>(QStringLiteral("kpiFootnote"), Qt::FindDirectChildrenOnly);
+    if (!line) return;
+    m_footnote = footnote;
+    line->setText(footnote);
 }
 
 QSize KpiMetricCard::sizeHint() const { return {kPreferredWidth, QFrame::sizeHint().height()}; }

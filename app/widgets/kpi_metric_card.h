@@ -25,6 +25,10 @@ class KpiMetricCard : public QFrame {
     std::optional<QString> footnote() const { return m_footnote; }
     // The text lines shown beside the symbol, top to bottom.
     QList<ElidedLabel*> lines() const;
+    // New figures for the same card: its value, in its colour, which the symbol takes too.
+    void setValue(const QString& value, const QColor& color);
+    // Only for a card made with a footnote.
+    void setFootnote(const QString& footnote);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -64,11 +64,15 @@ TEST_F(OverviewScreenTest, ListsFiftySearchesFiltersAndOpensJournal) {
     EXPECT_EQ(overview()->keyFigureCards()[1]->value(), AppFormat::eur(12000));
     EXPECT_EQ(overview()->keyFigureCards()[2]->color(), QColor::fromRgba(0xFFB91C1C));
 
+    const QList<KpiMetricCard*> cards = overview()->keyFigureCards();
+
     QLineEdit* search = overview()->searchField();
     search->setFocus();
     QTest::keyClicks(search, QStringLiteral(" druckerpapier grosspackung "));
     EXPECT_EQ(QApplication::focusWidget(), search);
     EXPECT_EQ(overview()->shownRows(), 1);
+    // The cards stay and take the new figures; none is made anew.
+    EXPECT_EQ(overview()->keyFigureCards(), cards);
     EXPECT_EQ(window().data().searchText, QStringLiteral(" druckerpapier grosspackung "));
 
     // An account number on either side.
@@ -111,7 +115,7 @@ TEST_F(OverviewScreenTest, EveryListedBookingGetsItsRowOnceTheWindowIsIdle) {
         }
         return shown;
     };
-    QTest::qWaitFor([&] { return shownRows().size() >= 50; }, 10000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shownRows().size() >= 50; }, 10000));
     const QStringList shown = shownRows();
     QStringList expected;
     for (const JournalEntry* e : overview()->figures().listed) expected.append(e->docNumber);

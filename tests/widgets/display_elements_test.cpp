@@ -123,6 +123,26 @@ TEST(KpiMetricCardTest, ShowsTwoLinesWithoutFootnoteAndThreeWithIt) {
     EXPECT_EQ(noted.lines()[2]->color(), argb(0xFFD97706));
 }
 
+TEST(KpiMetricCardTest, NewFiguresLookAsACardMadeWithThem) {
+    const QColor green = argb(0xFF15803D);
+    const QColor red = argb(0xFFB91C1C);
+    KpiMetricCard updated(QStringLiteral("Ergebnis"), QStringLiteral("1.234,50 €"), green,
+                          Symbol::Wallet, QStringLiteral("Wirtschaftsjahr 2024"));
+    KpiMetricCard made(QStringLiteral("Ergebnis"), QStringLiteral("-7,00 €"), red, Symbol::Wallet,
+                       QStringLiteral("Wirtschaftsjahr 2025"));
+    for (KpiMetricCard* card : {&updated, &made}) {
+        card->resize(260, card->sizeHint().height());
+        card->show();
+    }
+    ASSERT_NE(updated.grab().toImage(), made.grab().toImage());
+    updated.setValue(QStringLiteral("-7,00 €"), red);
+    updated.setFootnote(QStringLiteral("Wirtschaftsjahr 2025"));
+    EXPECT_EQ(updated.value(), QStringLiteral("-7,00 €"));
+    EXPECT_EQ(updated.color(), red);
+    EXPECT_EQ(updated.footnote(), QStringLiteral("Wirtschaftsjahr 2025"));
+    EXPECT_EQ(updated.grab().toImage(), made.grab().toImage());  // the symbol's tint too
+}
+
 TEST(KpiMetricCardTest, CardsInARowShareItsWidthEquallyAndCutLongTexts) {
     QWidget row;
     auto* layout = new QHBoxLayout(&row);
