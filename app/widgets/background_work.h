@@ -34,6 +34,14 @@ class BackgroundWork {
     void load(std::function<Result()> read, std::function<void(Result)> apply,
               std::function<void(std::exception_ptr)> failed);
 
+    // Drops data on a thread of its own, so freeing a large load (about 20 ms for 100,000
+    // bookings) does not stall the UI thread. Whatever else still shares it keeps it. Without an
+    // application, or without a thread, it is dropped at once; the thread is joined as the
+    // application goes.
+    static void releaseLater(std::shared_ptr<const void> data);
+    // Returns once everything handed to releaseLater before is dropped.
+    static void waitForReleases();
+
     quint64 loadsStarted() const { return m_loadsStarted; }
     // Runs whose outcome has not come back yet.
     int running() const { return static_cast<int>(m_threads.size()); }

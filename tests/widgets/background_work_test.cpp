@@ -150,5 +150,35 @@ TEST_F(BackgroundWorkTest, ARunsDoneComesOnTheUiThreadAfterItsWork) {
     EXPECT_EQ(m_owner->work.running(), 0);
 }
 
+// Handed data is freed off the caller's thread, in the order it was handed, and only once
+// nobody else shares it; a share kept elsewhere frees it where it goes last.
+TEST(BackgroundWorkReleaseTest, FreesElsewhereInOrderOnlyWhatNobodyElseHolds) {
+    struct Freed {
+        int number;
+        std::thread::id thread;
+    };
+    std::vector<Freed> freed;
+    struct Tracked {
+        int number;
+        std::vector<Freed>* freed;
+        ~Tracked() { freed->push_back({number, std::this_thread::get_id()}); }
+    };
+    const auto uiThread = std::this_thread::get_id();
+    auto kept = std::make_shared<const Tracked>(2, &freed);
+    BackgroundWork::releaseLater(std::make_shared<const Tracked>(1, &freed));
+    BackgroundWork::releaseLater(kept);
+    BackgroundWork::releaseLater(std::make_shared<const Tracked>(3, &freed));
+    BackgroundWork::releaseLater(nullptr);
+    BackgroundWork::waitForReleases();
+    ASSERT_EQ(freed.size(), 2u);
+    EXPECT_EQ(freed[0].number, 1);
+    EXPECT_EQ(freed[1].number, 3);
+    for (const Freed& f : freed) EXPECT_NE(f.thread, uiThread);
+    EXPECT_EQ(kept->number, 2);
+    kept.reset();
+    ASSERT_EQ(freed.size(), 3u);
+    EXPECT_EQ(freed[2].thread, uiThread);
+}
+
 }  // namespace
 }  // namespace kassolto
