@@ -39,7 +39,7 @@ QString germanDate(const QString& iso) {
 
 // Four UTF-16 units of text from position from, a missing one as 0, as one number: ordering
 // these numbers never contradicts the text order (a shorter text is a prefix and sorts first),
-// so only equal numbers need the whole texts compared.
+// so only equal numbers need the texts compared further.
 quint64 packHead(const QString& text, qsizetype from) {
     quint64 head = 0;
     for (qsizetype i = from; i < from + 4; ++i) {
@@ -250,36 +250,39 @@ const std::vector<int>& JournalTableIndex::sortedYearRows(int sortColumn, bool a
         // The keys side by side, so the sort does not chase every booking for each comparison;
         // the order is that of less().
         struct Key {
-            QString text;  // shares the booking's text where the key is one of its fields
-            quint64 head = 0;  // see packHead
+            const QString* text = nullptr;  // the booking's field, or one of built
+            quint64 head = 0;  // units 1-4 after the start all keys share, see packHead
+            quint64 next = 0;  // units 5-8
             double number = 0;
             qint64 id = 0;
             int position = 0;
         };
         std::vector<Key> keys(m_yearRows.size());
+        std::vector<QString> built;  // the keys that are no field of the booking
+        if (sortColumn == 3 || sortColumn == 4) built.reserve(keys.size());
         for (size_t i = 0; i < keys.size(); ++i) {
             const JournalEntry& e = (*m_entries)[static_cast<size_t>(m_yearRows[i])];
             Key& k = keys[i];
             k.position = static_cast<int>(i);
             switch (sortColumn) {
                 case 0:
-                    k.text = e.docNumber;
+                    k.text = &e.docNumber;
                     break;
                 case 1:
-                    k.text = e.bookingDate;
+                    k.text = &e.bookingDate;
                     k.id = e.id.value_or(0);
                     break;
                 case 2:
-                    k.text = e.accountChannel;
+                    k.text = &e.accountChannel;
                     break;
                 case 3:
-                    k.text = accountsKey(e);
+                    k.text = &built.emplace_back(accountsKey(e));
                     break;
                 case 4:
-                    k.text = e.description.toLower();
+                    k.text = &built.emplace_back(e.description.toLower());
                     break;
                 case 5:
-                    k.text = e.taxCase;
+                    k.text = &e.taxCase;
                     break;
                 case 6:
                     k.number = e.netAmount;
@@ -295,32 +298,45 @@ const std::vector<int>& JournalTableIndex::sortedYearRows(int sortColumn, bool a
         const bool numeric = sortColumn >= 6;
         if (!numeric && !keys.empty()) {
             // Most comparisons are decided by the first few characters after the prefix that
-            // all keys share ("BU-2025-", "2025-"), compared as one number.
-            qsizetype shared = keys.front().text.size();
+            // all keys share ("BU-2025-", "2025-"), compared as two numbers.
+            const QString& first = *keys.front().text;
+            qsizetype shared = first.size();
             for (const Key& k : keys) {
-                shared = std::min(shared, k.text.size());
-                const QChar* a = keys.front().text.constData();
-                const QChar* b = k.text.constData();
+                shared = std::min(shared, k.text->size());
+                const QChar* a = first.constData();
+                const QChar* b = k.text->constData();
                 qsizetype i = 0;
                 while (i < shared && a[i] == b[i]) ++i;
                 shared = i;
             }
-            for (Key& k : keys) k.head = packHead(k.text, shared);
+            for (Key& k : keys) {
+                k.head = packHead(*k.text, shared);
+                k.next = packHead(*k.text, shared + 4);
+            }
         }
         const auto keyLess = [numeric](const Key& a, const Key& b) {
             if (numeric) return a.number < b.number;
             if (a.head != b.head) return a.head < b.head;
-            const int byText = QtPrivate::compareStrings(a.text, b.text, Qt::CaseSensitive);
+            if (a.next != b.next) return a.next < b.next;
+            const int byText = QtPrivate::compareStrings(*a.text, *b.text, Qt::CaseSensitive);
             if (byText != 0) return byText < 0;
             return a.id < b.id;  // 0 for every column but the date
+        };
+        // The journal's own order often is the shown one already (numbers are drawn as the
+        // bookings are made). Only without equal keys is that the one order std::sort gives.
+        const auto sortBy = [&keys](const auto& shownBefore) {
+            const auto notBefore = [&shownBefore](const Key& a, const Key& b) {
+                return !shownBefore(a, b);
+            };
+            if (std::adjacent_find(keys.begin(), keys.end(), notBefore) == keys.end()) return;
+            std::sort(keys.begin(), keys.end(), shownBefore);
         };
         // Descending swaps the arguments: negating the result would break the strict weak
         // ordering std::sort relies on as soon as two keys are equal.
         if (ascending) {
-            std::sort(keys.begin(), keys.end(), keyLess);
+            sortBy(keyLess);
         } else {
-            std::sort(keys.begin(), keys.end(),
-                      [&keyLess](const Key& a, const Key& b) { return keyLess(b, a); });
+            sortBy([&keyLess](const Key& a, const Key& b) { return keyLess(b, a); });
         }
         for (size_t i = 0; i < keys.size(); ++i) m_sorted[i] = keys[i].position;
     }

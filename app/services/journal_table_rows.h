@@ -61,6 +61,9 @@ class JournalTableIndex {
     const std::shared_ptr<const std::vector<JournalEntry>>& sharedEntries() const {
         return m_entries;
     }
+    // What the index built beyond the lists it was handed (the search texts): holding it keeps
+    // that alive after the index goes, so the holder decides which thread frees it.
+    std::shared_ptr<const void> builtData() const { return m_searchTexts; }
     int fiscalYear() const { return m_fiscalYear; }
     // Positions in entries() of the fiscal year's bookings, in entries' order.
     const std::vector<int>& yearRows() const { return m_yearRows; }

@@ -187,6 +187,12 @@ TEST(JournalTableSortTest, TextKeysSortLikeTheWholeTexts) {
         {"differ late", L({"BU-2025-0001b", "BU-2025-0001a", "BU-2025-0001", "BU-2025-00019"})},
         {"no shared start", L({"Z", "", "a", "BU-1", "\u00fc", "\U0001F600", "\uFFFF"})},
         {"one shared text", L({"X-1", "X-1", "X-1"})},
+        {"differ in the second four", L({"K-12345678b", "K-1234x", "K-12345678a", "K-1234567"})},
+        {"differ past eight", L({"K-123456789b", "K-123456789a", "K-123456789", "K-12345678"})},
+        // Already in one direction's order, with and without equal or swapped neighbours.
+        {"shown order", L({"BU-0004", "BU-0003", "BU-0002", "BU-0001"})},
+        {"shown order, equal pair", L({"BU-0004", "BU-0003", "BU-0003", "BU-0001"})},
+        {"shown order but one", L({"BU-0004", "BU-0003", "BU-0001", "BU-0002"})},
     };
     for (const Case& c : cases) {
         std::vector<JournalEntry> list;
