@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <future>
 #include <system_error>
+#include <utility>
 
 #include "database/database_helper.h"
 #include "models/errors.h"
@@ -33,6 +34,16 @@ constexpr int kTableMinimumHeight = 200;
 // The clock of the storage, shared without taking ownership: the storage outlives its screens.
 std::shared_ptr<const Clock> clockOf(DatabaseHelper& db) {
     return std::shared_ptr<const Clock>(std::shared_ptr<const Clock>(), &db.clock());
+}
+
+// fn on a thread of its own, or where its result is asked for when no thread starts.
+template <class Fn>
+auto beside(const Fn& fn) -> std::future<decltype(fn())> {
+    try {
+        return std::async(std::launch::async, fn);
+    } catch (const std::system_error&) {
+        return std::async(std::launch::deferred, fn);
+    }
 }
 
 }  // namespace
@@ -111,7 +122,12 @@ JournalScreen::JournalScreen(SectionArgs args, QWidget* parent)
 }
 
 // A load still running reads through the storage; its result is dropped.
-JournalScreen::~JournalScreen() = default;
+JournalScreen::~JournalScreen() {
+    // The widgets and the form share the shown load, so they go first.
+    delete m_stack;
+    m_form.reset();
+    BackgroundWork::releaseLater(std::move(m_shownLoad));
+}
 
 QString JournalScreen::loadFailure() const {
     return m_loadError->isHidden() ? QString() : m_loadError->text();
@@ -150,20 +166,33 @@ void JournalScreen::loadData() {
         mainEntries = main->journalEntries;
         mainStamp = main->journalStamp;
     }
-    // The reads run in order on their own thread, so the window stays responsive. Reading the
-    // number draw and the contacts beside the journal gained nothing: together they take
-    // about a millisecond.
+    // The reads run on their own thread, so the window stays responsive: settings and accounts
+    // over the write connection beside the journal on the read-only one. Reading the number
+    // draw and the contacts beside it too gained nothing: together they take about a
+    // millisecond.
     m_work.load<std::shared_ptr<LoadOutcome>>(
         [db, year, sortColumn, sortAscending, mainEntries = std::move(mainEntries), mainStamp] {
             auto outcome = std::make_shared<LoadOutcome>();
-            auto settings = std::make_shared<const CompanySettings>(db->getCompanySettings());
-            auto accounts = std::make_shared<const std::vector<AccountItem>>(
-                db->getAccounts(settings->chartOfAccounts));
-            const bool shareMain = mainEntries && mainStamp && db->journalStamp() == *mainStamp;
-            auto entries =
-                shareMain
-                    ? mainEntries
-                    : std::make_shared<const std::vector<JournalEntry>>(db->getJournalEntries());
+            auto basis = beside([db] {
+                auto settings = std::make_shared<const CompanySettings>(db->getCompanySettings());
+                auto accounts = std::make_shared<const std::vector<AccountItem>>(
+                    db->getAccounts(settings->chartOfAccounts));
+                return std::make_pair(std::move(settings), std::move(accounts));
+            });
+            std::shared_ptr<const std::vector<JournalEntry>> entries;
+            std::exception_ptr journalFailure;
+            try {
+                const bool shareMain =
+                    mainEntries && mainStamp && db->journalStamp() == *mainStamp;
+                entries = shareMain ? mainEntries
+                                    : std::make_shared<const std::vector<JournalEntry>>(
+                                          db->getJournalEntries());
+            } catch (...) {
+                journalFailure = std::current_exception();
+            }
+            // A failed settings read is reported first, as when they were read before.
+            auto [settings, accounts] = basis.get();
+            if (journalFailure) std::rethrow_exception(journalFailure);
             auto contacts = std::make_shared<const std::vector<ContactRecord>>(db->getContacts());
             outcome->data.nextDocNumber = db->getNextBookingDocNumber(year);
 
@@ -171,16 +200,10 @@ void JournalScreen::loadData() {
             // while the index sorts (here when no thread starts).
             JournalTableIndex& index = outcome->tableIndex;
             index.load(year, entries, *accounts);
-            std::future<JournalKeyFigures> keyFigures;
-            const auto sumYear = [&index, &accounts] {
+            std::future<JournalKeyFigures> keyFigures = beside([&index, &accounts = accounts] {
                 return JournalKeyFigures::computeRows(index.entries(), index.yearRows(),
                                                       *accounts);
-            };
-            try {
-                keyFigures = std::async(std::launch::async, sumYear);
-            } catch (const std::system_error&) {
-                keyFigures = std::async(std::launch::deferred, sumYear);
-            }
+            });
             index.prepareSort(sortColumn, sortAscending);
             outcome->keyFigures = keyFigures.get();
             outcome->data.settings = std::move(settings);
@@ -209,12 +232,20 @@ void JournalScreen::finishLoad(const std::shared_ptr<LoadOutcome>& outcome) {
         return;
     }
 
+    struct ShownLoad {
+        JournalFormController::LoadedData data;
+        std::shared_ptr<const void> tableData;
+    };
+    std::shared_ptr<const void> replaced = std::exchange(
+        m_shownLoad, std::make_shared<const ShownLoad>(
+                         ShownLoad{outcome->data, outcome->tableIndex.builtData()}));
     m_form->applyLoad(outcome->data);
     m_keyFigures = outcome->keyFigures;
     showKeyFigures();
     m_tableCard->setData(outcome->data.accounts, outcome->data.settings, m_keyFigures.openCount,
                          std::move(outcome->tableIndex));
     setLoading(false);
+    BackgroundWork::releaseLater(std::move(replaced));
     emit dataLoaded();
     if (m_pendingSave) finishSave(std::nullopt);
 }

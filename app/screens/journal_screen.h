@@ -69,6 +69,10 @@ class JournalScreen : public SectionScreen {
     bool m_loading = true;
     std::optional<PendingSave> m_pendingSave;
     JournalKeyFigures m_keyFigures;
+    // The lists of the shown load and the table's search texts, shared with the form and the
+    // table: kept here so that the last reference goes to a thread of its own when the load is
+    // replaced or the screen goes (freeing 100,000 bookings takes about 20 ms).
+    std::shared_ptr<const void> m_shownLoad;
 
     QStackedWidget* m_stack = nullptr;
     QWidget* m_loadingPage = nullptr;

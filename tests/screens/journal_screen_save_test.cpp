@@ -6,6 +6,7 @@
 #include "screens/journal_screen_fixture.h"
 #include "screens/journal_table_card.h"
 #include "screens/section_registry.h"
+#include "widgets/background_work.h"
 #include "widgets/elided_label.h"
 #include "widgets/german_date_picker_field.h"
 #include "widgets/kpi_metric_card.h"
@@ -269,6 +270,39 @@ TEST_F(JournalScreenTest, UsesTheMainWindowsJournalOnlyWhileItIsCurrent) {
         EXPECT_EQ(form().entries()->front().description,
                   db().getJournalEntries().front().description);
     }
+}
+
+// A reload and leaving the screen free the lists they drop (on a thread of their own); lists the
+// main window still shares stay whole for another screen showing them.
+TEST_F(JournalScreenTest, DroppedListsAreFreedAndSharedOnesStayWhole) {
+    store(booking("BU-2025-0001", "2025-03-01", "4930", "1200", 11.9, "STANDARD", "Porto"));
+    open();
+    std::weak_ptr<const std::vector<JournalEntry>> dropped = form().entries();
+    reload();
+    BackgroundWork::waitForReleases();
+    EXPECT_TRUE(dropped.expired()) << "replaced by the reload";
+
+    dropped = form().entries();
+    MainWindowData main;
+    main.journalStamp = db().journalStamp();
+    main.journalEntries =
+        std::make_shared<const std::vector<JournalEntry>>(db().getJournalEntries());
+    QWidget otherWindow;
+    SectionArgs args = screen().args();
+    args.mainData = &main;
+    auto* other = new JournalScreen(args, &otherWindow);
+    QSignalSpy otherLoaded(other, &JournalScreen::dataLoaded);
+    ASSERT_TRUE(other->isLoading() ? otherLoaded.wait(10000) : true);
+    open(2025, &main);  // the first screen goes
+    BackgroundWork::waitForReleases();
+    EXPECT_TRUE(dropped.expired()) << "its screen went";
+
+    delete other;
+    BackgroundWork::waitForReleases();
+    ASSERT_EQ(form().entries(), main.journalEntries);
+    ASSERT_EQ(main.journalEntries->size(), 1u);
+    EXPECT_EQ(main.journalEntries->front().description, s("Porto"));
+    EXPECT_EQ(screen().keyFigures().yearCount, 1);
 }
 
 }  // namespace
