@@ -7,6 +7,10 @@
 //    bookings with Qt's own case-insensitive search (description.contains(t,
 //    Qt::CaseInsensitive)), which allocates nothing per row.
 //
+// The screen hands the lists it drops to a thread of its own to be freed, so its time ends
+// when the window is free again; between repetitions, untimed, the benchmark waits until that
+// thread is done, so the freeing never runs into a timed repetition of either side.
+//
 // The repetitions of all benchmarks run interleaved in random order (unless the flag is given),
 // so a slow stretch of a shared machine falls on both sides of a ratio, not on one.
 //
@@ -32,6 +36,7 @@
 #include "main/kassolto_app.h"
 #include "screens/journal_screen.h"
 #include "services/journal_suggestions.h"
+#include "widgets/background_work.h"
 
 namespace kassolto::bench {
 namespace {
@@ -74,6 +79,16 @@ void openJournal(DatabaseHelper& db, MainWindowData* main = nullptr,
     screen->repaint();
     if (onLoaded) onLoaded();
     delete screen;
+}
+
+// openJournal for each iteration; the screen's late freeing is awaited off the clock.
+void openJournals(benchmark::State& state, DatabaseHelper& db, MainWindowData* main = nullptr) {
+    for (auto _ : state) {
+        openJournal(db, main);
+        state.PauseTiming();
+        BackgroundWork::waitForReleases();
+        state.ResumeTiming();
+    }
 }
 
 // The plainest fast loop for the same question: Qt's case-insensitive search on every text.
@@ -124,11 +139,14 @@ int main(int argc, char** argv) {
 
     // Memory first, before the timed opens leave freed blocks behind.
     openJournal(db, &main);  // warm-up: fonts, styles, the number draw's first read
+    BackgroundWork::waitForReleases();
     const double mainOnly = residentMb();
     double sharedOpen = 0;
     openJournal(db, &main, [&] { sharedOpen = residentMb(); });
+    BackgroundWork::waitForReleases();
     double ownOpen = 0;
     openJournal(db, nullptr, [&] { ownOpen = residentMb(); });
+    BackgroundWork::waitForReleases();
 
     const auto setUp = [quick](benchmark::internal::Benchmark* b, benchmark::TimeUnit unit) {
         b->Unit(unit)->UseRealTime();
@@ -140,13 +158,11 @@ int main(int argc, char** argv) {
     };
 
     setUp(benchmark::RegisterBenchmark("journalScreenLoadedAndPainted",
-                                       [&](benchmark::State& state) {
-                                           for (auto _ : state) openJournal(db);
-                                       }),
+                                       [&](benchmark::State& state) { openJournals(state, db); }),
           benchmark::kMillisecond);
     setUp(benchmark::RegisterBenchmark("journalScreenSharingMainJournal",
                                        [&](benchmark::State& state) {
-                                           for (auto _ : state) openJournal(db, &main);
+                                           openJournals(state, db, &main);
                                        }),
           benchmark::kMillisecond);
     setUp(benchmark::RegisterBenchmark("getJournalEntries",
