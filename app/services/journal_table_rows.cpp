@@ -1,14 +1,84 @@
 #include "services/journal_table_rows.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
 #include <system_error>
+#include <thread>
 
 #include "models/umlaut_repair.h"
 
 namespace kassolto {
 
 namespace {
+
+// The one thread that builds search texts, one index after another. A thread per build ended
+// after the load's reader and so put its malloc arena first in line for the next reader, which
+// then paged in fresh memory for half the journal; a lasting thread keeps its arena to itself.
+// It is joined as the application goes, or at exit without one.
+class TextBuilder {
+  public:
+    static TextBuilder& instance() {
+        static TextBuilder builder;
+        return builder;
+    }
+    ~TextBuilder() { stop(); }
+
+    // Throws std::system_error when no thread starts (also while the thread is being joined).
+    std::future<void> run(std::function<void()> build) {
+        std::packaged_task<void()> task(std::move(build));
+        std::future<void> done = task.get_future();
+        std::lock_guard lock(m_mutex);
+        if (m_stopping) {
+            throw std::system_error(
+                std::make_error_code(std::errc::resource_unavailable_try_again));
+        }
+        if (!m_thread.joinable()) {
+            m_thread = std::thread([this] { work(); });
+            if (QCoreApplication::instance()) qAddPostRoutine([] { instance().stop(); });
+        }
+        m_queue.push_back(std::move(task));
+        m_changed.notify_all();
+        return done;
+    }
+
+    void stop() {
+        std::unique_lock lock(m_mutex);
+        if (!m_thread.joinable()) return;
+        m_stopping = true;
+        m_changed.notify_all();
+        std::thread thread = std::move(m_thread);
+        lock.unlock();
+        thread.join();  // what is queued is built first
+        lock.lock();
+        m_stopping = false;
+    }
+
+  private:
+    void work() {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_changed.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+            if (m_queue.empty()) return;
+            std::packaged_task<void()> task = std::move(m_queue.front());
+            m_queue.pop_front();
+            lock.unlock();
+            task();
+            task = {};  // what the build holds goes here too
+            lock.lock();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<std::packaged_task<void()>> m_queue;
+    bool m_stopping = false;
+    std::thread m_thread;
+};
 
 // Never typed into a one-line search field, so a query cannot match across two texts.
 const QChar kSeparator(0x0001);
@@ -155,8 +225,8 @@ void JournalTableIndex::load(int fiscalYear,
         if (entry.reversalOfId) m_reversed.insert(*entry.reversalOfId, true);
     }
 
-    // The searched texts are needed only by the first search, so they are built on their own
-    // thread while the rows are sorted and shown; the first search waits for them.
+    // The searched texts are needed only by the first search, so they are built on a thread of
+    // their own while the rows are sorted and shown; the first search waits for them.
     m_searchTexts = std::make_shared<SearchTexts>();
     auto build = [texts = m_searchTexts, entries = m_entries, labels = m_labels,
                   rows = m_yearRows] {
@@ -169,7 +239,7 @@ void JournalTableIndex::load(int fiscalYear,
         }
     };
     try {
-        m_searchTextsReady = std::async(std::launch::async, std::move(build));
+        m_searchTextsReady = TextBuilder::instance().run(build);
     } catch (const std::system_error&) {
         build();  // no thread to build them on
     }
