@@ -2,6 +2,8 @@
 // buildBenchDatabase (25,000 in the fiscal year), offscreen at 1280 x 720:
 //  - JournalScreen from creation to loaded and painted, against getJournalEntries alone: once
 //    reading the journal itself, once handed the main window's journal (unchanged since);
+//  - as a peer figure, the screen against the same read on a thread of its own, where the
+//    screen reads;
 //  - the memory the open screen adds to the main window's lists;
 //  - the offer lookup for a text that matches nothing, against the plain loop over all
 //    bookings with Qt's own case-insensitive search (description.contains(t,
@@ -9,7 +11,8 @@
 //
 // The screen hands the lists it drops to a thread of its own to be freed, so its time ends
 // when the window is free again; between repetitions, untimed, the benchmark waits until that
-// thread is done, so the freeing never runs into a timed repetition of either side.
+// thread is done, so the freeing never runs into a timed repetition of either side. The plain
+// read's list is freed off the clock likewise.
 //
 // The repetitions of all benchmarks run interleaved in random order (unless the flag is given),
 // so a slow stretch of a shared machine falls on both sides of a ratio, not on one.
@@ -28,6 +31,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench_data.h"
@@ -168,8 +172,29 @@ int main(int argc, char** argv) {
     setUp(benchmark::RegisterBenchmark("getJournalEntries",
                                        [&](benchmark::State& state) {
                                            for (auto _ : state) {
-                                               const auto read = db.getJournalEntries();
+                                               auto read = db.getJournalEntries();
                                                benchmark::DoNotOptimize(read.data());
+                                               // Freed off the clock, as the screen frees
+                                               // its lists off the UI thread.
+                                               state.PauseTiming();
+                                               std::vector<JournalEntry>().swap(read);
+                                               state.ResumeTiming();
+                                           }
+                                       }),
+          benchmark::kMillisecond);
+    // The screen reads on a thread of its own, where the same read has run slower than on this
+    // one in some program runs: the peer figure shows how far.
+    setUp(benchmark::RegisterBenchmark("getJournalEntriesOnAThread",
+                                       [&](benchmark::State& state) {
+                                           for (auto _ : state) {
+                                               std::thread reader([&] {
+                                                   auto read = db.getJournalEntries();
+                                                   benchmark::DoNotOptimize(read.data());
+                                                   state.PauseTiming();
+                                                   std::vector<JournalEntry>().swap(read);
+                                                   state.ResumeTiming();
+                                               });
+                                               reader.join();
                                            }
                                        }),
           benchmark::kMillisecond);
@@ -198,6 +223,11 @@ int main(int argc, char** argv) {
     std::printf("\n");
     printRatio("journalScreen/getJournalEntries",
                reporter.ratio("journalScreenLoadedAndPainted", "getJournalEntries"), 1.3);
+    if (const auto r = reporter.ratio("journalScreenLoadedAndPainted", "getJournalEntriesOnAThread")) {
+        std::printf("ratio journalScreen/getJournalEntries on a thread of its own = %.2f (peer "
+                    "figure)\n",
+                    r->value);
+    }
     printRatio("journalScreen sharing the main journal/getJournalEntries",
                reporter.ratio("journalScreenSharingMainJournal", "getJournalEntries"), 1.3);
     printRatio("offerLookup/plain loop", reporter.ratio("offerLookup", "offerLookupPlainLoop"),
