@@ -1,16 +1,12 @@
 #include "services/journal_table_rows.h"
 
-#include <QCoreApplication>
 #include <QStringList>
 #include <algorithm>
-#include <condition_variable>
-#include <deque>
-#include <functional>
-#include <mutex>
-#include <system_error>
-#include <thread>
+#include <future>
+#include <memory>
 
 #include "models/umlaut_repair.h"
+#include "services/serial_worker.h"
 
 namespace kassolto {
 
@@ -19,66 +15,10 @@ namespace {
 // The one thread that builds search texts, one index after another. A thread per build ended
 // after the load's reader and so put its malloc arena first in line for the next reader, which
 // then paged in fresh memory for half the journal; a lasting thread keeps its arena to itself.
-// It is joined as the application goes, or at exit without one.
-class TextBuilder {
-  public:
-    static TextBuilder& instance() {
-        static TextBuilder builder;
-        return builder;
-    }
-    ~TextBuilder() { stop(); }
-
-    // Throws std::system_error when no thread starts (also while the thread is being joined).
-    std::future<void> run(std::function<void()> build) {
-        std::packaged_task<void()> task(std::move(build));
-        std::future<void> done = task.get_future();
-        std::lock_guard lock(m_mutex);
-        if (m_stopping) {
-            throw std::system_error(
-                std::make_error_code(std::errc::resource_unavailable_try_again));
-        }
-        if (!m_thread.joinable()) {
-            m_thread = std::thread([this] { work(); });
-            if (QCoreApplication::instance()) qAddPostRoutine([] { instance().stop(); });
-        }
-        m_queue.push_back(std::move(task));
-        m_changed.notify_all();
-        return done;
-    }
-
-    void stop() {
-        std::unique_lock lock(m_mutex);
-        if (!m_thread.joinable()) return;
-        m_stopping = true;
-        m_changed.notify_all();
-        std::thread thread = std::move(m_thread);
-        lock.unlock();
-        thread.join();  // what is queued is built first
-        lock.lock();
-        m_stopping = false;
-    }
-
-  private:
-    void work() {
-        std::unique_lock lock(m_mutex);
-        for (;;) {
-            m_changed.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
-            if (m_queue.empty()) return;
-            std::packaged_task<void()> task = std::move(m_queue.front());
-            m_queue.pop_front();
-            lock.unlock();
-            task();
-            task = {};  // what the build holds goes here too
-            lock.lock();
-        }
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::deque<std::packaged_task<void()>> m_queue;
-    bool m_stopping = false;
-    std::thread m_thread;
-};
+SerialWorker& textBuilder() {
+    static SerialWorker worker;
+    return worker;
+}
 
 // Never typed into a one-line search field, so a query cannot match across two texts.
 const QChar kSeparator(0x0001);
@@ -238,11 +178,9 @@ void JournalTableIndex::load(int fiscalYear,
             texts->letters.push_back(letterMask(texts->texts.back()));
         }
     };
-    try {
-        m_searchTextsReady = TextBuilder::instance().run(build);
-    } catch (const std::system_error&) {
-        build();  // no thread to build them on
-    }
+    auto task = std::make_shared<std::packaged_task<void()>>(std::move(build));
+    m_searchTextsReady = task->get_future();
+    if (!textBuilder().post([task] { (*task)(); })) (*task)();  // no thread to build them on
 }
 
 JournalTableIndex::~JournalTableIndex() { stopSearchTexts(); }
