@@ -213,8 +213,6 @@ TEST(JournalTableSortTest, TextKeysSortLikeTheWholeTexts) {
     }
 }
 
-// A journal long enough to be scanned in pieces: no booking is lost or counted twice where one
-// piece ends and the next begins, and the pieces come back in the journal's order.
 // Many equal keys in every column, both directions: the comparison must stay a strict weak
 // ordering (a negated comparison would call equal keys "less" both ways).
 TEST(JournalTableSortTest, EqualKeysInEveryColumnKeepAStrictWeakOrdering) {
