@@ -3,10 +3,10 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QProxyStyle>
 #include <QStyleOptionViewItem>
-#include <QPaintEvent>
 
 #include "screens/data_table_view_setup.h"
 #include "screens/journal_table_delegate.h"
@@ -62,7 +62,8 @@ void JournalTableView::paintEvent(QPaintEvent* event) {
     }
     if (!rest.isEmpty()) {
         QPainter painter(viewport());
-        for (const QRect& r : rest) painter.fillRect(r, viewport()->palette().brush(viewport()->backgroundRole()));
+        const QBrush background = viewport()->palette().brush(viewport()->backgroundRole());
+        for (const QRect& r : rest) painter.fillRect(r, background);
     }
     QTableView::paintEvent(event);
 }

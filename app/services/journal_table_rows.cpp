@@ -266,7 +266,8 @@ const std::vector<int>& JournalTableIndex::sortedYearRows(int sortColumn, bool a
             int position = 0;
         };
         std::vector<Key> keys(m_yearRows.size());
-        std::vector<QString> built;  // the keys that are no field of the booking
+        // The keys that are no field of the booking; reserved whole, as the keys point into it.
+        std::vector<QString> built;
         if (sortColumn == 3 || sortColumn == 4) built.reserve(keys.size());
         for (size_t i = 0; i < keys.size(); ++i) {
             const JournalEntry& e = (*m_entries)[static_cast<size_t>(m_yearRows[i])];

@@ -23,7 +23,6 @@ class TintedSymbol : public QWidget {
   public:
     TintedSymbol(Symbol symbol, const QColor& color, QWidget* parent)
         : QWidget(parent), m_symbol(symbol), m_color(color) {
-        setObjectName(QStringLiteral("kpiSymbol"));
         setFixedSize(2 * kCircleRadius, 2 * kCircleRadius);
     }
 
@@ -77,7 +76,8 @@ KpiMetricCard::KpiMetricCard(const QString& title, const QString& value, const Q
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 14, 16, 14);
     row->setSpacing(12);
-    row->addWidget(new TintedSymbol(icon, color, this), 0, Qt::AlignVCenter);
+    m_symbol = new TintedSymbol(icon, color, this);
+    row->addWidget(m_symbol, 0, Qt::AlignVCenter);
 
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
@@ -87,12 +87,14 @@ KpiMetricCard::KpiMetricCard(const QString& title, const QString& value, const Q
         auto* line = new ElidedLabel(text, font, lineColor, this);
         line->setObjectName(name);
         column->addWidget(line);
+        return line;
     };
     addLine(QStringLiteral("kpiTitle"), title, AppTheme::font(font(), 12.5),
             AppTheme::color(AppTheme::kCaption));
-    addLine(QStringLiteral("kpiValue"), value, AppTheme::font(font(), 20, true), color);
+    m_valueLine =
+        addLine(QStringLiteral("kpiValue"), value, AppTheme::font(font(), 20, true), color);
     if (footnote) {
-        addLine(QStringLiteral("kpiFootnote"), *footnote, AppTheme::font(font(), 11.5),
+        m_footnoteLine = addLine(QStringLiteral("kpiFootnote"), *footnote, AppTheme::font(font(), 11.5),
                 AppTheme::color(AppTheme::kAmber));
     }
     row->addLayout(column, 1);
@@ -105,23 +107,15 @@ QList<ElidedLabel*> KpiMetricCard::lines() const {
 void KpiMetricCard::setValue(const QString& value, const QColor& color) {
     m_value = value;
     m_color = color;
-    if (auto* line = findChild<ElidedLabel*>(QStringLiteral("kpiValue"),
-                                             Qt::FindDirectChildrenOnly)) {
-        line->setText(value);
-        line->setColor(color);
-    }
-    if (auto* symbol = findChild<TintedSymbol*>(QStringLiteral("kpiSymbol"),
-                                                Qt::FindDirectChildrenOnly)) {
-        symbol->setColor(color);
-    }
+    m_valueLine->setText(value);
+    m_valueLine->setColor(color);
+    static_cast<TintedSymbol*>(m_symbol)->setColor(color);
 }
 
 void KpiMetricCard::setFootnote(const QString& footnote) {
-    auto* line =
-        findChild<ElidedLabel*>(QStringLiteral("kpiFootnote"), Qt::FindDirectChildrenOnly);
-    if (!line) return;
+    if (!m_footnoteLine) return;
     m_footnote = footnote;
-    line->setText(footnote);
+    m_footnoteLine->setText(footnote);
 }
 
 QSize KpiMetricCard::sizeHint() const { return {kPreferredWidth, QFrame::sizeHint().height()}; }

@@ -34,6 +34,9 @@ class KpiMetricCard : public QFrame {
     QSize minimumSizeHint() const override;
 
   private:
+    QWidget* m_symbol = nullptr;
+    ElidedLabel* m_valueLine = nullptr;
+    ElidedLabel* m_footnoteLine = nullptr;
     QString m_title;
     QString m_value;
     QColor m_color;
