@@ -1,5 +1,6 @@
 #include "bench_report.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +21,10 @@ CollectingReporter::CollectingReporter(std::string aggregate) : m_aggregate(std:
 void CollectingReporter::ReportRuns(const std::vector<Run>& runs) {
     for (const Run& run : runs) {
         if (run.error_occurred) continue;
+        if (run.run_type == Run::RT_Aggregate && run.iterations > 0) {
+            m_aggregateNanos[run.aggregate_name][run.run_name.function_name] =
+                run.real_accumulated_time / static_cast<double>(run.iterations) * 1e9;
+        }
         const bool kept = run.run_type == Run::RT_Aggregate && !m_aggregate.empty() &&
                           run.aggregate_name == m_aggregate;
         if (run.run_type != Run::RT_Iteration && !kept) continue;
@@ -44,6 +49,16 @@ std::optional<Ratio> CollectingReporter::ratio(const std::string& ours,
     return ratioOf(nanos(ours), nanos(base));
 }
 
+std::optional<Ratio> CollectingReporter::ratio(const std::string& ours, const std::string& base,
+                                               const std::string& aggregate) const {
+    const auto of = [&](const std::string& name) {
+        const auto it = m_aggregateNanos.find(aggregate);
+        const auto value = it == m_aggregateNanos.end() ? std::nullopt : find(it->second, name);
+        return value ? value : nanos(name);
+    };
+    return ratioOf(of(ours), of(base));
+}
+
 std::optional<Ratio> CollectingReporter::cpuRatio(const std::string& ours,
                                                   const std::string& base) const {
     return ratioOf(cpuNanos(ours), cpuNanos(base));
@@ -58,6 +73,10 @@ void printRatio(const char* label, std::optional<Ratio> ratio, double target, in
     if (!ratio) return;
     std::printf("ratio %s = %.*f (target <= %.*f)%s\n", label, decimals, ratio->value, decimals - 1,
                 target, missedMark(ratio->value <= target));
+}
+
+double fastestOf(const std::vector<double>& values) {
+    return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
 }
 
 BenchOptions initBench(int argc, char** argv, int defaultBookings,

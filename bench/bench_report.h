@@ -32,13 +32,22 @@ class CollectingReporter : public benchmark::ConsoleReporter {
     std::optional<double> cpuNanos(const std::string& name) const;
     // Ours against the base side, in real time or in processor time.
     std::optional<Ratio> ratio(const std::string& ours, const std::string& base) const;
+    // The same in real time over another aggregate of the repetitions ("min", when the benchmark
+    // computes it); the single run where a side ran once.
+    std::optional<Ratio> ratio(const std::string& ours, const std::string& base,
+                               const std::string& aggregate) const;
     std::optional<Ratio> cpuRatio(const std::string& ours, const std::string& base) const;
 
   private:
     std::string m_aggregate;
     std::map<std::string, double> m_nanos;
     std::map<std::string, double> m_cpuNanos;
+    std::map<std::string, std::map<std::string, double>> m_aggregateNanos;
 };
+
+// The fastest repetition, as a statistic for ComputeStatistics("min", fastestOf): on a shared
+// machine a slow stretch only adds time, so the fastest shows each side's own cost.
+double fastestOf(const std::vector<double>& values);
 
 // The mark a figure gets when it misses its target.
 inline const char* missedMark(bool met) { return met ? "" : "  MISSED"; }

@@ -17,6 +17,11 @@
 // The repetitions of all benchmarks run interleaved in random order (unless the flag is given),
 // so a slow stretch of a shared machine falls on both sides of a ratio, not on one.
 //
+// The opens and reads are 30 repetitions of one open or read each, and their ratios compare the
+// medians. On the shared VM the same read runs at about 135 or about 225 ms, in stretches of
+// seconds; with five repetitions of a second each, a median fell on a few stretches, and the
+// ratio swung between 1.0 and 1.8 for the same code. The fastest repetitions are printed beside.
+//
 //   build/bench/journal_bench [--bookings=N] [--quick] [google benchmark flags]
 
 #include <benchmark/benchmark.h>
@@ -30,6 +35,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -160,16 +166,22 @@ int main(int argc, char** argv) {
             b->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
         }
     };
+    const auto setUpOpen = [quick](benchmark::internal::Benchmark* b) {
+        b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+        if (quick) {
+            b->Repetitions(1);
+        } else {
+            b->Repetitions(30)->ReportAggregatesOnly(true)->ComputeStatistics("min", fastestOf);
+        }
+    };
 
-    setUp(benchmark::RegisterBenchmark("journalScreenLoadedAndPainted",
-                                       [&](benchmark::State& state) { openJournals(state, db); }),
-          benchmark::kMillisecond);
-    setUp(benchmark::RegisterBenchmark("journalScreenSharingMainJournal",
+    setUpOpen(benchmark::RegisterBenchmark("journalScreenLoadedAndPainted",
+                                       [&](benchmark::State& state) { openJournals(state, db); }));
+    setUpOpen(benchmark::RegisterBenchmark("journalScreenSharingMainJournal",
                                        [&](benchmark::State& state) {
                                            openJournals(state, db, &main);
-                                       }),
-          benchmark::kMillisecond);
-    setUp(benchmark::RegisterBenchmark("getJournalEntries",
+                                       }));
+    setUpOpen(benchmark::RegisterBenchmark("getJournalEntries",
                                        [&](benchmark::State& state) {
                                            for (auto _ : state) {
                                                auto read = db.getJournalEntries();
@@ -180,11 +192,9 @@ int main(int argc, char** argv) {
                                                std::vector<JournalEntry>().swap(read);
                                                state.ResumeTiming();
                                            }
-                                       }),
-          benchmark::kMillisecond);
-    // The screen reads on a thread of its own, where the same read has run slower than on this
-    // one in some program runs: the peer figure shows how far.
-    setUp(benchmark::RegisterBenchmark("getJournalEntriesOnAThread",
+                                       }));
+    // The screen reads on a thread of its own: the same read there is the peer figure.
+    setUpOpen(benchmark::RegisterBenchmark("getJournalEntriesOnAThread",
                                        [&](benchmark::State& state) {
                                            for (auto _ : state) {
                                                std::thread reader([&] {
@@ -196,8 +206,7 @@ int main(int argc, char** argv) {
                                                });
                                                reader.join();
                                            }
-                                       }),
-          benchmark::kMillisecond);
+                                       }));
     const JournalSuggestions suggestions(entries);
     setUp(benchmark::RegisterBenchmark("offerLookup",
                                        [&](benchmark::State& state) {
@@ -221,15 +230,27 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
 
     std::printf("\n");
-    printRatio("journalScreen/getJournalEntries",
-               reporter.ratio("journalScreenLoadedAndPainted", "getJournalEntries"), 1.3);
-    if (const auto r = reporter.ratio("journalScreenLoadedAndPainted", "getJournalEntriesOnAThread")) {
-        std::printf("ratio journalScreen/getJournalEntries on a thread of its own = %.2f (peer "
-                    "figure)\n",
-                    r->value);
-    }
-    printRatio("journalScreen sharing the main journal/getJournalEntries",
-               reporter.ratio("journalScreenSharingMainJournal", "getJournalEntries"), 1.3);
+    // The medians decide; the fastest repetitions show what each side costs in a fast stretch.
+    const auto printOpen = [&reporter](const char* label, const char* ours, const char* base,
+                                       std::optional<double> target) {
+        const auto median = reporter.ratio(ours, base);
+        const auto fastest = reporter.ratio(ours, base, "min");
+        if (!median || !fastest) return;
+        std::printf("ratio %s = %.2f (%.0f ms / %.0f ms", label, median->value, median->ours / 1e6,
+                    median->base / 1e6);
+        std::printf("; fastest %.0f ms / %.0f ms)", fastest->ours / 1e6, fastest->base / 1e6);
+        if (target) {
+            std::printf(" (target <= %.1f)%s\n", *target, missedMark(median->value <= *target));
+        } else {
+            std::printf(" (peer figure)\n");
+        }
+    };
+    printOpen("journalScreen/getJournalEntries", "journalScreenLoadedAndPainted",
+              "getJournalEntries", 1.3);
+    printOpen("journalScreen/getJournalEntries on a thread of its own",
+              "journalScreenLoadedAndPainted", "getJournalEntriesOnAThread", std::nullopt);
+    printOpen("journalScreen sharing the main journal/getJournalEntries",
+              "journalScreenSharingMainJournal", "getJournalEntries", 1.3);
     printRatio("offerLookup/plain loop", reporter.ratio("offerLookup", "offerLookupPlainLoop"),
                1.0);
     const double added = sharedOpen - mainOnly;
