@@ -1,6 +1,7 @@
 // The invoice storage and list rules on a database of 10,000 documents (20 lines each, with the
 // XRechnung stored), 2,000 contacts and 100,000 bookings, each against hand-written SQLiteCpp
-// code or a plain sort doing the same work. Prints the ratios at the end.
+// code or a plain sort doing the same work. Prints the ratios at the end, over the medians of
+// the repetitions.
 //
 //   build/bench/invoice_bench [google benchmark flags]
 
@@ -14,11 +15,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "bench_data.h"
+#include "bench_report.h"
 #include "database/database_helper.h"
 #include "models/clock.h"
 #include "services/invoice_list_rules.h"
@@ -311,57 +313,50 @@ void BM_RawSaveInserts(benchmark::State& state) {
                                                                QDateTime(QDate(2025, 12, 1), QTime(9, 0))));
 }
 
-BENCHMARK(BM_GetInvoices)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_RawInvoiceLoop)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_FilteredInvoices)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StableSortSameRecords)->Unit(benchmark::kMillisecond);
+// The list reads repeat too, so no one slow stretch decides them.
+BENCHMARK(BM_GetInvoices)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
+BENCHMARK(BM_RawInvoiceLoop)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
+BENCHMARK(BM_FilteredInvoices)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
+BENCHMARK(BM_StableSortSameRecords)->Unit(benchmark::kMillisecond)->MinTime(0.5)->Repetitions(5);
 BENCHMARK(BM_RecordPayment)->Unit(benchmark::kMicrosecond)->Iterations(300)->Repetitions(5);
 BENCHMARK(BM_RawPaymentTransaction)->Unit(benchmark::kMicrosecond)->Iterations(300)->Repetitions(5);
 BENCHMARK(BM_SaveInvoiceWithItems)->Unit(benchmark::kMicrosecond)->Iterations(300)->Repetitions(3);
 BENCHMARK(BM_RawSaveInserts)->Unit(benchmark::kMicrosecond)->Iterations(300)->Repetitions(3);
 
-// Keeps each benchmark's real time per iteration for the ratios: the median where it repeats.
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    std::map<std::string, double> times;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
-            if (median || (r.run_type == Run::RT_Iteration && r.repetitions <= 1)) {
-                times[r.run_name.function_name] = r.GetAdjustedRealTime();
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 }  // namespace
 }  // namespace kassolto::bench
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    kassolto::bench::fixture();
-    kassolto::bench::RatioReporter reporter;
+    using namespace kassolto::bench;
+    // The repetitions run interleaved in random order (unless the flag is given), so a slow
+    // stretch of the shared disk falls on both sides of a ratio, not on one.
+    std::vector<char*> args(argv, argv + argc);
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    if (std::none_of(args.begin(), args.end(), [](const char* a) {
+            return std::strncmp(a, interleave, std::strlen("--benchmark_enable_random_interleaving")) == 0;
+        })) {
+        args.push_back(interleave);
+    }
+    int count = static_cast<int>(args.size());
+    QCoreApplication app(count, args.data());
+    benchmark::Initialize(&count, args.data());
+    fixture();
+    CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ratio = [&](const char* a, const char* b, double target) {
-        auto find = [&](const std::string& prefix) {
-            for (const auto& [name, time] : reporter.times)
-                if (name == prefix || name.rfind(prefix + "/", 0) == 0) return time;
-            return 0.0;
-        };
-        const double x = find(a);
-        const double y = find(b);
-        if (x <= 0 || y <= 0) return;
-        std::printf("%-26s / %-26s = %.2f (target <= %.1f)%s\n", a, b, x / y, target,
-                    x / y <= target ? "" : "  MISSED");
-    };
-    ratio("BM_GetInvoices", "BM_RawInvoiceLoop", 1.5);
-    ratio("BM_FilteredInvoices", "BM_StableSortSameRecords", 4.0);
-    ratio("BM_RecordPayment", "BM_RawPaymentTransaction", 1.3);
-    ratio("BM_SaveInvoiceWithItems", "BM_RawSaveInserts", 1.5);
-    if (const auto t = reporter.times.find("BM_FilteredInvoices"); t != reporter.times.end()) {
-        std::printf("_filteredInvoices: %.2f ms (target < 16 ms)\n", t->second);
+    benchmark::Shutdown();
+
+    std::printf("\n");
+    printRatio("getInvoices/raw step loop", reporter.ratio("BM_GetInvoices", "BM_RawInvoiceLoop"),
+               1.5);
+    printRatio("filtered invoice list/stable sort of the records",
+               reporter.ratio("BM_FilteredInvoices", "BM_StableSortSameRecords"), 4.0);
+    printRatio("recordInvoicePayment/raw transaction",
+               reporter.ratio("BM_RecordPayment", "BM_RawPaymentTransaction"), 1.3);
+    printRatio("saveInvoiceWithItems/raw inserts",
+               reporter.ratio("BM_SaveInvoiceWithItems", "BM_RawSaveInserts"), 1.5);
+    if (const auto filtered = reporter.nanos("BM_FilteredInvoices")) {
+        std::printf("filtered invoice list: %.2f ms (target < 16 ms)%s\n", *filtered / 1e6,
+                    missedMark(*filtered / 1e6 < 16));
     }
     return 0;
 }
