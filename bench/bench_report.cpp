@@ -79,6 +79,15 @@ double fastestOf(const std::vector<double>& values) {
     return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
 }
 
+void interleaveByDefault(std::vector<char*>& args) {
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    const char* flag = "--benchmark_enable_random_interleaving";
+    const bool given = std::any_of(args.begin(), args.end(), [flag](const char* a) {
+        return std::strncmp(a, flag, std::strlen(flag)) == 0;
+    });
+    if (!given) args.push_back(interleave);
+}
+
 BenchOptions initBench(int argc, char** argv, int defaultBookings,
                        const std::function<bool(const char*)>& extra) {
     BenchOptions options;
@@ -92,6 +101,7 @@ BenchOptions initBench(int argc, char** argv, int defaultBookings,
             options.argv.push_back(argv[i]);
         }
     }
+    interleaveByDefault(options.argv);
     options.argc = static_cast<int>(options.argv.size());
     benchmark::Initialize(&options.argc, options.argv.data());
     return options;

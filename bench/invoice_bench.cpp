@@ -328,15 +328,8 @@ BENCHMARK(BM_RawSaveInserts)->Unit(benchmark::kMicrosecond)->Iterations(300)->Re
 
 int main(int argc, char** argv) {
     using namespace kassolto::bench;
-    // The repetitions run interleaved in random order (unless the flag is given), so a slow
-    // stretch of the shared disk falls on both sides of a ratio, not on one.
     std::vector<char*> args(argv, argv + argc);
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    if (std::none_of(args.begin(), args.end(), [](const char* a) {
-            return std::strncmp(a, interleave, std::strlen("--benchmark_enable_random_interleaving")) == 0;
-        })) {
-        args.push_back(interleave);
-    }
+    interleaveByDefault(args);
     int count = static_cast<int>(args.size());
     QCoreApplication app(count, args.data());
     benchmark::Initialize(&count, args.data());

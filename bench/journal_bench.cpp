@@ -118,14 +118,7 @@ int main(int argc, char** argv) {
     using namespace kassolto;
     using namespace kassolto::bench;
 
-    std::vector<char*> args(argv, argv + argc);
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    if (std::none_of(args.begin(), args.end(), [](const char* a) {
-            return std::strncmp(a, interleave, std::strlen("--benchmark_enable_random_interleaving")) == 0;
-        })) {
-        args.push_back(interleave);
-    }
-    BenchOptions options = initBench(static_cast<int>(args.size()), args.data(), kDefaultBookings);
+    BenchOptions options = initBench(argc, argv, kDefaultBookings);
     const int bookings = options.bookings;
     const bool quick = options.quick;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -385,8 +385,11 @@ void printCpuRatio(const CollectingReporter& reporter, const char* label, const 
 int main(int argc, char** argv) {
     using namespace kassolto::bench;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    benchmark::Initialize(&argc, argv);
-    QGuiApplication app(argc, argv);  // QPdfWriter needs fonts
+    std::vector<char*> args(argv, argv + argc);
+    interleaveByDefault(args);
+    int count = static_cast<int>(args.size());
+    benchmark::Initialize(&count, args.data());
+    QGuiApplication app(count, args.data());  // QPdfWriter needs fonts
     xmlInitParser();
     CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
