@@ -23,12 +23,26 @@ const QString kDefaultText = QStringLiteral("0.12 0.14 0.18");
 
 QByteArray latin1(const QString& text) { return text.toLatin1(); }
 
-QString fixed(double value, int decimals) {
-    QString text = QString::number(value, 'f', decimals);
-    if (text.startsWith(QLatin1Char('-')) && text.count(QLatin1Char('0')) == text.size() - 2) {
-        text.remove(0, 1);  // no "-0.0"
+// The drawing operations write straight into the content bytes: a letter has a few hundred of
+// them, and building each as a text first took about a third of the letter's time.
+void appendFixed(QByteArray& out, double value, int decimals) {
+    const QByteArray text = QByteArray::number(value, 'f', decimals);
+    if (text.startsWith('-') && text.count('0') == text.size() - 2) {
+        out.append(text.constData() + 1, text.size() - 1);  // no "-0.0"
+    } else {
+        out += text;
     }
-    return text;
+}
+
+QString fixed(double value, int decimals) {
+    QByteArray text;
+    appendFixed(text, value, decimals);
+    return QString::fromLatin1(text);
+}
+
+// The colour operands, which are ASCII.
+void appendAscii(QByteArray& out, const QString& text) {
+    for (const QChar c : text) out += c.unicode() <= 0xFF ? static_cast<char>(c.unicode()) : '?';
 }
 
 QString trimmedJoin(const QString& a, const QString& b) {
@@ -77,33 +91,53 @@ QString LetterPdfCanvas::germanDate(const QString& iso) {
 
 void LetterPdfCanvas::fillRect(double x, double y, double w, double h, const QString& rgbFill,
                                const std::optional<QString>& borderStroke) {
-    const QString box = coordinate(x) + QLatin1Char(' ') + coordinate(y) + QLatin1Char(' ') +
-                        coordinate(w) + QLatin1Char(' ') + coordinate(h);
+    m_content += "q ";
+    appendAscii(m_content, rgbFill);
+    m_content += " rg ";
     if (borderStroke) {
-        emitLine(latin1(QStringLiteral("q ") + rgbFill + QStringLiteral(" rg ") + *borderStroke +
-                        QStringLiteral(" RG 0.6 w ") + box + QStringLiteral(" re B Q")));
-    } else {
-        emitLine(latin1(QStringLiteral("q ") + rgbFill + QStringLiteral(" rg ") + box +
-                        QStringLiteral(" re f Q")));
+        appendAscii(m_content, *borderStroke);
+        m_content += " RG 0.6 w ";
     }
+    appendFixed(m_content, x, 1);
+    m_content += ' ';
+    appendFixed(m_content, y, 1);
+    m_content += ' ';
+    appendFixed(m_content, w, 1);
+    m_content += ' ';
+    appendFixed(m_content, h, 1);
+    m_content += borderStroke ? " re B Q\n" : " re f Q\n";
 }
 
 void LetterPdfCanvas::drawLine(double x1, double y1, double x2, double y2,
                                const LetterLineStyle& style) {
-    emitLine(latin1(QStringLiteral("q ") + style.rgbStroke + QStringLiteral(" RG ") +
-                    width(style.width) + QStringLiteral(" w ") + coordinate(x1) +
-                    QLatin1Char(' ') + coordinate(y1) + QStringLiteral(" m ") + coordinate(x2) +
-                    QLatin1Char(' ') + coordinate(y2) + QStringLiteral(" l S Q")));
+    m_content += "q ";
+    appendAscii(m_content, style.rgbStroke);
+    m_content += " RG ";
+    appendFixed(m_content, style.width, 2);
+    m_content += " w ";
+    appendFixed(m_content, x1, 1);
+    m_content += ' ';
+    appendFixed(m_content, y1, 1);
+    m_content += " m ";
+    appendFixed(m_content, x2, 1);
+    m_content += ' ';
+    appendFixed(m_content, y2, 1);
+    m_content += " l S Q\n";
 }
 
 void LetterPdfCanvas::drawTextLeft(double x, double y, const QString& text,
                                    const LetterTextStyle& style) {
     if (text.isEmpty()) return;
-    m_content += latin1(QStringLiteral("q ") + style.rgbFill + QStringLiteral(" rg BT ") +
-                        (style.bold ? QStringLiteral("/F2 ") : QStringLiteral("/F1 ")) +
-                        coordinate(style.size) + QStringLiteral(" Tf ") + coordinate(x) +
-                        QLatin1Char(' ') + coordinate(y) + QStringLiteral(" Td ("));
-    m_content += encodeWinAnsi(text);
+    m_content += "q ";
+    appendAscii(m_content, style.rgbFill);
+    m_content += style.bold ? " rg BT /F2 " : " rg BT /F1 ";
+    appendFixed(m_content, style.size, 1);
+    m_content += " Tf ";
+    appendFixed(m_content, x, 1);
+    m_content += ' ';
+    appendFixed(m_content, y, 1);
+    m_content += " Td (";
+    appendWinAnsi(m_content, text);
     m_content += ") Tj ET Q\n";
 }
 
@@ -113,36 +147,45 @@ void LetterPdfCanvas::drawTextRight(double right, double y, const QString& text,
 }
 
 QByteArray LetterPdfCanvas::encodeWinAnsi(const QString& text) {
-    QString t = text;
-    t.replace(QChar(0x2013), QLatin1Char('-'));
-    t.replace(QChar(0x2014), QLatin1Char('-'));
-    t.replace(QChar(0x201E), QLatin1Char('"'));
-    t.replace(QChar(0x201C), QLatin1Char('"'));
-    t.replace(QChar(0x201A), QLatin1Char('\''));
-    t.replace(QChar(0x2018), QLatin1Char('\''));
-    t.replace(QChar(0x2022), QLatin1Char('-'));
-    t.replace(QChar(0x00B7), QLatin1Char('|'));
     QByteArray out;
-    out.reserve(t.size() + 8);
-    const qsizetype n = t.size();
+    out.reserve(text.size() + 8);
+    appendWinAnsi(out, text);
+    return out;
+}
+
+void LetterPdfCanvas::appendWinAnsi(QByteArray& out, const QString& text) {
+    const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
-        char32_t cp = t.at(i).unicode();
-        if (QChar::isHighSurrogate(cp) && i + 1 < n && t.at(i + 1).isLowSurrogate()) {
-            cp = QChar::surrogateToUcs4(t.at(i), t.at(i + 1));
+        char32_t cp = text.at(i).unicode();
+        if (QChar::isHighSurrogate(cp) && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
+            cp = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
             ++i;
         }
-        if (cp == 0x20AC) {
-            out += static_cast<char>(0x80);
-        } else if (cp == U'(' || cp == U')' || cp == U'\\') {
-            out += '\\';
-            out += static_cast<char>(cp);
-        } else if (cp >= 0x20 && cp <= 0xFF) {
-            out += static_cast<char>(cp);
-        } else {
-            out += '?';
+        switch (cp) {
+            // Typographic marks the two fonts lack, written as their plain forms.
+            case 0x2013: case 0x2014: case 0x2022:
+                out += '-';
+                continue;
+            case 0x201E: case 0x201C:
+                out += '"';
+                continue;
+            case 0x201A: case 0x2018:
+                out += '\'';
+                continue;
+            case 0x00B7:
+                out += '|';
+                continue;
+            case 0x20AC:
+                out += static_cast<char>(0x80);
+                continue;
+            case U'(': case U')': case U'\\':
+                out += '\\';
+                out += static_cast<char>(cp);
+                continue;
+            default:
+                out += cp >= 0x20 && cp <= 0xFF ? static_cast<char>(cp) : '?';
         }
     }
-    return out;
 }
 
 double LetterPdfCanvas::estimateTextWidth(const QString& text, double size, bool bold) {

@@ -87,6 +87,8 @@ class LetterPdfCanvas {
     const QByteArray& content() const { return m_content; }
 
   private:
+    static void appendWinAnsi(QByteArray& out, const QString& text);
+
     InvoiceDesignConfig m_design;
     CompanySettings m_settings;
     std::optional<LetterLogo> m_logo;

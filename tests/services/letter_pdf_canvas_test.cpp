@@ -68,6 +68,7 @@ TEST(LetterPdfCanvasTest, OperatorsAndFormats) {
     c.fillRect(1, 2, 3, 4, QStringLiteral("0.1 0.2 0.3"), QStringLiteral("0.4 0.5 0.6"));
     c.drawLine(55, 82, 540, 82);
     c.drawLine(1, 2, 3, 4, {.rgbStroke = QStringLiteral("1 0 0"), .width = 0.35});
+    c.drawLine(-0.04, -3.5, 0, 0);  // no "-0.0"
     c.drawTextLeft(55, 725, QStringLiteral("Müller (GmbH)"), {.size = 7.5});
     c.drawTextLeft(55, 725, QString());  // nothing
     c.drawTextLeft(10, 20, QStringLiteral("X"), {.bold = true, .rgbFill = c.accent(), .size = 12.5});
@@ -76,6 +77,7 @@ TEST(LetterPdfCanvasTest, OperatorsAndFormats) {
                          "q 0.1 0.2 0.3 rg 0.4 0.5 0.6 RG 0.6 w 1.0 2.0 3.0 4.0 re B Q\n"
                          "q 0.78 0.80 0.84 RG 0.60 w 55.0 82.0 m 540.0 82.0 l S Q\n"
                          "q 1 0 0 RG 0.35 w 1.0 2.0 m 3.0 4.0 l S Q\n"
+                         "q 0.78 0.80 0.84 RG 0.60 w 0.0 -3.5 m 0.0 0.0 l S Q\n"
                          "q 0.12 0.14 0.18 rg BT /F1 7.5 Tf 55.0 725.0 Td (M\xfcller \\(GmbH\\)) Tj ET Q\n"
                          "q 0.118 0.227 0.541 rg BT /F2 12.5 Tf 10.0 20.0 Td (X) Tj ET Q\n"));
     EXPECT_EQ(C::money(1234.5), QStringLiteral("1234,50 €"));
