@@ -304,8 +304,8 @@ void BM_HaruLetterLogo(benchmark::State& state) {
     const LetterLogo logo = logo600x200();
     for (auto _ : state) benchmark::DoNotOptimize(haruLetter(lines, &logo));
 }
-BENCHMARK(BM_HaruLetterNoLogo)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_HaruLetterLogo)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_HaruLetterNoLogo)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_HaruLetterLogo)->Repetitions(9)->ReportAggregatesOnly(true);
 #endif
 
 void BM_XRechnungRoundTrip(benchmark::State& state) {
@@ -356,14 +356,14 @@ void BM_LibXml2WithAttachment(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_OurLetterNoLogo)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_QtLetterNoLogo)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_OurLetterLogo)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_QtLetterLogo)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_XRechnungRoundTrip)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_LibXml2RoundTripBytes)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_ReadWithAttachment)->Repetitions(3)->ReportAggregatesOnly(true);
-BENCHMARK(BM_LibXml2WithAttachment)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_OurLetterNoLogo)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_QtLetterNoLogo)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_OurLetterLogo)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_QtLetterLogo)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_XRechnungRoundTrip)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LibXml2RoundTripBytes)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_ReadWithAttachment)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_LibXml2WithAttachment)->Repetitions(9)->ReportAggregatesOnly(true);
 
 // CPU time: other builds share the machine, and none of these wait for I/O. Without a target,
 // a peer figure with both sides' times.
