@@ -40,6 +40,13 @@ QString fixed(double value, int decimals) {
     return QString::fromLatin1(text);
 }
 
+// "a b", one decimal each: a point, or a width and height.
+void appendPair(QByteArray& out, double a, double b) {
+    appendFixed(out, a, 1);
+    out += ' ';
+    appendFixed(out, b, 1);
+}
+
 // The colour operands, which are ASCII.
 void appendAscii(QByteArray& out, const QString& text) {
     for (const QChar c : text) out += c.unicode() <= 0xFF ? static_cast<char>(c.unicode()) : '?';
@@ -98,13 +105,9 @@ void LetterPdfCanvas::fillRect(double x, double y, double w, double h, const QSt
         appendAscii(m_content, *borderStroke);
         m_content += " RG 0.6 w ";
     }
-    appendFixed(m_content, x, 1);
+    appendPair(m_content, x, y);
     m_content += ' ';
-    appendFixed(m_content, y, 1);
-    m_content += ' ';
-    appendFixed(m_content, w, 1);
-    m_content += ' ';
-    appendFixed(m_content, h, 1);
+    appendPair(m_content, w, h);
     m_content += borderStroke ? " re B Q\n" : " re f Q\n";
 }
 
@@ -115,13 +118,9 @@ void LetterPdfCanvas::drawLine(double x1, double y1, double x2, double y2,
     m_content += " RG ";
     appendFixed(m_content, style.width, 2);
     m_content += " w ";
-    appendFixed(m_content, x1, 1);
-    m_content += ' ';
-    appendFixed(m_content, y1, 1);
+    appendPair(m_content, x1, y1);
     m_content += " m ";
-    appendFixed(m_content, x2, 1);
-    m_content += ' ';
-    appendFixed(m_content, y2, 1);
+    appendPair(m_content, x2, y2);
     m_content += " l S Q\n";
 }
 
@@ -133,9 +132,7 @@ void LetterPdfCanvas::drawTextLeft(double x, double y, const QString& text,
     m_content += style.bold ? " rg BT /F2 " : " rg BT /F1 ";
     appendFixed(m_content, style.size, 1);
     m_content += " Tf ";
-    appendFixed(m_content, x, 1);
-    m_content += ' ';
-    appendFixed(m_content, y, 1);
+    appendPair(m_content, x, y);
     m_content += " Td (";
     appendWinAnsi(m_content, text);
     m_content += ") Tj ET Q\n";
