@@ -14,6 +14,15 @@ std::optional<double> find(const std::map<std::string, double>& map, const std::
     return it->second;
 }
 
+void interleaveByDefault(std::vector<char*>& args) {
+    static char interleave[] = "--benchmark_enable_random_interleaving=true";
+    const char* flag = "--benchmark_enable_random_interleaving";
+    const bool given = std::any_of(args.begin(), args.end(), [flag](const char* a) {
+        return std::strncmp(a, flag, std::strlen(flag)) == 0;
+    });
+    if (!given) args.push_back(interleave);
+}
+
 }  // namespace
 
 CollectingReporter::CollectingReporter(std::string aggregate) : m_aggregate(std::move(aggregate)) {}
@@ -77,15 +86,6 @@ void printRatio(const char* label, std::optional<Ratio> ratio, double target, in
 
 double fastestOf(const std::vector<double>& values) {
     return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
-}
-
-void interleaveByDefault(std::vector<char*>& args) {
-    static char interleave[] = "--benchmark_enable_random_interleaving=true";
-    const char* flag = "--benchmark_enable_random_interleaving";
-    const bool given = std::any_of(args.begin(), args.end(), [flag](const char* a) {
-        return std::strncmp(a, flag, std::strlen(flag)) == 0;
-    });
-    if (!given) args.push_back(interleave);
 }
 
 BenchOptions initBench(int argc, char** argv, int defaultBookings,

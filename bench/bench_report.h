@@ -57,8 +57,10 @@ inline const char* missedMark(bool met) { return met ? "" : "  MISSED"; }
 void printRatio(const char* label, std::optional<Ratio> ratio, double target, int decimals = 2);
 
 // The command line every bench program reads: --bookings=N and --quick are taken out, and what
-// `extra` takes; the rest goes to Google Benchmark, interleaved by default, and what it leaves
-// to the Qt application (argc must outlive it).
+// `extra` takes; the rest goes to Google Benchmark, and what it leaves to the Qt application
+// (argc must outlive it). Unless the command line sets it, the repetitions of all benchmarks run
+// interleaved in random order, so a slow stretch of the shared machine falls on both sides of a
+// ratio, not on one.
 struct BenchOptions {
     int bookings = 0;
     bool quick = false;
@@ -67,10 +69,5 @@ struct BenchOptions {
 };
 BenchOptions initBench(int argc, char** argv, int defaultBookings,
                        const std::function<bool(const char*)>& extra = {});
-
-// Adds --benchmark_enable_random_interleaving=true unless the command line sets it: the
-// repetitions of all benchmarks then run interleaved in random order, so a slow stretch of the
-// shared machine falls on both sides of a ratio, not on one. initBench does this itself.
-void interleaveByDefault(std::vector<char*>& args);
 
 }  // namespace kassolto::bench

@@ -328,11 +328,8 @@ BENCHMARK(BM_RawSaveInserts)->Unit(benchmark::kMicrosecond)->Iterations(300)->Re
 
 int main(int argc, char** argv) {
     using namespace kassolto::bench;
-    std::vector<char*> args(argv, argv + argc);
-    interleaveByDefault(args);
-    int count = static_cast<int>(args.size());
-    QCoreApplication app(count, args.data());
-    benchmark::Initialize(&count, args.data());
+    BenchOptions options = initBench(argc, argv, 0);
+    QCoreApplication app(options.argc, options.argv.data());
     fixture();
     CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -385,11 +385,8 @@ void printCpuRatio(const CollectingReporter& reporter, const char* label, const 
 int main(int argc, char** argv) {
     using namespace kassolto::bench;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    std::vector<char*> args(argv, argv + argc);
-    interleaveByDefault(args);
-    int count = static_cast<int>(args.size());
-    benchmark::Initialize(&count, args.data());
-    QGuiApplication app(count, args.data());  // QPdfWriter needs fonts
+    BenchOptions options = initBench(argc, argv, 0);
+    QGuiApplication app(options.argc, options.argv.data());  // QPdfWriter needs fonts
     xmlInitParser();
     CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
